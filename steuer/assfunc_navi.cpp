@@ -211,7 +211,9 @@ const NaviTopic kNaviTopics[] = {
     // calculator, the VAT returns, the add-on modules, the separate
     // determination, the bookkeeping and its income-surplus account.
     {0x3900, Rule::Modes, 0x2 | 0x4000},
-    {0x3800, Rule::Modes, 0x80 | 0x20000},
+    // The VAT pages also in the cash-basis accounting, whose trader files
+    // the advance returns from its books and looks at them first.
+    {0x3800, Rule::Modes, 0x80 | 0x200 | 0x20000},
     {0x3A00, Rule::Modes, 0x100000},            {0x3B00, Rule::Modes, 0x80000},
     {0x3C00, Rule::Modes, 0x8},
     {0x3220, Rule::Modes, 0x80 | 0x100 | 0x200 | 0x20000},

@@ -32,6 +32,8 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <services/finance/overview/otheryearbookings.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -400,7 +402,12 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
         }
         if (!getFName(0).isEmpty())
             scheduleRegularBookingsAfterLoad();
+        // Bookings of other years the case holds count for no form line; the user is told.
+        if (loaded)
+            QTimer::singleShot(0, this, [this] { KLT::OtherYearBookings::checkOpenCase(this); });
     } else if (loaded) {
+        if (KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance())
+            plugin->keepOtherYearsOut();
         kx_logInfo(QStringLiteral("try %1").arg(QStringLiteral("UpdateAll")));
         if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
             steuer->UpdateAll();

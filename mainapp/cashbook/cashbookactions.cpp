@@ -2,6 +2,7 @@
 #include <mainapp/cashbook/cashbookreview.h>
 
 #include <platform/accounting/kontoglobal.h>
+#include <platform/imports/eurlines.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/message.h>
@@ -10,6 +11,8 @@
 #include <platform/services/literaltext.h>
 
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 
 namespace CashBookActions {
 
@@ -318,12 +321,24 @@ int exportKassenbuchungen(QWidget* parent, KontoGlobal* book)
         QStringLiteral("CSV-Datei (*.csv)"));
     if (file.isEmpty())
         return 0;
-    const int n = book->exportKassenbuchungen(file);
-    if (n < 0) {
+    // The one exchange format of the cash book's bookings, which the
+    // imports read again without a loss (docs/formats.md).
+    const QList<KontoBuchung> bookings = book->buchungen();
+    if (!book->lastError().isEmpty()) {
         kltMessageError(parent, QStringLiteral("Die Buchungen wurden nicht exportiert:<br/>%1").arg(why(book)), false,
                         title);
         return 0;
     }
+    QSaveFile out(file);
+    const QByteArray bytes = KLT::EurLines::write(bookings);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        kltMessageError(parent,
+                        QStringLiteral("Die Buchungen wurden nicht exportiert:<br/>Die Datei %1 ließ sich nicht schreiben.")
+                            .arg(KltServices::literalText(QDir::toNativeSeparators(file))),
+                        false, title);
+        return 0;
+    }
+    const int n = bookings.size();
     kltMessageHinweis(parent,
                       countText(n, QStringLiteral("Es wurde eine Buchung exportiert."),
                                 QStringLiteral(" Buchungen exportiert."))
@@ -343,7 +358,28 @@ int importKassenbuchungen(QWidget* parent, KontoGlobal* book)
         KltServices::Interaction::getOpenFileName(parent, title, QString(), QStringLiteral("CSV-Datei (*.csv)"));
     if (file.isEmpty())
         return 0;
-    const int n = book->importKassenbuchungen(file);
+    // Files of the older form of this export ("Buchungsnummer;...") are
+    // read as before; every other file as the exchange format.
+    QByteArray head;
+    {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly))
+            head = in.readLine(512);
+    }
+    int n = -1;
+    if (head.startsWith("Buchungsnummer;")) {
+        n = book->importKassenbuchungen(file);
+    } else {
+        const KLT::EurLinesResult read = KLT::EurLines::readFile(file);
+        if (!read.ok()) {
+            kltMessageError(parent,
+                            QStringLiteral("Es wurden keine Buchungen importiert:<br/>%1")
+                                .arg(KltServices::literalText(read.error)),
+                            false, title);
+            return 0;
+        }
+        n = book->addBuchungen(read.bookings, read.lines);
+    }
     if (n < 0) {
         kltMessageError(parent, QStringLiteral("Es wurden keine Buchungen importiert:<br/>%1").arg(why(book)), false,
                         title);

@@ -307,6 +307,8 @@ QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum, QStringList*
     if (istSollversteuerung(book)) {
         const Sollumsaetze soll = sollumsaetze(book, von, bis);
         keys = book->ustSummen(von, bis, soll.ohne, soll.dazu);
+        if (!book->lastError().isEmpty())
+            return out;
         said << (soll.rechnungen == 0
                      ? QStringLiteral("Versteuerung nach vereinbarten Entgelten: im Rechnungsbuch steht keine Rechnung dieses "
                                       "Zeitraums.")
@@ -345,6 +347,8 @@ QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum, QStringList*
                            QStringLiteral("%1 Rechnungen ohne Rechnungsdatum sind nicht angesetzt."));
     } else {
         keys = book->ustSummen(von, bis);
+        if (!book->lastError().isEmpty())
+            return out;
         // Taxed on amounts received, a paid invoice counts once its payment is booked.
         int ungebucht = 0;
         for (const Rechnungsbuch::Rechnung& r : Rechnungsbuch::alle(GetSteuerPtr(book->slot())))
@@ -375,6 +379,9 @@ int uebernahme(DatenBase* record, KontoGlobal* book, QStringList* notes)
     if (!record || !book || !UStVA::isZeitraum(w.zeitraum))
         return -1;
     const QMap<QString, qint64> werte = ausBuchungen(book, w.zeitraum, notes);
+    // Figures that cannot be read change no line: zeros would be filed as if true.
+    if (werte.isEmpty())
+        return -2;
     // The lines the bookings give; the others stay as entered.
     int n = 0;
     for (auto it = werte.constBegin(); it != werte.constEnd(); ++it) {
@@ -411,7 +418,7 @@ int uebernahmeAusDatei(DatenBase* record, const QString& path, QString* fehler, 
         return refuse(QStringLiteral("Die Datei %1 kann neben dem offenen Fall nicht gelesen werden.").arg(name));
     kx_setSteuerPtr(slot, std::move(loaded.steuer));
     int n = -1;
-    QString why;
+    QString why, fehlerText;
     if (KontoGlobal* book = GetKontoGlobal(slot)) {
         const int jahr = jahrOf(record);
         if (book->getSteuerjahr() != jahr)
@@ -423,12 +430,18 @@ int uebernahmeAusDatei(DatenBase* record, const QString& path, QString* fehler, 
             why = QStringLiteral("Das Kassenbuch der Datei %1 ist nicht lesbar: %2").arg(name, book->lastError());
         else
             n = uebernahme(record, book, notes);
+        if (n == -2)
+            fehlerText = book->lastError();
     } else {
         why = QStringLiteral("Die Datei %1 enthält kein Kassenbuch.").arg(name);
     }
     // The file's case goes again; the open case stays as it was.
     DeleteSteuerPtr(true, slot);
     GetKontoGlobal(slot);
+    if (n == -2)
+        why = QStringLiteral("Die Umsatzsteuerzahlen des Kassenbuchs der Datei %1 sind nicht lesbar: %2. Es wurde nichts "
+                             "übernommen.")
+                  .arg(name, fehlerText);
     if (n < 0 && why.isEmpty())
         why = QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal).");
     return n < 0 ? refuse(why) : n;
@@ -549,6 +562,14 @@ bool uebernehmen(QWidget* parent, DatenBase* record)
         quelle = QStringLiteral(" der Datei %1").arg(KltServices::literalText(QFileInfo(path).fileName()));
     } else {
         n = uebernahme(record, book, &notes);
+        if (n == -2) {
+            kltMessageError(parent,
+                            QStringLiteral("Die Umsatzsteuerzahlen des Kassenbuchs sind nicht lesbar: %1. Es wurde nichts "
+                                           "übernommen.")
+                                .arg(KltServices::literalText(book->lastError())),
+                            false, QStringLiteral("Umsatzsteuer-Voranmeldung"));
+            return false;
+        }
     }
     if (n < 0) {
         kltMessageHinweis(parent, QStringLiteral("Bitte wählen Sie zuerst den Voranmeldungszeitraum (Monat oder Quartal)."),

@@ -80,12 +80,14 @@ Sollumsaetze sollumsaetze(KontoGlobal* book, const QDate& von, const QDate& bis)
 // the EU deliveries, 66 the input tax of the keyed expenses and of the input
 // tax account; with taxation on agreed amounts the sales as sollumsaetze
 // says. What the user must know about the figures (German sentences) goes
-// to notes. Empty without a period or a book.
+// to notes. Empty without a period or a book, and when the book's VAT
+// figures cannot be read (the book's lastError says why).
 QMap<QString, qint64> ausBuchungen(KontoGlobal* book, int zeitraum, QStringList* notes = nullptr);
 
 // The cash book's bookings of the record's period written into its lines
 // (a line the period leaves empty is cleared). Answers the number of lines
-// with a value; -1 without a period or a cash book (nothing changed).
+// with a value; -1 without a period or a cash book, -2 when the book's VAT
+// figures cannot be read (nothing changed either way).
 int uebernahme(DatenBase* record, KontoGlobal* book, QStringList* notes = nullptr);
 
 // The same from a cash-basis case file the user names (for a VAT return

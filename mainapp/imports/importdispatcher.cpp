@@ -142,27 +142,15 @@ int kx_eurimport(int, int, const QString& path)
                         false, title);
         return 0;
     }
-    // Known again by day, accounts, amount and text, counting equal ones.
-    const auto key = [](const KontoBuchung& b) {
-        return QStringLiteral("%1|%2|%3|%4|%5").arg(b.datum.toString(Qt::ISODate), b.konto, b.gegenkonto)
-            .arg(b.betrag.cents()).arg(b.text);
-    };
-    QHash<QString, int> stored;
-    for (const KontoBuchung& b : book->buchungen())
-        if (!b.storniert && b.stornoVon == 0)
-            ++stored[key(b)];
-    QHash<QString, int> brought;
-    int added = 0;
-    for (const KontoBuchung& b : read.bookings) {
-        if (++brought[key(b)] <= stored.value(key(b)))
-            continue;
-        if (book->addBuchung(b) < 0) {
-            kltMessageError(parent, QStringLiteral("Die Buchung vom %1 konnte nicht gespeichert werden.\n%2")
-                                        .arg(b.datum.toString(QStringLiteral("dd.MM.yyyy")), book->lastError()),
-                            false, title);
-            return added;
-        }
-        ++added;
+    // All or nothing, each day in the book's year and open; a booking the
+    // book holds already is not added again.
+    const int added = book->addBuchungen(read.bookings, read.lines);
+    if (added < 0) {
+        kltMessageError(parent,
+                        QStringLiteral("Die Datei \"%1\" konnte nicht übernommen werden.\n%2.")
+                            .arg(KltServices::literalText(QFileInfo(file).fileName()), KltServices::literalText(book->lastError())),
+                        false, title);
+        return 0;
     }
     kx_logInfo(QStringLiteral("EÜR-Import: %1 gelesen, %2 neu").arg(read.bookings.size()).arg(added));
     if (added > 0)

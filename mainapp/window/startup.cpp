@@ -175,21 +175,25 @@ QList<Identifikator> casePages()
 
 namespace {
 
-// The advance payment (Kz. 83) of the return a page shows, computed from
-// its lines and shown anew whenever a value of the page changes.
+// The advance payment (Kz. 83) of the return a page shows, computed from its lines.
+void showVorauszahlung(QLabel* label, const QString& dlgPath)
+{
+    const DatenBase* va = UStVAAbgabe::recordOfPage(GetSteuerPtr(ProjektIndex::activeIndex()), dlgPath);
+    const qint64 zahlung = va ? UStVAAbgabe::vorauszahlung(va) : 0;
+    const QString betrag = EuroType::fromCents(zahlung < 0 ? -zahlung : zahlung)
+                               .getText(2, EuroType::Grouping | EuroType::WithEuroSign);
+    label->setText(zahlung < 0 ? QStringLiteral("Verbleibender Überschuss (Kz. 83): %1").arg(betrag)
+                               : QStringLiteral("Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): %1").arg(betrag));
+}
+
+// The payment's line of a return's page, shown anew whenever a value of the
+// page changes (and after the takeover from the books).
 void addVorauszahlungLine(QWidget* row, QLayout* layout, QWidget* page, const QString& dlgPath)
 {
     auto* label = new QLabel(row);
     label->setObjectName(QStringLiteral("ustvaKz83"));
     layout->addWidget(label);
-    auto update = [label, dlgPath] {
-        const DatenBase* va = UStVAAbgabe::recordOfPage(GetSteuerPtr(ProjektIndex::activeIndex()), dlgPath);
-        const qint64 zahlung = va ? UStVAAbgabe::vorauszahlung(va) : 0;
-        const QString betrag = EuroType::fromCents(zahlung < 0 ? -zahlung : zahlung)
-                                   .getText(2, EuroType::Grouping | EuroType::WithEuroSign);
-        label->setText(zahlung < 0 ? QStringLiteral("Verbleibender Überschuss (Kz. 83): %1").arg(betrag)
-                                   : QStringLiteral("Verbleibende Umsatzsteuer-Vorauszahlung (Kz. 83): %1").arg(betrag));
-    };
+    auto update = [label, dlgPath] { showVorauszahlung(label, dlgPath); };
     update();
     if (auto* dialog = qobject_cast<kxDlgPathDialog*>(page))
         if (kxFormView* view = dialog->formView())
@@ -289,6 +293,20 @@ void registerForms()
         if (!node.formNr && (node.path.startsWith(QLatin1String("TIPPS")) || node.path.startsWith(QLatin1String("TRICKS")))) {
             kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
             return factory && factory->openDialogByDlgPath(node.path);
+        }
+        // The returns and statements of the VAT pages are looked at and filed
+        // on their own page, with their node's buttons (take the values over
+        // from the books, send) and the payment they give: such a node, and
+        // an entry below it, opens that page.
+        if (node.path.startsWith(QLatin1String("VA[M]\\"))) {
+            const FormSchema* schema = FormSchema::instance();
+            const FormNode* own = schema ? schema->node(node.path.section(QLatin1Char('{'), 0, 0)) : nullptr;
+            kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
+            if (own && !own->actions.isEmpty() && factory) {
+                kxOptionsGlobal::updateOptionData(DatenTyp(node.path), QStringLiteral("LetzterDialog"),
+                                                  QStringLiteral("FileProperties"));
+                return factory->openDialogByDlgPath(node.path) != nullptr;
+            }
         }
         // A heading without a form of its own ("Kinder", "Arbeitnehmer")
         // opens the first page below it: there a repeated record's list of
@@ -861,6 +879,8 @@ void registerWindowHooks(kxQvkMainWindow* window)
                     for (QWidget* w = row; w; w = w->parentWidget())
                         if (auto* page = qobject_cast<kxDlgPathDialog*>(w)) {
                             page->reread();
+                            if (auto* kz83 = page->findChild<QLabel*>(QStringLiteral("ustvaKz83")))
+                                showVorauszahlung(kz83, page->dlgPath());
                             break;
                         }
                     kxCommonMainWindow::updateGui(0x100);
@@ -872,6 +892,8 @@ void registerWindowHooks(kxQvkMainWindow* window)
                     for (QWidget* w = row; w; w = w->parentWidget())
                         if (auto* page = qobject_cast<kxDlgPathDialog*>(w)) {
                             page->reread();
+                            if (auto* kz83 = page->findChild<QLabel*>(QStringLiteral("ustvaKz83")))
+                                showVorauszahlung(kz83, page->dlgPath());
                             break;
                         }
                 } else if (action.startsWith(QLatin1String("Import_"))) {

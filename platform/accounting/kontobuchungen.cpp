@@ -451,6 +451,7 @@ bool KontoGlobal::deleteBuchung(int id)
 QList<KontoBuchung> KontoGlobal::buchungen()
 {
     QList<KontoBuchung> out;
+    m_lastError.clear();
     readRows(SelectBuchungen, {}, BuchungenUnlesbar,
              [&out](const QSqlQuery& q) { out << buchungOf(q); });
     return out;
@@ -459,6 +460,7 @@ QList<KontoBuchung> KontoGlobal::buchungen()
 QList<KontoBuchung> KontoGlobal::buchungen(const QDate& von, const QDate& bis)
 {
     QList<KontoBuchung> out;
+    m_lastError.clear();
     readRows(SelectBuchungenVonBis, {iso(von), iso(bis)}, BuchungenUnlesbar,
              [&out](const QSqlQuery& q) { out << buchungOf(q); });
     return out;

@@ -224,6 +224,8 @@ public:
     EuroType kontoSaldo(const QString& konto);
     // The VAT sums of the period by line of the VAT return (81, 86: net
     // sales at 19 % and 7 %; 66: input tax), from the bookings' VAT keys.
+    // Empty with lastError set when they cannot be read (no chart of
+    // accounts to give the keys' rates, a damaged cash book).
     QMap<int, EuroType> ustSummen(const QDate& von, const QDate& bis);
     // The same, leaving out the bookings named (by id) and adding further
     // gross sales by VAT key (an invoice's amount on its account's key):
@@ -252,7 +254,7 @@ public:
     // The account a turnover is booked on by a category of the categorisation
     // engine (empty: none known): for money going out the chart's account of
     // the category (rent, utilities, insurance, bank fees, work equipment,
-    // training, books, telephone, travel, vehicle tax), the private
+    // training, books, telephone, tax advice, travel, vehicle tax), the private
     // withdrawals for private spending, the cash account for a cash
     // withdrawal; otherwise the revenue account at 19 % for money coming in
     // and the other business expenses for money going out. An account of the
@@ -281,6 +283,13 @@ public:
     // (lastError) on failure.
     int exportKassenbuchungen(const QString& file);
     int importKassenbuchungen(const QString& file);
+    // Adds bookings read from a file, all or nothing: a booking without day
+    // or amount, a day outside the tax year or in the locked period adds
+    // none (lastError names it, with its line when lines are given, one per
+    // booking). A booking equal to one the cash book holds (day, amount,
+    // accounts, text; equal ones counted) is not added again. Answers the
+    // number added, -1 on failure.
+    int addBuchungen(const QList<KontoBuchung>& rows, const QList<int>& lines = {});
     // The year closing: refused (false, lastError) while turnovers wait to be
     // booked; otherwise every booking of the tax year is locked, the closing
     // balances of the money accounts noted as the carry-forward of the next

@@ -137,7 +137,9 @@ const KategorieKonto KategorieKonten[] = {
     {2100000, 2100511, "4930", "6815"}, // work equipment
     {2100512, 2100999, "4945", "6821"}, // further training
     {2101000, 2101279, "4940", "6820"}, // books and journals
-    {2101280, 2109999, "4920", "6805"}, // telephone
+    {2101280, 2101535, "4920", "6805"}, // telephone
+    {2101536, 2101791, "4950", "6825"}, // tax advice: legal and advisory costs
+    {2101792, 2109999, "4920", "6805"}, // further work costs as telephone, as before
     {2110000, 2110255, "4530", "6530"}, // parking
     {2110256, 2111023, "4670", "6670"}, // fares: local transport, train, flight
     {2111024, 2119999, "4676", "6680"}, // hotel
@@ -222,8 +224,16 @@ QMap<int, EuroType> KontoGlobal::ustSummen(const QDate& von, const QDate& bis, c
                                            const QMap<int, qint64>& weitereBrutto)
 {
     QMap<int, EuroType> out;
+    m_lastError.clear();
     if (!open())
         return out;
+    // The keys' rates are the chart's: without it every sum would read 0.
+    if (Kontenplan::databaseFile(getKontenplanName()).isEmpty()) {
+        fail(QStringLiteral("Der Kontenplan %1 fehlt in der Installation des Programms")
+                 .arg(Kontenplan::normalized(getKontenplanName())),
+             QString());
+        return out;
+    }
     QSqlQuery q(m_db);
     if (!KontoSql::run(q, SteuerDerBuchungen, {iso(von), iso(bis)})) {
         fail(QStringLiteral("Die Umsatzsteuerzahlen sind nicht lesbar"), q.lastError().text());
@@ -615,6 +625,33 @@ int KontoGlobal::importKassenbuchungen(const QString& file)
         b.beleg = f.at(6);
         b.text = f.at(7);
         rows << b;
+    }
+    return addBuchungen(rows);
+}
+
+int KontoGlobal::addBuchungen(const QList<KontoBuchung>& rows, const QList<int>& lines)
+{
+    m_lastError.clear();
+    if (!open())
+        return -1;
+    const int year = getSteuerjahr();
+    for (int i = 0; i < rows.size(); ++i) {
+        const KontoBuchung& b = rows.at(i);
+        const QString where = lines.size() == rows.size() ? QStringLiteral("Zeile %1: ").arg(lines.at(i)) : QString();
+        const QString day = b.datum.toString(QStringLiteral("dd.MM.yyyy"));
+        if (!b.isValid()) {
+            fail(where + QStringLiteral("Die Buchung hat kein gültiges Datum oder keinen Betrag; es wurde nichts übernommen"), QString());
+            return -1;
+        }
+        if (b.datum.year() != year) {
+            fail(where + QStringLiteral("Der %1 liegt nicht im Jahr %2 des Kassenbuchs; es wurde nichts übernommen").arg(day).arg(year),
+                 QString());
+            return -1;
+        }
+        if (isFestgeschrieben(b.datum)) {
+            fail(where + QStringLiteral("Der %1 liegt im festgeschriebenen Zeitraum; es wurde nichts übernommen").arg(day), QString());
+            return -1;
+        }
     }
     // A booking the cash book has already (the same file read again) is not added twice.
     QHash<QString, int> stored;

@@ -120,8 +120,23 @@ public:
     bool setLabourShare(const QString& bookingId, qint64 cents);
     // The share the user gave, -1 for none.
     qint64 labourShare(const QString& bookingId) const;
-    // The total of the bookings in a form line (cents).
+    // The total of the bookings in a form line (cents); only bookings of
+    // the case's tax year count.
     qint64 lineTotal(const QString& linePath) const;
+
+    // ---- bookings of another year than the case's (a case may hold them
+    // from imports made before the year was checked). They stay in the
+    // table until the user removes them, but count for no form line.
+    // The case's tax year; 0 without a case (or a year), when none is checked.
+    int caseYear() const;
+    // Whether a booking counts for a case of `year`: receipts, undated
+    // bookings and any item for year 0 do.
+    static bool countsForYear(const KLT::BoxItem& item, int year);
+    // The bookings of the table that are not of the case's tax year.
+    QList<KLT::BoxItem> otherYearBookings() const;
+    // Takes those bookings out of every form line they are in (the lines
+    // follow); nothing is deleted. Answers how many left a line.
+    int keepOtherYearsOut();
     // The form lines the table wrote a total into.
     QStringList bookedLines() const;
     int countBoxItems(KLT::BoxItem::Type type, KLT::BoxItemSearchType search, KLT::BoxItemAssignType assign) const;

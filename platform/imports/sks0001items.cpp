@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <platform/core/datenbase.h>
+#include <platform/core/projektindex.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/jsonreader.h>
 #include <platform/core/varlist.h>
@@ -467,9 +468,13 @@ bool Sks0001_::assignBoxItems(const QList<KLT::BoxItem>& items, const QString& d
         ids.insert(item.getID());
     bool changed = false;
     QSet<QString> touched;
+    const int year = caseYear();
     QList<Sks0001Entry> entries = entriesOf(m_root);
     for (Sks0001Entry& e : entries) {
         if (!ids.contains(e.item.getID()))
+            continue;
+        // A booking of another year than the case's enters no form line.
+        if (line && !countsForYear(e.item, year))
             continue;
         KLT::BoxItem next = e.item;
         QStringList paths = next.getDatapathes();
@@ -551,8 +556,9 @@ int Sks0001_::assignFittingBookings(const QString& dialog)
     for (const KLT::BoxItem& item : labourShareMissing(dialog))
         waiting.insert(item.getID());
     QMap<QString, QList<KLT::BoxItem>> byField;
+    const int year = caseYear();
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
-        if (!linesOf(item.getDatapathes()).isEmpty() || waiting.contains(item.getID()))
+        if (!linesOf(item.getDatapathes()).isEmpty() || waiting.contains(item.getID()) || !countsForYear(item, year))
             continue;
         for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
             if (f.dialog == dialog && !f.datapath.isEmpty()) {
@@ -572,8 +578,9 @@ QList<KLT::BoxItem> Sks0001_::fittingBookings(const QString& dialog) const
     QList<KLT::BoxItem> list;
     if (dialog.isEmpty())
         return list;
+    const int year = caseYear();
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
-        if (!linesOf(item.getDatapathes()).isEmpty())
+        if (!linesOf(item.getDatapathes()).isEmpty() || !countsForYear(item, year))
             continue;
         for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
             if (f.dialog == dialog) {
@@ -588,10 +595,66 @@ qint64 Sks0001_::lineTotal(const QString& linePath) const
 {
     qint64 total = 0;
     const QJsonObject given = labourSharesOf(m_root);
+    const int year = caseYear();
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking))
-        if (item.getDatapathes().contains(linePath))
+        if (item.getDatapathes().contains(linePath) && countsForYear(item, year))
             total += shareOf(item, given);
     return total;
+}
+
+int Sks0001_::caseYear() const
+{
+    // A case always has its year (a new one takes the program's); none is checked without one.
+    const auto* steuer = dynamic_cast<const Steuer*>(m_root);
+    return steuer ? steuer->getSteuerjahr() : 0;
+}
+
+bool Sks0001_::countsForYear(const KLT::BoxItem& item, int year)
+{
+    return year <= 0 || item.getType() != KLT::BoxItem::TypeBooking || !item.getDate().isValid()
+           || item.getDate().year() == year;
+}
+
+QList<KLT::BoxItem> Sks0001_::otherYearBookings() const
+{
+    QList<KLT::BoxItem> out;
+    const int year = caseYear();
+    for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking))
+        if (!countsForYear(item, year))
+            out << item;
+    return out;
+}
+
+int Sks0001_::keepOtherYearsOut()
+{
+    const int year = caseYear();
+    if (year <= 0)
+        return 0;
+    int moved = 0;
+    QSet<QString> touched;
+    QList<Sks0001Entry> entries = entriesOf(m_root);
+    for (Sks0001Entry& e : entries) {
+        if (countsForYear(e.item, year))
+            continue;
+        const QStringList lines = linesOf(e.item.getDatapathes());
+        if (lines.isEmpty())
+            continue;
+        KLT::BoxItem next = e.item;
+        QStringList paths = next.getDatapathes();
+        for (const QString& line : lines) {
+            paths.removeAll(line);
+            touched.insert(line);
+        }
+        next.setDatapathes(paths);
+        next.setAssigned(!paths.isEmpty());
+        if (writeEntry(e, next))
+            ++moved;
+    }
+    if (!touched.isEmpty()) {
+        syncLines(touched);
+        m_root->SetSichernNoetig();
+    }
+    return moved;
 }
 
 bool Sks0001_::syncLines(const QSet<QString>& lines)

@@ -170,6 +170,8 @@ private slots:
         // The pages of other modes: one table names the modes they belong to.
         QTest::newRow("VAT pages in the income tax return") << quint32(1) << -1 << quint32(0xFFFFFFFF) << quint32(0) << "" << 0x3800 << false;
         QTest::newRow("VAT pages in the VAT return") << quint32(0x80) << -1 << quint32(0) << quint32(0) << "" << 0x3800 << true;
+        QTest::newRow("VAT pages in the cash-basis accounting") << quint32(0x200) << -1 << quint32(0) << quint32(0) << "" << 0x3800 << true;
+        QTest::newRow("VAT pages in the VAT advance return") << quint32(0x20000) << -1 << quint32(0) << quint32(0) << "" << 0x3800 << true;
         QTest::newRow("bookkeeping in the income tax return") << quint32(1) << -1 << quint32(0xFFFFFFFF) << quint32(0) << "" << 0x3220 << false;
         QTest::newRow("income-surplus account in its mode") << quint32(0x200) << -1 << quint32(0) << quint32(0) << "" << 0x3300 << true;
         QTest::newRow("income-surplus account in the income tax return") << quint32(1) << -1 << quint32(0xFFFFFFFF) << quint32(0) << "" << 0x3300 << false;

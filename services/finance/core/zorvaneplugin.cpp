@@ -413,6 +413,23 @@ QVector<BookingPathFragments> ZorvanePlugin::getDatapathFragmentListForTaxCatego
     return Sks0001_::getDatapathFragmentListForTaxCategory(categoryId);
 }
 
+QList<BoxItem> ZorvanePlugin::getOtherYearBookings()
+{
+    auto t = table(false);
+    return t ? t->otherYearBookings() : QList<BoxItem>();
+}
+
+int ZorvanePlugin::keepOtherYearsOut()
+{
+    auto t = table(false);
+    if (!t)
+        return 0;
+    const int moved = t->keepOtherYearsOut();
+    if (moved > 0)
+        m_modified = true;
+    return moved;
+}
+
 bool ZorvanePlugin::updateBoxItemsFromCloud(BoxItem::Type type, int& c1, int& c2, int& c3)
 {
     m_lastError.clear();

@@ -91,6 +91,12 @@ public:
     // The same out of a list of items.
     static QList<BoxItem> bookingsLike(const BoxItem& booking, const QList<BoxItem>& all);
 
+    // The case's bookings of another year than its tax year (from imports
+    // made before the year was checked), and their removal from every form
+    // line they are in (nothing is deleted): the number taken out of a line.
+    QList<BoxItem> getOtherYearBookings();
+    int keepOtherYearsOut();
+
     BookingAccounts getVisibleCSVAccounts();
     int countCSVAccounts();
     int countOnlineBookingsForActiveAccounts();

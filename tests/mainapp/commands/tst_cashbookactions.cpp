@@ -9,6 +9,7 @@
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/caseprotocol.h>
 #include <platform/accounting/kontoglobal.h>
+#include <platform/imports/eurlines.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/varlist.h>
@@ -317,10 +318,16 @@ private slots:
             QFile csv(file);
             QCOMPARE(csv.exists(), yes);
             if (yes) {
-                QVERIFY(csv.open(QIODevice::ReadOnly));
-                const QList<QByteArray> lines = csv.readAll().split('\n');
-                QCOMPARE(lines.value(1), QByteArray("1;01.02.2018;1190,00;8400;1200;0;\"\";\"\""));
-                QCOMPARE(lines.value(2), QByteArray("2;01.02.2018;-59,50;4930;1200;0;\"\";\"\""));
+                // The exchange format the imports read again.
+                const KLT::EurLinesResult read = KLT::EurLines::readFile(file);
+                QVERIFY2(read.ok(), qPrintable(read.error));
+                QCOMPARE(read.bookings.size(), 2);
+                QCOMPARE(read.bookings.at(0).datum, QDate(2018, 2, 1));
+                QCOMPARE(read.bookings.at(0).betrag.cents(), qint64(119000));
+                QCOMPARE(read.bookings.at(0).konto, QStringLiteral("8400"));
+                QCOMPARE(read.bookings.at(0).gegenkonto, QStringLiteral("1200"));
+                QCOMPARE(read.bookings.at(1).betrag.cents(), qint64(-5950));
+                QCOMPARE(read.bookings.at(1).konto, QStringLiteral("4930"));
             }
             break;
         }

@@ -9,6 +9,10 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/accounting/kontverify.h>
+#include <platform/accounting/ossmeldung.h>
+#include <platform/accounting/kontenplan.h>
+#include <mainapp/cashbook/cashbookactions.h>
+#include <mainapp/filing/ustvaabgabe.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/quonini.h>
@@ -70,6 +74,8 @@ private slots:
     void eurLinesFromOneCaseIntoAnother();
     void eurLinesKeepEverything_data();
     void eurLinesKeepEverything();
+    void cashBookRoundTripKeepsTheFigures_data();
+    void cashBookRoundTripKeepsTheFigures();
     void cashBookFailureStoresNothing();
     void xmlSaveAndImport();
     void eurImportFromItsDialog_data();
@@ -562,6 +568,11 @@ void TestImportDecisions::eurLinesFromOneCaseIntoAnother()
         b.steuerschluessel = 0;
         b.beleg = QStringLiteral("RE 2018-05");
         QVERIFY(book->addBuchung(b) > 0);
+        // By hand: 107,00 at 7 % holds 7,00 input tax; 1.190,00 at 19 % is 1.000,00 net.
+        const QMap<int, EuroType> ust = book->ustSummen(QDate(2018, 4, 1), QDate(2018, 6, 30));
+        QVERIFY2(book->lastError().isEmpty(), qPrintable(book->lastError()));
+        QCOMPARE(ust.value(66).cents(), qint64(700));
+        QCOMPARE(ust.value(81).cents(), qint64(100000));
         Interaction::ScriptGuard script;
         script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("buchungen")));
         script.expect(Kind::Message).text(QStringLiteral("2 Buchungen wurden"));
@@ -595,6 +606,160 @@ void TestImportDecisions::eurLinesFromOneCaseIntoAnother()
     QCOMPARE(stored.at(0).beleg, QStringLiteral("Beleg 17; Quittung"));
     QCOMPARE(stored.at(1).konto, QStringLiteral("8400"));
     QCOMPARE(stored.at(1).beleg, QStringLiteral("RE 2018-05"));
+    // The book read back keeps its 7 % and its input tax.
+    const QMap<int, EuroType> ust = GetKontoGlobal(ProjektIndex::activeIndex())->ustSummen(QDate(2018, 4, 1), QDate(2018, 6, 30));
+    QCOMPARE(ust.value(66).cents(), qint64(700));
+    QCOMPARE(ust.value(81).cents(), qint64(100000));
+}
+
+// A quarter's cash book written out and read into another case, by either
+// road (Datei > Exportieren/Importieren and the cash book's own commands):
+// every column of every booking comes back, and with it the figures of the
+// advance return and of the one-stop-shop declaration, worked by hand.
+void TestImportDecisions::cashBookRoundTripKeepsTheFigures_data()
+{
+    QTest::addColumn<bool>("cashBookCommands");
+    QTest::newRow("Datei-Menü") << false;
+    QTest::newRow("Kassenbuch") << true;
+}
+
+void TestImportDecisions::cashBookRoundTripKeepsTheFigures()
+{
+    QFETCH(bool, cashBookCommands);
+    // Second quarter 2018, SKR03 (hand figures):
+    //   8400 +1.190,00 own key USt 19 %     -> Kz 81 base 1.000,00
+    //   8300   +214,00 own key USt 7 %      -> Kz 86 base   200,00
+    //   4930   -107,00 key 4 (VSt 7 %)      -> input tax      7,00
+    //   4930    -59,50 own key VSt 19 %     -> input tax      9,50
+    //   1576    -19,00 input tax account    -> input tax     19,00
+    //   8125   +500,00 EU delivery          -> Kz 41          500,00
+    //   8320   +120,00 one-stop shop AT 20 %-> not in the return; OSS AT base 100,00, tax 20,00
+    // Kz 66 = 7,00 + 9,50 + 19,00 = 35,50.
+    struct Row {
+        QDate day;
+        const char* konto;
+        qint64 cents;
+        int key;
+        const char* text;
+        const char* beleg;
+        const char* land;
+        int satz;
+    };
+    const QList<Row> rows = {
+        {QDate(2018, 4, 3), "8400", 119000, 0, "Rechnung 2018-041; \"Albers\"", "RE 2018-041", "", 0},
+        {QDate(2018, 4, 9), "8300", 21400, 0, "Radkarten", "RE 2018-042", "", 0},
+        {QDate(2018, 5, 2), "4930", -10700, 4, "Fachbuch", "Beleg 17; Quittung", "", 0},
+        {QDate(2018, 5, 14), "4930", -5950, 0, "Druckerpapier", "", "", 0},
+        {QDate(2018, 5, 20), "1576", -1900, 0, "Vorsteuer Werkstattrechnung", "Beleg 18", "", 0},
+        {QDate(2018, 6, 1), "8125", 50000, 0, "Lieferung Lyon", "RE 2018-050", "", 0},
+        {QDate(2018, 6, 12), "8320", 12000, 0, "Versand nach Wien", "RE 2018-051", "AT", 2000},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("quartal.csv"));
+    {
+        WindowFixture f;
+        KLT::Project::setCurrentModi(0x200);
+        KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+        QVERIFY(book && book->GetDBConnectKonto_Ptr());
+        book->setSteuerjahr(2018);
+        book->setKontenplanName(QStringLiteral("SKR03"));
+        for (const Row& r : rows) {
+            KontoBuchung b;
+            b.datum = r.day;
+            b.konto = QString::fromLatin1(r.konto);
+            b.gegenkonto = QStringLiteral("1200");
+            b.betrag = EuroType::fromCents(r.cents);
+            b.steuerschluessel = r.key;
+            b.text = QString::fromUtf8(r.text);
+            b.beleg = QString::fromUtf8(r.beleg);
+            b.euLand = QString::fromLatin1(r.land);
+            b.euSatz = r.satz;
+            QVERIFY2(book->addBuchung(b) > 0, qPrintable(book->lastError()));
+        }
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).answerValue(file);
+        script.expect(Kind::Message).text(cashBookCommands ? QStringLiteral("Es wurden 7 Buchungen exportiert.")
+                                                           : QStringLiteral("7 Buchungen wurden"));
+        if (cashBookCommands)
+            QCOMPARE(CashBookActions::runCashBookCommand(nullptr, book, 1215), 1);
+        else
+            f.window->exportBuchungenToCSV(0);
+        QVERIFY(script.verify());
+    }
+    QVERIFY(QFileInfo::exists(file));
+    WindowFixture g;
+    KLT::Project::setCurrentModi(0x200);
+    KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
+    QVERIFY(book && book->GetDBConnectKonto_Ptr());
+    book->setSteuerjahr(2018);
+    book->setKontenplanName(QStringLiteral("SKR03"));
+    {
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).answerValue(file);
+        script.expect(Kind::Message).text(cashBookCommands ? QStringLiteral("Es wurden 7 Buchungen importiert.")
+                                                           : QStringLiteral("7 Buchungen wurden in das Kassenbuch übernommen."));
+        if (cashBookCommands)
+            QCOMPARE(CashBookActions::runCashBookCommand(nullptr, book, 1245), 1);
+        else
+            g.window->importFromOtherPrograms(35);
+        QVERIFY(script.verify());
+    }
+    const QList<KontoBuchung> stored = book->buchungen();
+    QCOMPARE(stored.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row& r = rows.at(i);
+        const KontoBuchung& b = stored.at(i);
+        QCOMPARE(b.datum, r.day);
+        QCOMPARE(b.konto, QString::fromLatin1(r.konto));
+        QCOMPARE(b.gegenkonto, QStringLiteral("1200"));
+        QCOMPARE(b.betrag.cents(), r.cents);
+        QCOMPARE(b.steuerschluessel, r.key);
+        QCOMPARE(b.text, QString::fromUtf8(r.text));
+        QCOMPARE(b.beleg, QString::fromUtf8(r.beleg));
+        QCOMPARE(b.euLand, QString::fromLatin1(r.land));
+        QCOMPARE(b.euSatz, r.satz);
+    }
+    // The advance return of the quarter from the book read back.
+    const QMap<QString, qint64> kz = UStVAAbgabe::ausBuchungen(book, 42);
+    QVERIFY2(book->lastError().isEmpty(), qPrintable(book->lastError()));
+    QCOMPARE(kz.value(QStringLiteral("81")), qint64(100000));
+    QCOMPARE(kz.value(QStringLiteral("86")), qint64(20000));
+    QCOMPARE(kz.value(QStringLiteral("41")), qint64(50000));
+    QCOMPARE(kz.value(QStringLiteral("66")), qint64(3550));
+    // The one-stop-shop line of the quarter.
+    const QList<OssMeldung::Zeile> oss = OssMeldung::zeilen(book, QDate(2018, 4, 1), QDate(2018, 6, 30));
+    QCOMPARE(oss.size(), 1);
+    QCOMPARE(oss.first().land, QStringLiteral("AT"));
+    QCOMPARE(oss.first().satz, 2000);
+    QCOMPARE(oss.first().bemessungsgrundlage, qint64(10000));
+    QCOMPARE(oss.first().steuer, qint64(2000));
+    // The return's own takeover writes those figures into its lines; without
+    // the chart of accounts (the keys' rates) it refuses and changes no line
+    // instead of writing zeros.
+    DatenBase* record = g.steuer()->GetDB(QStringLiteral("Va_[M]\\Va0010_"), true);
+    QVERIFY(record);
+    record->getVar(QStringLiteral("va10_Zeitraum"), QString(), true)->setValue(DatenTyp(42));
+    QCOMPARE(UStVAAbgabe::uebernahme(record, book), 4);
+    QCOMPARE(record->getVar(QStringLiteral("va10_Kz66"))->value().toEuro().cents(), qint64(3550));
+    Kontenplan::setDatabaseFile(QStringLiteral("/nonexistent/kontenplan.sqlite"));
+    const int refused = UStVAAbgabe::uebernahme(record, book);
+    const QString why = book->lastError();
+    Kontenplan::setDatabaseFile(QString());
+    QCOMPARE(refused, -2);
+    QVERIFY2(why.contains(QStringLiteral("Kontenplan SKR03 fehlt")), qPrintable(why));
+    QCOMPARE(record->getVar(QStringLiteral("va10_Kz66"))->value().toEuro().cents(), qint64(3550));
+    QCOMPARE(record->getVar(QStringLiteral("va10_Kz81"))->value().toEuro().cents(), qint64(100000));
+    // Read once more: nothing is added twice.
+    Interaction::ScriptGuard script;
+    script.expect(Kind::FileOpen).answerValue(file);
+    script.expect(Kind::Message).text(cashBookCommands ? QStringLiteral("Alle Buchungen der Datei stehen bereits im Kassenbuch")
+                                                       : QStringLiteral("Alle 7 Buchungen der Datei sind bereits im Kassenbuch"));
+    if (cashBookCommands)
+        CashBookActions::runCashBookCommand(nullptr, book, 1245);
+    else
+        g.window->importFromOtherPrograms(35);
+    QVERIFY(script.verify());
+    QCOMPARE(book->buchungen().size(), rows.size());
 }
 
 // The exchange file keeps what a booking holds beyond day, accounts, amount
@@ -763,6 +928,7 @@ void TestImportDecisions::partialEurImportUpdatesTheStatement()
     KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
     QVERIFY(book && book->GetDBConnectKonto_Ptr());
     book->setKontenplanName(QStringLiteral("SKR03"));
+    book->setSteuerjahr(2018);  // the bookings' year: a book takes only its own year's
     QList<KontoBuchung> lines;
     KontoBuchung revenue;
     revenue.datum = QDate(2018, 3, 1);

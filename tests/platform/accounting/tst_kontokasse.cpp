@@ -131,6 +131,52 @@ private slots:
         QCOMPARE(book->buchungen().size(), 8);
     }
 
+    // A business's spending lands on the chart's account of its kind: in a
+    // cash-basis case the account is the business's, so a tax adviser's fee
+    // is a legal and advisory cost of the income-surplus statement, an
+    // insurance an insurance of the business, health a private withdrawal.
+    void accountOfEachCategory_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<QString>("account");
+        const struct {
+            const char* category;
+            qint64 cents;
+            const char* skr03;
+            const char* skr04;
+            const char* what;
+        } rows[] = {
+            {"2101536", -29750, "4950", "6825", "tax adviser"},
+            {"2101280", -3995, "4920", "6805", "telephone"},
+            {"2101024", -5900, "4940", "6820", "professional book"},
+            {"2100256", -6490, "4930", "6815", "office supplies"},
+            {"2020000", -64000, "4360", "6400", "business liability insurance"},
+            {"2090512", -1745, "1800", "2100", "pharmacy: private"},
+            {"2080000", -20000, "1000", "1600", "cash withdrawal"},
+            {"", -1990, "4900", "6300", "open: other expenses"},
+            {"", 119000, "8400", "4400", "money in"},
+        };
+        for (const auto& r : rows) {
+            QTest::newRow(qPrintable(QStringLiteral("SKR03 %1").arg(QLatin1String(r.what))))
+                << QStringLiteral("SKR03") << QString::fromLatin1(r.category) << r.cents << QString::fromLatin1(r.skr03);
+            QTest::newRow(qPrintable(QStringLiteral("SKR04 %1").arg(QLatin1String(r.what))))
+                << QStringLiteral("SKR04") << QString::fromLatin1(r.category) << r.cents << QString::fromLatin1(r.skr04);
+        }
+    }
+    void accountOfEachCategory()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QString, category);
+        QFETCH(qint64, cents);
+        QFETCH(QString, account);
+        KontoGlobal* book = freshBook(chart);
+        QVERIFY(book);
+        QCOMPARE(book->kontoFuerKategorie(category, EuroType::fromCents(cents)), account);
+        QVERIFY2(!book->kontoBezeichnung(account).isEmpty(), qPrintable(account));
+    }
+
     void turnoverInTheLockedPeriodBooksNothing()
     {
         KontoGlobal* book = freshBook();

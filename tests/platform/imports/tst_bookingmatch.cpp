@@ -184,6 +184,7 @@ void TestBookingMatch::oneAccountEveryFormat()
 {
     QFETCH(QStringList, files);
     Steuer steuer;
+    steuer.setSteuerjahr(2025);  // the bookings' year
     Sks0001_ table(&steuer);
     for (int i = 0; i < files.size(); ++i) {
         KLT::BookingAccount account;
@@ -339,6 +340,7 @@ void TestBookingMatch::categoriesOnTheirLines()
     QFETCH(qint64, total);
     QFETCH(qint64, given);
     Steuer steuer;
+    steuer.setSteuerjahr(2024);  // the bookings' year
     Sks0001_ table(&steuer);
     KLT::BoxItem b = booking(QStringLiteral("DE89370400440532013000"), QDate(2024, 8, 1), cents, QStringLiteral("Firma"),
                              purpose);
@@ -380,6 +382,7 @@ void TestBookingMatch::categoriesOnTheirLines()
 void TestBookingMatch::onlineBookingKnownByItsAccountsIban()
 {
     Steuer steuer;
+    steuer.setSteuerjahr(2025);  // the bookings' year
     Sks0001_ table(&steuer);
     QCOMPARE(table.setVisibleBookingAccounts(
                  KLT::UserGlobalId(), QString(),

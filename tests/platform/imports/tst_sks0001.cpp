@@ -26,6 +26,7 @@ private slots:
     void oddRecordsStayRecords();
     void tableStaysPackedOnItsRoads();
     void bookingMovedToAnotherLineLeavesTheOld();
+    void otherYearsCountForNoLine();
 };
 
 namespace {
@@ -438,6 +439,7 @@ void TestSks0001::tableStaysPackedOnItsRoads()
     const QList<KLT::BoxItem> list = bookingsOf(rows, &account);
     Steuer steuer;
     steuer.setModi(1);
+    steuer.setSteuerjahr(2024);
     int first = 0, second = 0, third = 0;
     QCOMPARE(Sks0001_(&steuer).setBookingsFromCSV(account, list.mid(0, 30), first, second, third),
              KLT::ImportBoxItemNoError);
@@ -496,6 +498,7 @@ void TestSks0001::bookingMovedToAnotherLineLeavesTheOld()
 {
     Steuer steuer;
     steuer.setModi(1);
+    steuer.setSteuerjahr(2024);
     KLT::BookingAccount account;
     const QList<KLT::BoxItem> list = bookingsOf(QStringLiteral("01.02.2024;Büro;Schreibtischlampe;-12,34\n"
                                                                "02.02.2024;Büro;Bürostuhl;-20,00\n"),
@@ -523,6 +526,69 @@ void TestSks0001::bookingMovedToAnotherLineLeavesTheOld()
         if (item.getID() == lamp.getID())
             QCOMPARE(item.getDatapathes().filter(QStringLiteral("Wk0001_\\")),
                      QStringList{record + QStringLiteral("\\Kontofuehrung")});
+}
+
+
+// A case of 2018 that holds donations of 2017 and 2025 in its donation line,
+// as imports made before the year was checked left it: only the 2018
+// donation counts. Taking the others out of the line lowers it by their
+// amounts and deletes nothing; they are offered for no line again.
+void TestSks0001::otherYearsCountForNoLine()
+{
+    Steuer steuer;
+    steuer.setModi(1);
+    KLT::BookingAccount account;
+    QList<KLT::BoxItem> list = bookingsOf(QStringLiteral("01.03.2018;Deutsches Rotes Kreuz;Spende 2018;-135,00\n"
+                                                         "10.02.2025;Deutsches Rotes Kreuz;Spende 2025;-40,00\n"
+                                                         "30.12.2017;Tierheim Nord;Spende 2017;-20,00\n"),
+                                          &account);
+    QCOMPARE(list.size(), 3);
+    for (KLT::BoxItem& item : list)
+        item.setCategory(QStringLiteral("2030256"));
+    Sks0001_ bookings(&steuer);
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(bookings.setBookingsFromCSV(account, list, first, second, third), KLT::ImportBoxItemNoError);
+    const QString record = QStringLiteral("So_[M]\\So0001_");
+    const auto line = [&] {
+        const Variable* v = steuer.getVar(QStringLiteral("Spenden"), record);
+        return v ? v->value().toEuro().cents() : qint64(0);
+    };
+    const auto byYear = [&](int year) {
+        for (const KLT::BoxItem& item : bookings.boxItems(KLT::BoxItem::TypeBooking))
+            if (item.getDate().year() == year)
+                return item;
+        return KLT::BoxItem();
+    };
+    // The old state: 10,00 typed into the line, then all three put into it
+    // while the case knew no year.
+    steuer.getVar(QStringLiteral("Spenden"), record, true)->setValue(DatenTyp(EuroType::fromCents(1000)));
+    steuer.setSteuerjahr(0);
+    QVERIFY(bookings.assignBoxItems(bookings.boxItems(KLT::BoxItem::TypeBooking), record, QStringLiteral("Spenden")));
+    QCOMPARE(line(), qint64(1000 + 13500 + 4000 + 2000));
+
+    // In the 2018 case the others are no line's: 10,00 typed and 135,00 booked.
+    steuer.setSteuerjahr(2018);
+    QCOMPARE(bookings.caseYear(), 2018);
+    QCOMPARE(bookings.otherYearBookings().size(), 2);
+    QCOMPARE(bookings.lineTotal(record + QStringLiteral("\\Spenden")), qint64(13500));
+    QCOMPARE(bookings.keepOtherYearsOut(), 2);
+    QCOMPARE(line(), qint64(1000 + 13500));
+    QCOMPARE(bookings.keepOtherYearsOut(), 0);
+    // Nothing deleted; the others are in no line and offered for none.
+    QCOMPARE(bookings.count(), 3);
+    QCOMPARE(bookings.otherYearBookings().size(), 2);
+    for (const KLT::BoxItem& item : bookings.otherYearBookings())
+        QVERIFY2(item.getDatapathes().filter(QStringLiteral("So0001_\\")).isEmpty(), qPrintable(item.getDatapathes().join('|')));
+    QVERIFY(bookings.fittingBookings(record).isEmpty());
+    QCOMPARE(bookings.assignFittingBookings(record), 0);
+    QVERIFY(!bookings.assignBoxItems({byYear(2025)}, record, QStringLiteral("Spenden")));
+    QCOMPARE(line(), qint64(1000 + 13500));
+    // Removed only when asked: the two go, the 2018 donation and the line stay.
+    int removed = 0;
+    QVERIFY(bookings.deleteBoxItems(bookings.otherYearBookings(), removed));
+    QCOMPARE(removed, 2);
+    QCOMPARE(bookings.count(), 1);
+    QCOMPARE(line(), qint64(1000 + 13500));
 }
 
 #include "tst_sks0001.moc"

@@ -178,6 +178,7 @@ void TestCategoryLines::categoryIntoItsLine()
     QCOMPARE(fragments.first().dialog + QLatin1Char('\\') + fragments.first().datapath, line);
 
     Steuer steuer;
+    steuer.setSteuerjahr(2025);  // the bookings' year
     Sks0001_ table(&steuer);
     KLT::BoxItem b(KLT::BoxItem::TypeBooking, QStringLiteral("b1"));
     b.setDate(QDate(2025, 5, 20));
@@ -208,6 +209,7 @@ void TestCategoryLines::categoryIntoItsLine()
 void TestCategoryLines::miniJobYear()
 {
     Steuer steuer;
+    steuer.setSteuerjahr(2025);  // the bookings' year
     Sks0001_ table(&steuer);
     QList<KLT::BoxItem> year;
     for (int m = 1; m <= 12; ++m) {

@@ -506,6 +506,7 @@ void TestZorvanePlugin::survivesCaseFile()
     QTemporaryDir dir;
     Steuer steuer;
     steuer.setModi(1);
+    steuer.setSteuerjahr(2018);  // the bookings' year
     Sks0001_ t(&steuer);
     int c1, c2, c3;
     BoxItem b = booking("b1", -1234);
