@@ -85,12 +85,14 @@ QPoint kltCommandLinkFlyout::placement(const QRect& anchor, Side side, const QSi
         pos = screen.center() - QPoint(size.width() / 2, size.height() / 2);
     } else if (side == Side::Over) {
         pos = anchor.center() - QPoint(size.width() / 2, size.height() / 2);
-    } else if (side == Side::Beside) {
+    } else if (side == Side::Beside && (anchor.right() + 1 + size.width() <= screen.right() + 1
+                                        || anchor.left() - size.width() >= screen.left())) {
+        // To the right of the entry; without room there to its left.
         pos = QPoint(anchor.right() + 1, anchor.top());
-        // No room to the right: to the left of the entry, when there is room there.
-        if (pos.x() + size.width() > screen.right() + 1 && anchor.left() - size.width() >= screen.left())
+        if (pos.x() + size.width() > screen.right() + 1)
             pos.setX(anchor.left() - size.width());
     } else {
+        // Below the control (or an entry with no room on either side).
         pos = QPoint(anchor.left(), anchor.bottom() + 1);
         // No room below the control: above it, when there is room there.
         if (pos.y() + size.height() > screen.bottom() + 1 && anchor.top() - size.height() >= screen.top())

@@ -37,7 +37,8 @@ public:
     // How a flyout hangs on what opened it.
     enum class Side {
         Below,   // a control: below it, above it when there is no room below
-        Beside,  // a menu entry: to its right as a submenu opens, to its left when there is no room
+        Beside,  // a menu entry: to its right as a submenu opens, to its left when there is no room,
+                 // below it when there is room on neither side
         Over     // nothing of its own (a window): in the middle of it
     };
     // Shows the flyout below its anchor (above it when there is no room

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -130,7 +131,7 @@ private slots:
                 w->resize(size);
                 QCoreApplication::processEvents();
                 const QRect screen = KltServices::Desktop::screenGeometry(w);
-                const QString at = QStringLiteral(" bei %1x%2").arg(size.width()).arg(size.height());
+                QString at = QStringLiteral(" bei %1x%2").arg(size.width()).arg(size.height());
                 QRect road;  // the control or the menu entry, global
                 if (ribbon) {
                     auto* bar = w->findChild<kxRibbon*>();
@@ -138,10 +139,13 @@ private slots:
                     run.check(button != nullptr, control + QStringLiteral(": Ribbon-Element") + at);
                     if (!button)
                         return;
-                    // The user opens the control's tab first.
+                    // The user opens the control's tab first, and scrolls it into sight where the window is narrow.
                     for (QWidget* page = button->parentWidget(); page; page = page->parentWidget())
-                        if (bar->tabs()->indexOf(page) >= 0)
+                        if (bar->tabs()->indexOf(page) >= 0) {
                             bar->tabs()->setCurrentWidget(page);
+                            if (auto* scroll = qobject_cast<QScrollArea*>(page))
+                                scroll->ensureWidgetVisible(button);
+                        }
                     QCoreApplication::processEvents();
                     road = globalRect(button);
                     button->click();
@@ -167,23 +171,38 @@ private slots:
                     return;
                 const QRect placed = flyout->frameGeometry();
                 opened << flyout->listKey();
+                const auto rect = [](const QRect& r) {
+                    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+                };
+                at += QStringLiteral(": Flyout %1, Weg %2, Bildschirm %3").arg(rect(placed), rect(road), rect(screen));
+                // A window system may shift a popup by its frame's few pixels.
+                const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
                 // Whole on the screen.
-                run.check(screen.contains(placed), control + QStringLiteral(": nicht auf dem Bildschirm ") + at);
+                run.check(screen.adjusted(-3, -3, 3, 3).contains(placed), control + QStringLiteral(": nicht auf dem Bildschirm ") + at);
                 if (ribbon) {
                     // Just below the control, or just above it; starting at its left edge unless the screen's right edge holds it back.
-                    const bool below = placed.top() == road.bottom() + 1;
-                    const bool above = placed.bottom() == road.top() - 1;
+                    const bool below = near(placed.top(), road.bottom() + 1);
+                    const bool above = near(placed.bottom(), road.top() - 1);
                     run.check(below || above, control + QStringLiteral(": nicht unter dem Element") + at);
-                    run.check(placed.left() == road.left() || placed.right() == screen.right(),
+                    run.check(near(placed.left(), road.left()) || near(placed.right(), screen.right()),
                               control + QStringLiteral(": nicht am Element") + at);
                 } else {
                     // Beside the entry, at its height unless the screen's bottom holds it back.
-                    const bool right = placed.left() == road.right() + 1;
-                    const bool left = placed.right() == road.left() - 1;
-                    run.check(right || left, control + QStringLiteral(": nicht neben dem Eintrag") + at);
-                    run.check(placed.top() == road.top() || placed.bottom() == screen.bottom(),
-                              control + QStringLiteral(": nicht auf der Höhe des Eintrags") + at);
+                    const bool right = near(placed.left(), road.right() + 1);
+                    const bool left = near(placed.right(), road.left() - 1);
+                    // A flyout wider than the room on both sides of a wide menu goes below the entry.
+                    const bool noRoom = road.right() + placed.width() > screen.right() && road.left() - placed.width() < screen.left();
+                    if (noRoom) {
+                        run.check(near(placed.top(), road.bottom() + 1) || near(placed.bottom(), road.top() - 1),
+                                  control + QStringLiteral(": nicht unter dem Eintrag") + at);
+                    } else {
+                        run.check(right || left, control + QStringLiteral(": nicht neben dem Eintrag") + at);
+                        run.check(near(placed.top(), road.top()) || near(placed.bottom(), screen.bottom()),
+                                  control + QStringLiteral(": nicht auf der Höhe des Eintrags") + at);
+                    }
                 }
+                // The road itself is on the screen, where the user saw it.
+                run.check(screen.contains(road.center()), control + QStringLiteral(": Weg nicht auf dem Bildschirm") + at);
                 // Never at the screen's top left when its road is elsewhere.
                 run.check(placed.topLeft() != screen.topLeft(), control + QStringLiteral(": oben links") + at);
                 // The picture: the window with the flyout (and, off screen, drawn over it).

@@ -115,6 +115,8 @@ private slots:
         QTest::newRow("beside a menu entry") << QRect(300, 120, 250, 24) << int(Side::Beside) << QPoint(550, 120);
         QTest::newRow("left of an entry at the right edge") << QRect(1300, 120, 250, 24) << int(Side::Beside) << QPoint(855, 120);
         QTest::newRow("beside an entry near the bottom") << QRect(300, 800, 250, 24) << int(Side::Beside) << QPoint(550, 644);
+        QTest::newRow("below a wide entry with no room beside it")
+            << QRect(2, 300, 1300, 24) << int(Side::Beside) << QPoint(2, 324);
         QTest::newRow("over a window filling the screen") << screen << int(Side::Over) << QPoint(577, 321);
         QTest::newRow("over a window below the screen") << QRect(200, 850, 800, 600) << int(Side::Over) << QPoint(377, 644);
         QTest::newRow("no anchor") << QRect() << int(Side::Below) << QPoint(577, 321);
