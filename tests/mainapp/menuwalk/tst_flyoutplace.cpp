@@ -207,8 +207,12 @@ private slots:
                 run.check(placed.topLeft() != screen.topLeft(), control + QStringLiteral(": oben links") + at);
                 // The picture: the window with the flyout (and, off screen, drawn over it).
                 QPixmap shot;
+                // The road that opened it framed in red.
                 if (onScreen) {
                     shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, size.width(), size.height());
+                    QPainter painter(&shot);
+                    painter.setPen(QPen(Qt::red, 2));
+                    painter.drawRect(road);
                 } else {
                     shot = w->grab();
                     QPainter painter(&shot);
