@@ -9,7 +9,9 @@
 #include <platform/core/formpaths.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
+#include <platform/core/project.h>
 #include <platform/gui/viewers.h>
+#include <platform/services/interactiontest.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
@@ -256,5 +258,55 @@ private slots:
     }
 };
 
+class TestRechnungsbuchStammImport : public QObject
+{
+    Q_OBJECT
+private slots:
+    // What the user is told: without a case, outside the cash-basis
+    // accounting, for a file that cannot be read (its line named, nothing
+    // stored), and for a file whose table is empty.
+    void theUserIsToldWhatHappened_data()
+    {
+        QTest::addColumn<bool>("withCase");
+        QTest::addColumn<quint32>("mode");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no case") << false << 0x200u << QByteArray() << QStringLiteral("Kunden importieren")
+                                 << QStringLiteral("Öffnen Sie zuerst die Einnahmenüberschussrechnung");
+        QTest::newRow("income tax") << true << 0x1u << QByteArray() << QStringLiteral("Kunden importieren")
+                                    << QStringLiteral("in das Rechnungsbuch einer Einnahmenüberschussrechnung");
+        QTest::newRow("a bad row") << true << 0x200u << QByteArray("Name;Ort\nGalerie Nord;Hamburg\n;Bonn\n")
+                                   << QStringLiteral("Kunden importieren")
+                                   << QStringLiteral("Zeile 3: Die Spalte");
+        QTest::newRow("a heading alone") << true << 0x200u << QByteArray("Name;Ort\n") << QStringLiteral("Kunden importieren")
+                                         << QStringLiteral("enthält unter ihrer Kopfzeile keine Kunden");
+    }
+    void theUserIsToldWhatHappened()
+    {
+        QFETCH(bool, withCase);
+        QFETCH(quint32, mode);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        CaseFixture fixture;
+        KLT::Project::setCurrentModi(mode);
+        const QString path = fixture.dir.filePath(QStringLiteral("kunden.csv"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        KltServices::Interaction::ScriptGuard script;
+        namespace Kind = KltServices::Interaction::Kind;
+        if (withCase && mode == 0x200u)
+            script.expect(Kind::FileOpen).title(QStringLiteral("Datei mit Kunden auswählen")).answerValue(path);
+        script.expect(Kind::Message).title(title).text(text).answer(QStringLiteral("OK"));
+        Rechnungsbuch::csvImport(nullptr, withCase ? fixture.steuer : nullptr, Stammdaten::Kunden);
+        QVERIFY(script.verify());
+        QCOMPARE(fixture.count(Stammdaten::Kunden), 0);
+    }
+};
+
 QUON_TEST(TestRechnungsbuchStamm)
+QUON_TEST(TestRechnungsbuchStammImport)
 #include "tst_rechnungsbuchstamm.moc"
