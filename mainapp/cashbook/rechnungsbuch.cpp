@@ -1,4 +1,5 @@
 #include <mainapp/cashbook/rechnungsbuch.h>
+#include <mainapp/cashbook/rechnungsbuchstamm.h>
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/datenbase.h>
@@ -221,6 +222,24 @@ int assistent(QWidget* parent, Steuer* steuer, KontoGlobal* book)
 QList<Kunde> kunden(Steuer* steuer)
 {
     QList<Kunde> out;
+    for (const KundenEintrag& k : kundenTabelle(steuer)) {
+        Kunde x;
+        x.name = k.name.simplified();
+        x.nummer = k.nummer;
+        x.zusatz = k.zusatz;
+        x.strasse = k.strasse;
+        x.plz = k.plz;
+        x.ort = k.ort;
+        x.land = k.land;
+        x.email = k.email;
+        x.telefon = k.telefon;
+        // A name the table holds twice (two numbers) is one customer for its invoices.
+        const bool known = std::any_of(out.cbegin(), out.cend(), [&](const Kunde& o) {
+            return o.name.compare(x.name, Qt::CaseInsensitive) == 0 && o.nummer == x.nummer;
+        });
+        if (!known)
+            out << x;
+    }
     for (const DatenBase* r : rechnungen(steuer)) {
         const QString name = text(r, "re_Kunde").simplified();
         if (name.isEmpty())
@@ -285,23 +304,34 @@ bool schreiben(QWidget* parent, const QString& title, const QString& suggested, 
 
 QByteArray kundenCsv(const QList<Kunde>& kunden)
 {
-    QString out = QStringLiteral("Kunde;Rechnungen;Rechnungsbetrag;Letzte Rechnung\r\n");
-    for (const Kunde& k : kunden)
+    QString out = QStringLiteral("Kunde;Rechnungen;Rechnungsbetrag;Letzte Rechnung;Kundennummer;Zusatz;Straße;PLZ;Ort;Land;"
+                                 "E-Mail;Telefon\r\n");
+    for (const Kunde& k : kunden) {
         out += csvCell(k.name) + QLatin1Char(';') + QString::number(k.rechnungen) + QLatin1Char(';')
                + EuroType::fromCents(k.summeCent).getText(2, 0) + QLatin1Char(';')
-               + (k.letzteRechnung.isValid() ? k.letzteRechnung.toString(QStringLiteral("dd.MM.yyyy")) : QString())
-               + QStringLiteral("\r\n");
+               + (k.letzteRechnung.isValid() ? k.letzteRechnung.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+        for (const QString& cell : {k.nummer, k.zusatz, k.strasse, k.plz, k.ort, k.land, k.email, k.telefon})
+            out += QLatin1Char(';') + csvCell(cell);
+        out += QStringLiteral("\r\n");
+    }
     return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
 }
 
 QByteArray kundenVCard(const QList<Kunde>& kunden)
 {
     QString out;
-    for (const Kunde& k : kunden)
-        out += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%1\r\nN:%1;;;;\r\nORG:%1\r\n"
-                              "NOTE:Kunde aus dem Rechnungsbuch\\, %2 Rechnung(en)\r\nEND:VCARD\r\n")
-                   .arg(vcardText(k.name))
-                   .arg(k.rechnungen);
+    for (const Kunde& k : kunden) {
+        out += QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:%1\r\nN:%1;;;;\r\nORG:%1\r\n").arg(vcardText(k.name));
+        if (!k.strasse.isEmpty() || !k.plz.isEmpty() || !k.ort.isEmpty() || !k.land.isEmpty())
+            // Post office box, extended address, street, locality, region, postcode, country.
+            out += QStringLiteral("ADR;TYPE=WORK:;%1;%2;%3;;%4;%5\r\n")
+                       .arg(vcardText(k.zusatz), vcardText(k.strasse), vcardText(k.ort), vcardText(k.plz), vcardText(k.land));
+        if (!k.email.isEmpty())
+            out += QStringLiteral("EMAIL;TYPE=INTERNET:%1\r\n").arg(vcardText(k.email));
+        if (!k.telefon.isEmpty())
+            out += QStringLiteral("TEL;TYPE=WORK,VOICE:%1\r\n").arg(vcardText(k.telefon));
+        out += QStringLiteral("NOTE:Kunde aus dem Rechnungsbuch\\, %1 Rechnung(en)\r\nEND:VCARD\r\n").arg(k.rechnungen);
+    }
     return out.toUtf8();
 }
 

@@ -53,21 +53,32 @@ int verbuchen(Steuer* steuer, KontoGlobal* book, QStringList* refused);
 int assistent(QWidget* parent, Steuer* steuer, KontoGlobal* book);
 
 // A customer of the invoice book: the name its invoices carry, how many
-// there are, their total and the day of the last one.
+// there are, their total and the day of the last one; and what the book's
+// table of customers knows of it (its number, address, mail and phone).
 struct Kunde {
     QString name;
     int rechnungen = 0;
     qint64 summeCent = 0;
     QDate letzteRechnung;
+    QString nummer;
+    QString zusatz;
+    QString strasse;
+    QString plz;
+    QString ort;
+    QString land;
+    QString email;
+    QString telefon;
 };
-// The customers in the order of their first invoice; names compared
+// The customers of the book's table in its order, then those only its
+// invoices name, in the order of their first invoice; names compared
 // without case and surrounding blanks.
 QList<Kunde> kunden(Steuer* steuer);
 // The customers for a serial letter: CSV, ";" separated, UTF-8 with a
 // byte-order mark, a heading row. A cell that a spreadsheet would read as a
 // formula (=, +, -, @ first) is written with a leading apostrophe.
 QByteArray kundenCsv(const QList<Kunde>& kunden);
-// The customers as contacts: a vCard 3.0 file, one card per customer.
+// The customers as contacts: a vCard 3.0 file, one card per customer (with
+// its address, mail and phone where the table has them).
 QByteArray kundenVCard(const QList<Kunde>& kunden);
 
 // The named actions: ask where, write the file, say what was written

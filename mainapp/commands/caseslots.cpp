@@ -4,6 +4,7 @@
 // information.
 #include <mainapp/window/kxqvkmainwindow.h>
 
+#include <mainapp/window/flyoutplace.h>
 #include <mainapp/casefiles/backuprestore.h>
 #include <mainapp/developer/devwindows.h>
 #include <mainapp/views/lesezeichenflyout.h>
@@ -134,7 +135,7 @@ void kxQvkMainWindow::showWorkshopDialog()
     if (!anchor)
         return;
     auto* flyout = new kltWorkshopLinkFlyout(anchor, 0, QString(), QStringLiteral("Workshops"));
-    flyout->showFlyout();
+    FlyoutPlace::show(flyout, anchor, QStringLiteral("Workshops"));
 }
 
 void kxQvkMainWindow::showFontsChecker()

@@ -2,11 +2,11 @@
 // in-text links ("slot:///main/specialAction(QString=...)") hand to the window.
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/rechnungsbuch.h>
+#include <mainapp/cashbook/rechnungsbuchstamm.h>
 
 #include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/startcenter/filterdlg.h>
 #include <mainapp/window/kxcalendar.h>
-#include <mainapp/window/notavailable.h>
 #include <mainapp/window/help.h>
 #include <mainapp/commands/namedactions.h>
 
@@ -291,8 +291,9 @@ void kxQvkMainWindow::specialAction(const QString& action)
         return;
     case 19:  // importrebcsv
     case 20:  // importrebcsvart
-        // Customers and articles belong to an invoicing module this program has not.
-        kxNotAvailable::tell(this, QStringLiteral("Der Import in das Rechnungsprogramm"));
+        // The invoice book's customers or articles from an invoicing program's CSV file.
+        Rechnungsbuch::csvImport(this, GetSteuerPtr(ProjektIndex::activeIndex()),
+                                 index == 19 ? Rechnungsbuch::Stammdaten::Kunden : Rechnungsbuch::Stammdaten::Artikel);
         return;
     case 21:  // exportRebCsvKundenFuerSerienbriefe
         Rechnungsbuch::exportKundenFuerSerienbriefe(this, GetSteuerPtr(ProjektIndex::activeIndex()));

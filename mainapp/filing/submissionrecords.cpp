@@ -148,10 +148,21 @@ bool askStateForPostcode(QWidget* parent, DatenBase* root, const QString& path)
     Variable* state = person->getVar(prefix + QStringLiteral("Bundesland"), QString(), true);
     if (!state)
         return false;
+    // The town of a postcode that belongs to one town alone fills an empty
+    // town field; any other town is left to the user.
+    bool changed = false;
+    if (!ort.isEmpty()) {
+        Variable* town = person->getVar(prefix + QStringLiteral("Ort"), QString(), true);
+        if (town && !town->isNotEmptyValue()) {
+            town->setValue(DatenTyp(ort));
+            person->SetSichernNoetig();
+            changed = true;
+        }
+    }
     // The first change of a case's record whose state is that of the
     // region's main town (as chosen or proposed before): nothing to ask.
     if (firstSeen && state->value().toInt() == int(KLT::Address::landDerRegion(plz)))
-        return false;
+        return changed;
     // Proposed: the state already chosen, else the one of the region's main town.
     int proposed = state->value().toInt();
     if (proposed < BADENWUERTTEMBERG || proposed > THUERINGEN)
@@ -168,9 +179,8 @@ bool askStateForPostcode(QWidget* parent, DatenBase* root, const QString& path)
         states, qMax(0, proposed - BADENWUERTTEMBERG), &ok);
     const int choice = states.indexOf(chosen);
     if (!ok || choice < 0)
-        return false;
+        return changed;
     const int chosenState = BADENWUERTTEMBERG + choice;
-    bool changed = false;
     if (state->value().toInt() != chosenState) {
         state->setValue(DatenTyp(chosenState));
         changed = true;

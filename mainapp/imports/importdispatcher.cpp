@@ -968,6 +968,17 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
     // this cash book's bookings for another case.
     if (KLT::Project::isModiActive(0x200)) {
         importEntry(35, QStringLiteral("Buchungen einer Einnahmen-Überschuss-Rechnung importieren"));
+        // The invoice book's customers and articles from an invoicing program's CSV files.
+        for (const auto& [name, text] : {std::pair<const char*, const char*>{"importrebcsv", "Kunden in das Rechnungsbuch importieren (CSV)..."},
+                                         {"importrebcsvart", "Artikel in das Rechnungsbuch importieren (CSV)..."}}) {
+            QAction* action = menu->addAction(QString::fromUtf8(text));
+            const QString named = QString::fromLatin1(name);
+            action->setObjectName(QStringLiteral("import_") + named.mid(6));
+            action->setProperty("quonNamedAction", named);
+            connect(action, &QAction::triggered, this, [this, named] {
+                QMetaObject::invokeMethod(this, "specialAction", Qt::QueuedConnection, Q_ARG(QString, named));
+            });
+        }
         QAction* exportAction = menu->addAction(QStringLiteral("Buchungen des Kassenbuchs als CSV-Datei exportieren"));
         exportAction->setObjectName(QStringLiteral("export_buchungen_csv"));
         connect(exportAction, &QAction::triggered, this, [this] {

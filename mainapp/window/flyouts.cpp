@@ -8,6 +8,7 @@
 #include <platform/services/appcontext.h>
 #include <platform/services/interaction.h>
 
+#include <mainapp/window/flyoutplace.h>
 #include <mainapp/window/videopopup.h>
 
 #include <platform/core/project.h>
@@ -16,7 +17,10 @@
 #include <platform/system/log.h>
 #include <platform/widgets/kltflyout.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QVariant>
 
 QWidget* kxQvkMainWindow::openCommandLinkFlyout(const QString& anchorName, const QString& listKey,
@@ -27,9 +31,54 @@ QWidget* kxQvkMainWindow::openCommandLinkFlyout(const QString& anchorName, const
         return nullptr;
     // Titles name the services by their text keys ("An $TR(TAVIREL) anmelden").
     auto* flyout = new kltCommandLinkFlyout(anchor, 0, listKey, KltServices::replaceMacro(title));
-    flyout->showFlyout();
+    FlyoutPlace::show(flyout, anchor, anchorName);
     return flyout;
 }
+
+namespace FlyoutPlace {
+
+Place ofMenuEntry(QWidget* window, const QString& actionName)
+{
+    if (!window)
+        return {};
+    for (QAction* a : window->findChildren<QAction*>(actionName)) {
+        for (QWidget* holder : a->associatedWidgets()) {
+            auto* menu = qobject_cast<QMenu*>(holder);
+            if (!menu)
+                continue;
+            const QRect entry = menu->actionGeometry(a);
+            // A menu that was shown keeps its place after it closed.
+            if (menu->testAttribute(Qt::WA_WState_ExplicitShowHide) && entry.isValid())
+                return {QRect(menu->geometry().topLeft() + entry.topLeft(), entry.size()), kltCommandLinkFlyout::Side::Beside};
+            // Never opened: below the title of its menu in the bar.
+            for (QMenu* m = menu; m; m = qobject_cast<QMenu*>(m->parentWidget())) {
+                for (QWidget* up : m->menuAction()->associatedWidgets())
+                    if (auto* bar = qobject_cast<QMenuBar*>(up)) {
+                        const QRect title = bar->actionGeometry(m->menuAction());
+                        if (title.isValid() && bar->isVisible())
+                            return {QRect(bar->mapToGlobal(title.topLeft()), title.size()), kltCommandLinkFlyout::Side::Below};
+                    }
+            }
+        }
+    }
+    return {};
+}
+
+void show(kltCommandLinkFlyout* flyout, QWidget* anchor, const QString& anchorName)
+{
+    if (!flyout)
+        return;
+    if (anchor && anchor->isWindow()) {
+        const Place entry = ofMenuEntry(anchor, QStringLiteral("menu_") + anchorName);
+        if (!entry.anchor.isNull()) {
+            flyout->showAt(entry.anchor, entry.side);
+            return;
+        }
+    }
+    flyout->showFlyout();
+}
+
+} // namespace FlyoutPlace
 
 QPair<QString, QString> kxQvkMainWindow::importFlyoutKey()
 {

@@ -1210,7 +1210,7 @@ void kxQvkMainWindow::buildMenu()
         addFarbschemaActions(schemes);
     }
     // Without a ribbon the flyouts' controls are offered in the Extras menu;
-    // the flyout then opens at the window's top left, on the screen.
+    // the flyout then opens beside its entry (FlyoutPlace).
     if (!withRibbon()) {
         QMenu*& extras = menus[QStringLiteral("E&xtras")];
         if (!extras) {

@@ -904,6 +904,9 @@ void registerWindowHooks(kxQvkMainWindow* window)
                     elsterWindow->startBescheidpruefung(BESITZER_STPFL);
                 else if (action == QLatin1String("Bescheidpruefung2"))
                     elsterWindow->startBescheidpruefung(BESITZER_EHEGATTE);
+                else if (NamedActions::indexOf(action) >= 0)
+                    // A named special action of the window (the invoice book's imports).
+                    QMetaObject::invokeMethod(elsterWindow, "specialAction", Qt::QueuedConnection, Q_ARG(QString, action));
                 else
                     kx_logWarning(QStringLiteral("Seitenaktion ohne Funktion: %1").arg(action));
             });

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QList>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -71,6 +72,55 @@ bundeslandTYPE KLT::Address::landDerRegion(const QString& plz)
     return region ? bundeslandTYPE(region->hauptland) : KEINBUNDESLAND;
 }
 
+namespace {
+
+struct Orte {
+    int von = 0;
+    int bis = 0;
+    QString ort;
+};
+
+// The ranges of postcodes that belong to one town, in the file's order.
+const QList<Orte>& orte()
+{
+    static const QList<Orte> table = [] {
+        QList<Orte> t;
+        QFile file(QStringLiteral(":/platform/core/address/plzorte.tsv"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            kx_logWarning(QStringLiteral("Ortstabelle der Postleitzahlen fehlt."));
+            return t;
+        }
+        QTextStream in(&file);
+        in.setCodec("UTF-8");
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList cells = line.split(QLatin1Char('\t'));
+            bool okVon = false;
+            bool okBis = false;
+            const Orte o{cells.value(0).toInt(&okVon), cells.value(1).toInt(&okBis), cells.value(2).trimmed()};
+            if (cells.size() >= 3 && okVon && okBis && o.von <= o.bis && !o.ort.isEmpty())
+                t << o;
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QString KLT::Address::ortDerPlz(const QString& plz)
+{
+    if (!regionOf(plz))
+        return QString();
+    const int code = plz.trimmed().toInt();
+    for (const Orte& o : orte())
+        if (code >= o.von && code <= o.bis)
+            return o.ort;
+    return QString();
+}
+
 bool KLT::Address::getOrtUndLandFromPlz(const QString& plz, QString& ort, bundeslandTYPE& land)
 {
     const Region* it = regionOf(plz);
@@ -78,7 +128,7 @@ bool KLT::Address::getOrtUndLandFromPlz(const QString& plz, QString& ort, bundes
         return false;
     land = bundeslandTYPE(it->land);
     if (ort.isEmpty())
-        ort = it->ort;
+        ort = ortDerPlz(plz);
     return true;
 }
 

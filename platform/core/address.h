@@ -34,8 +34,13 @@ public:
     // five digits or whose region is not in use. A region whose codes lie
     // in more than one state answers true with KEINBUNDESLAND: the postcode
     // alone does not tell the state, and no guess is made. `ort` is kept;
-    // when empty it receives the region's main town.
+    // when empty it receives the town of the postcode where the postcode
+    // belongs to one town alone (ortDerPlz), else it stays empty.
     static bool getOrtUndLandFromPlz(const QString& plz, QString& ort, bundeslandTYPE& land);
+    // The town of a postcode that belongs to one town alone (resource
+    // plzorte.tsv: the delivery areas of the larger towns); empty for any
+    // other postcode, whose area may span several places.
+    static QString ortDerPlz(const QString& plz);
     // The state of a postcode where some state must be taken by the
     // postcode alone: its region's state, on a mixed region the state of
     // the region's main town (the few codes of the other states are not

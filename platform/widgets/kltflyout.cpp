@@ -78,17 +78,21 @@ void kltCommandLinkFlyout::trigger(int index)
         kx_logWarning(QStringLiteral("Flyout-Eintrag ohne Ziel: %1").arg(entry.text));
 }
 
-QPoint kltCommandLinkFlyout::placement(const QRect& anchor, bool anchorIsWindow, const QSize& size,
-                                       const QRect& screen)
+QPoint kltCommandLinkFlyout::placement(const QRect& anchor, Side side, const QSize& size, const QRect& screen)
 {
     QPoint pos;
     if (anchor.isNull()) {
         pos = screen.center() - QPoint(size.width() / 2, size.height() / 2);
-    } else if (anchorIsWindow) {
-        // No control of its own (a menu-bar entry without a ribbon): at the
-        // window's top left, where its menus open.
-        pos = anchor.topLeft();
+    } else if (side == Side::Over) {
+        pos = anchor.center() - QPoint(size.width() / 2, size.height() / 2);
+    } else if (side == Side::Beside && (anchor.right() + 1 + size.width() <= screen.right() + 1
+                                        || anchor.left() - size.width() >= screen.left())) {
+        // To the right of the entry; without room there to its left.
+        pos = QPoint(anchor.right() + 1, anchor.top());
+        if (pos.x() + size.width() > screen.right() + 1)
+            pos.setX(anchor.left() - size.width());
     } else {
+        // Below the control (or an entry with no room on either side).
         pos = QPoint(anchor.left(), anchor.bottom() + 1);
         // No room below the control: above it, when there is room there.
         if (pos.y() + size.height() > screen.bottom() + 1 && anchor.top() - size.height() >= screen.top())
@@ -102,12 +106,16 @@ QPoint kltCommandLinkFlyout::placement(const QRect& anchor, bool anchorIsWindow,
 
 void kltCommandLinkFlyout::showFlyout()
 {
-    adjustSize();
     QWidget* anchor = parentWidget();
-    const QRect anchorRect = anchor ? QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()) : QRect();
-    const QRect screen = KltServices::Desktop::screenGeometry(anchor);
-    move(screen.isValid() ? placement(anchorRect, anchor && anchor->isWindow(), size(), screen)
-                          : anchorRect.bottomLeft());
+    showAt(anchor ? QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()) : QRect(),
+           anchor && anchor->isWindow() ? Side::Over : Side::Below);
+}
+
+void kltCommandLinkFlyout::showAt(const QRect& anchor, Side side)
+{
+    adjustSize();
+    const QRect screen = KltServices::Desktop::screenGeometry(parentWidget());
+    move(screen.isValid() ? placement(anchor, side, size(), screen) : anchor.bottomLeft());
     show();
     last() = this;
 }

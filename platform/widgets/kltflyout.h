@@ -34,12 +34,23 @@ public:
     const QList<kltFlyoutEntry>& entries() const { return m_entries; }
     // Runs the entry as a click on it does.
     void trigger(int index);
+    // How a flyout hangs on what opened it.
+    enum class Side {
+        Below,   // a control: below it, above it when there is no room below
+        Beside,  // a menu entry: to its right as a submenu opens, to its left when there is no room,
+                 // below it when there is room on neither side
+        Over     // nothing of its own (a window): in the middle of it
+    };
     // Shows the flyout below its anchor (above it when there is no room
     // below), always on the available screen.
     void showFlyout();
+    // Shows the flyout at `anchor` (global) on the side given, on the
+    // available screen of the flyout's anchor widget.
+    void showAt(const QRect& anchor, Side side);
     // Where a flyout of `size` goes for an anchor at `anchor` (global; null:
-    // no anchor, the screen's middle) on the available `screen`.
-    static QPoint placement(const QRect& anchor, bool anchorIsWindow, const QSize& size, const QRect& screen);
+    // no anchor, the screen's middle) on the available `screen`; never
+    // beyond the screen's edges.
+    static QPoint placement(const QRect& anchor, Side side, const QSize& size, const QRect& screen);
 
     // ---- definitions and handlers, filled by the program at start-up
     // Reads definitions {"<list key>": [{"text": ..., "command": id | "link": ... | "slot": ... | "import": id}]};

@@ -3,13 +3,43 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 const char* const CommandProperty = "kxCommandId";
+
+// A tab's page scrolls sideways where the window is narrower than its
+// groups: the ribbon never widens the window beyond the screen, and every
+// control stays reachable. As high as its groups and the scroll bar.
+class RibbonPage : public QScrollArea
+{
+public:
+    explicit RibbonPage(QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return QSize(inner.width(), inner.height() + horizontalScrollBar()->sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return QSize(120, sizeHint().height()); }
+};
+
+// The widget holding a tab's groups.
+QWidget* groupsOf(QWidget* tabPage)
+{
+    auto* scroll = qobject_cast<QScrollArea*>(tabPage);
+    return scroll ? scroll->widget() : tabPage;
 }
+} // namespace
 
 kxRibbon::kxRibbon(QWidget* parent) : QWidget(parent), m_tabs(new QTabWidget(this))
 {
@@ -25,16 +55,18 @@ int kxRibbon::addTab(const QString& title)
     for (int i = 0; i < m_tabs->count(); ++i)
         if (m_tabs->tabText(i) == title)
             return i;
-    auto* page = new QWidget(m_tabs);
+    auto* scroll = new RibbonPage(m_tabs);
+    auto* page = new QWidget(scroll);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 2);
     row->addStretch(1);
-    return m_tabs->addTab(page, title);
+    scroll->setWidget(page);
+    return m_tabs->addTab(scroll, title);
 }
 
 int kxRibbon::addGroup(int tab, const QString& title)
 {
-    QWidget* page = m_tabs->widget(tab);
+    QWidget* page = groupsOf(m_tabs->widget(tab));
     if (!page)
         return -1;
     auto* row = static_cast<QHBoxLayout*>(page->layout());
@@ -47,7 +79,7 @@ int kxRibbon::addGroup(int tab, const QString& title)
 
 QToolButton* kxRibbon::addButton(int tab, int group, quint16 commandId, const QString& text)
 {
-    QWidget* page = m_tabs->widget(tab);
+    QWidget* page = groupsOf(m_tabs->widget(tab));
     if (!page)
         return nullptr;
     const QList<QGroupBox*> groups = page->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly);
@@ -65,7 +97,7 @@ QToolButton* kxRibbon::addButton(int tab, int group, quint16 commandId, const QS
 
 QToolButton* kxRibbon::addControl(int tab, int group, const QString& objectName, const QString& text)
 {
-    QWidget* page = m_tabs->widget(tab);
+    QWidget* page = groupsOf(m_tabs->widget(tab));
     if (!page)
         return nullptr;
     const QList<QGroupBox*> groups = page->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly);
@@ -117,7 +149,7 @@ QString kxRibbon::tabTitle(int tab) const
 QStringList kxRibbon::groupTitles(int tab) const
 {
     QStringList out;
-    if (QWidget* page = m_tabs->widget(tab))
+    if (QWidget* page = groupsOf(m_tabs->widget(tab)))
         for (QGroupBox* group : page->findChildren<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly))
             out << group->title();
     return out;

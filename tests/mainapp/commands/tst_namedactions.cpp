@@ -358,9 +358,11 @@ private slots:
         const QByteArray bytes = csv.readAll();
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         const QString text = QString::fromUtf8(bytes.mid(3));
-        QCOMPARE(text, QStringLiteral("Kunde;Rechnungen;Rechnungsbetrag;Letzte Rechnung\r\n"
-                                      "\"Bäckerei Korn; Filiale Nord\";2;1428,00;30.06.2019\r\n"
-                                      "\"'=HYPERLINK(\"\"x\"\")\";1;50,00;01.04.2019\r\n"));
+        // Customers only the invoices name have no address.
+        QCOMPARE(text, QStringLiteral("Kunde;Rechnungen;Rechnungsbetrag;Letzte Rechnung;Kundennummer;Zusatz;Straße;PLZ;Ort;"
+                                      "Land;E-Mail;Telefon\r\n"
+                                      "\"Bäckerei Korn; Filiale Nord\";2;1428,00;30.06.2019;;;;;;;;\r\n"
+                                      "\"'=HYPERLINK(\"\"x\"\")\";1;50,00;01.04.2019;;;;;;;;\r\n"));
 
         const QString vcfPath = w.dir.filePath(QStringLiteral("kunden.vcf"));
         {

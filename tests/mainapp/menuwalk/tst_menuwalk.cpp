@@ -46,9 +46,6 @@ namespace {
 
 // Named actions with a road of their own elsewhere: the tacho's command.
 const QMap<QString, quint16> byCommand = {{QStringLiteral("kxTachoOpen"), 3022}};
-// The invoice program's CSV imports of customers and articles: this
-// program's invoice book has neither table.
-const QStringList withoutRoad = {QStringLiteral("importrebcsv"), QStringLiteral("importrebcsvart")};
 
 // The window's functions that were built without a road.
 const QStringList builtSlots = {
@@ -255,12 +252,12 @@ private slots:
         }
         const QList<MenuRoads::Road> all = MenuRoads::entries();
         for (const QString& name : NamedActions::names()) {
-            if (withoutRoad.contains(name))
-                continue;
             const bool viaCommand = byCommand.contains(name)
                                     && std::any_of(all.cbegin(), all.cend(),
                                                    [&](const MenuRoads::Road& r) { return r.id == byCommand.value(name); });
-            const bool viaImportMenu = name == QLatin1String("importfernwoumsaetze") || name == QLatin1String("importdravikumsaetze");
+            // The imports' entries of Datei > Importieren (walked below).
+            const bool viaImportMenu = name == QLatin1String("importfernwoumsaetze") || name == QLatin1String("importdravikumsaetze")
+                                       || name == QLatin1String("importrebcsv") || name == QLatin1String("importrebcsvart");
             QVERIFY2(actions.contains(name) || viaCommand || viaImportMenu, qPrintable(name + QStringLiteral(": keine Straße")));
         }
         for (const QString& slot : builtSlots)
@@ -347,7 +344,8 @@ private slots:
         // The roads of this mode were there to walk.
         const QStringList expected = eur ? QStringList{QStringLiteral("menu_syncReb001ContactsWithOutlook"),
                                                        QStringLiteral("menu_exportRebCsvKundenFuerSerienbriefe"),
-                                                       QStringLiteral("menu_saldovortraegeaendern"), QStringLiteral("import_1363")}
+                                                       QStringLiteral("menu_saldovortraegeaendern"), QStringLiteral("import_1363"),
+                                                       QStringLiteral("import_rebcsv"), QStringLiteral("import_rebcsvart")}
                                          : QStringList{QStringLiteral("menu_kxabgabecheckliste"), QStringLiteral("menu_1212"),
                                                        QStringLiteral("menu_1341"), QStringLiteral("menu_1390"),
                                                        QStringLiteral("menu_showAbgabeChoiceDialog_1"),

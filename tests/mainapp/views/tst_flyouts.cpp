@@ -100,28 +100,35 @@ private slots:
     }
 
     // A flyout goes below its control, above it when there is no room
-    // below, and never beyond the available screen.
+    // below; beside a menu entry, to its left when there is no room to the
+    // right; over the middle of a window; never beyond the available screen.
     void placementStaysOnTheScreen_data()
     {
+        using Side = kltCommandLinkFlyout::Side;
         QTest::addColumn<QRect>("anchor");
-        QTest::addColumn<bool>("window");
+        QTest::addColumn<int>("side");
         QTest::addColumn<QPoint>("expected");
         const QRect screen(0, 0, 1600, 900);
-        QTest::newRow("below the control") << QRect(100, 50, 80, 30) << false << QPoint(100, 80);
-        QTest::newRow("above a control at the bottom") << QRect(100, 800, 80, 30) << false << QPoint(100, 544);
-        QTest::newRow("right edge") << QRect(1500, 50, 80, 30) << false << QPoint(1155, 80);
-        QTest::newRow("window filling the screen") << screen << true << QPoint(0, 0);
-        QTest::newRow("window below the screen") << QRect(200, 850, 800, 600) << true << QPoint(200, 644);
-        QTest::newRow("no anchor") << QRect() << false << QPoint(577, 321);
+        QTest::newRow("below the control") << QRect(100, 50, 80, 30) << int(Side::Below) << QPoint(100, 80);
+        QTest::newRow("above a control at the bottom") << QRect(100, 800, 80, 30) << int(Side::Below) << QPoint(100, 544);
+        QTest::newRow("right edge") << QRect(1500, 50, 80, 30) << int(Side::Below) << QPoint(1155, 80);
+        QTest::newRow("beside a menu entry") << QRect(300, 120, 250, 24) << int(Side::Beside) << QPoint(550, 120);
+        QTest::newRow("left of an entry at the right edge") << QRect(1300, 120, 250, 24) << int(Side::Beside) << QPoint(855, 120);
+        QTest::newRow("beside an entry near the bottom") << QRect(300, 800, 250, 24) << int(Side::Beside) << QPoint(550, 644);
+        QTest::newRow("below a wide entry with no room beside it")
+            << QRect(2, 300, 1300, 24) << int(Side::Beside) << QPoint(2, 324);
+        QTest::newRow("over a window filling the screen") << screen << int(Side::Over) << QPoint(577, 321);
+        QTest::newRow("over a window below the screen") << QRect(200, 850, 800, 600) << int(Side::Over) << QPoint(377, 644);
+        QTest::newRow("no anchor") << QRect() << int(Side::Below) << QPoint(577, 321);
     }
     void placementStaysOnTheScreen()
     {
         QFETCH(QRect, anchor);
-        QFETCH(bool, window);
+        QFETCH(int, side);
         QFETCH(QPoint, expected);
         const QRect screen(0, 0, 1600, 900);
         const QSize size(445, 256);
-        const QPoint at = kltCommandLinkFlyout::placement(anchor, window, size, screen);
+        const QPoint at = kltCommandLinkFlyout::placement(anchor, kltCommandLinkFlyout::Side(side), size, screen);
         QCOMPARE(at, expected);
         QVERIFY(screen.contains(QRect(at, size)));
     }

@@ -25,14 +25,18 @@ private slots:
         QTest::addColumn<QString>("postcode");
         QTest::addColumn<QString>("state");
         QTest::addColumn<int>("number");
-        QTest::newRow("04107 Leipzig") << QStringLiteral("04107") << QStringLiteral("Sachsen") << 13;
-        QTest::newRow("53113 Bonn") << QStringLiteral("53113") << QStringLiteral("Nordrhein-Westfalen") << 10;
+        QTest::addColumn<QString>("town");
+        QTest::newRow("04107 Leipzig") << QStringLiteral("04107") << QStringLiteral("Sachsen") << 13 << QStringLiteral("Leipzig");
+        QTest::newRow("53113 Bonn") << QStringLiteral("53113") << QStringLiteral("Nordrhein-Westfalen") << 10 << QStringLiteral("Bonn");
+        // A postcode of several places: the town is left to the user.
+        QTest::newRow("04416 Markkleeberg") << QStringLiteral("04416") << QStringLiteral("Sachsen") << 13 << QString();
     }
     void stateOfASharedRegionIsAsked()
     {
         QFETCH(QString, postcode);
         QFETCH(QString, state);
         QFETCH(int, number);
+        QFETCH(QString, town);
         QuonFixture fixture;
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
         QVERIFY(copySampleCase(copy));
@@ -40,9 +44,14 @@ private slots:
         Interaction::ScriptGuard script;
         script.expect(Kind::Input).title(QStringLiteral("Bundesland zur Postleitzahl")).text(postcode).answerValue(state);
         int chosen = 0;
+        QString townAfter = QStringLiteral("<nicht gelesen>");
         ProgramRun run;
         run.then([&] { run.check(mainWindow()->openCaseFile(copy, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
             .then([&] {
+                // A new address: the town not typed yet.
+                if (DatenBase* person = GetSteuerPtr(ProjektIndex::activeIndex())->GetDB(QStringLiteral("Aa_[M]\\Aa0001_")))
+                    if (Variable* v = person->getVar(QStringLiteral("aa1_Ort")))
+                        v->setValue(DatenTyp(QString()));
                 FormularApp* app = openForm(mainWindow(), 2001);
                 QWidget* field = nullptr;
                 for (kxFormPage* page : app ? app->formPages() : QList<kxFormPage*>{})
@@ -59,11 +68,14 @@ private slots:
                 const DatenBase* person = GetSteuerPtr(ProjektIndex::activeIndex())->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
                 const Variable* v = person ? person->getVar(QStringLiteral("aa1_Bundesland")) : nullptr;
                 chosen = v ? v->value().toInt() : 0;
+                const Variable* t = person ? person->getVar(QStringLiteral("aa1_Ort")) : nullptr;
+                townAfter = t ? t->value().toQString() : QString();
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QCOMPARE(chosen, number);
+        QCOMPARE(townAfter, town);
     }
 };
 

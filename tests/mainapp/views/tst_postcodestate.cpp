@@ -46,6 +46,9 @@ private slots:
         QTest::newRow("no postcode of the region list") << kPerson << "05123" << "" << "" << false << "" << "" << "";
         QTest::newRow("the spouse's state, not the office's") << kSpouse << "99084" << "" << "" << true << "16"
                                                               << "Erfurt" << "";
+        // A postcode of several places (02625: Bautzen and villages) names
+        // no town: the region's main town (Görlitz) would be wrong.
+        QTest::newRow("Bautzen: the state, no town") << kPerson << "02625" << "" << "" << true << "13" << "" << "13";
     }
     void stateFromThePostcode()
     {

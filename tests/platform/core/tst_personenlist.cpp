@@ -400,6 +400,34 @@ private slots:
         QCOMPARE(ort, QStringLiteral("Erfurt"));
     }
 
+    // A town only for a postcode that belongs to one town alone, at the
+    // edges of its range too; other postcodes of the region name none.
+    void townOfThePostcode_data()
+    {
+        QTest::addColumn<QString>("plz");
+        QTest::addColumn<QString>("town");
+        QTest::newRow("Leipzig, first") << "04103" << "Leipzig";
+        QTest::newRow("Leipzig, last") << "04357" << "Leipzig";
+        QTest::newRow("Markkleeberg beside Leipzig") << "04416" << "";
+        QTest::newRow("Bonn") << "53113" << "Bonn";
+        QTest::newRow("Berlin") << "12524" << "Berlin";
+        QTest::newRow("Schönefeld among Berlin's codes") << "12529" << "";
+        QTest::newRow("Bautzen in the region of Görlitz") << "02625" << "";
+        QTest::newRow("Frankfurt am Main") << "60311" << "Frankfurt am Main";
+        QTest::newRow("not five digits") << "0410" << "";
+        QTest::newRow("region not in use") << "05123" << "";
+    }
+    void townOfThePostcode()
+    {
+        QFETCH(QString, plz);
+        QFETCH(QString, town);
+        QCOMPARE(KLT::Address::ortDerPlz(plz), town);
+        QString ort;
+        bundeslandTYPE land = KEINBUNDESLAND;
+        KLT::Address::getOrtUndLandFromPlz(plz, ort, land);
+        QCOMPARE(ort, town);
+    }
+
     void stateNames()
     {
         QCOMPARE(KLT::global::MapBundeslandTypeToBundeslandName(NORDRHEINWESTFALEN, true),
