@@ -23,6 +23,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace KLT {
 
 namespace {
@@ -257,37 +261,40 @@ void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
     out.resize(start + size_t(n - i) * 3);
     char* const first = &out[0];
     char* o = first + start;
-    bool blank = false;
+    // With simplify the text's ends are no blanks: a run of blanks inside
+    // it becomes one space where it starts.
+    bool blank = false; // the last character written is such a space
     for (; i < n; ++i) {
-        // four characters of ASCII without a blank or control at once
-        while (i + 4 <= n) {
-            quint64 four;
-            std::memcpy(&four, p + i, sizeof four);
-            if ((four & 0xFF80FF80FF80FF80ull) != 0
-                || ((four + 0x005F005F005F005Full) & 0x0080008000800080ull) != 0x0080008000800080ull)
+#ifdef __SSE2__
+        // eight characters of ASCII at once, none a control, no two spaces
+        // side by side
+        while (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i outside =
+                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)));
+            if (_mm_movemask_epi8(outside) != 0)
                 break;
-            if (blank) {
-                *o++ = ' ';
-                blank = false;
+            if (simplify) {
+                const uint spaces = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x20))));
+                if ((spaces & (spaces >> 2)) != 0 || (blank && (spaces & 1)))
+                    break;
+                blank = (spaces >> 14) != 0;
             }
-            o[0] = char(four);
-            o[1] = char(four >> 16);
-            o[2] = char(four >> 32);
-            o[3] = char(four >> 48);
-            o += 4;
-            i += 4;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+            o += 8;
+            i += 8;
         }
         if (i == n)
             break;
+#endif
         const ushort c = p[i].unicode();
         if (simplify && isBlank(p[i])) {
+            if (!blank)
+                *o++ = ' ';
             blank = true;
             continue;
         }
-        if (blank) {
-            *o++ = ' ';
-            blank = false;
-        }
+        blank = false;
         if (c < 0x80) {
             *o++ = char(c);
         } else if (c < 0x800) {
@@ -519,6 +526,17 @@ int decodeInto(const char* bytes, int len, bool utf8, QChar* out)
     QChar* o = out;
     // eight bytes of ASCII at once, as they are in both encodings
     const auto ascii8 = [&] {
+#ifdef __SSE2__
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(v) != 0)
+                return;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+            o += 16;
+            p += 16;
+        }
+#endif
         while (end - p >= 8) {
             quint64 eight;
             std::memcpy(&eight, p, sizeof eight);
@@ -802,12 +820,12 @@ struct TableReader {
         key += '\x1f';
         if (day.size() == 10) {
             // "TT.MM.JJJJ" read as a date: its ISO form from the same digits.
+            // (digits: ASCII)
             const QChar* d = day.data();
-            appendUtf8(key, d + 6, 4, false);
-            key += '-';
-            appendUtf8(key, d + 3, 2, false);
-            key += '-';
-            appendUtf8(key, d, 2, false);
+            const char iso[10] = {char(d[6].unicode()), char(d[7].unicode()), char(d[8].unicode()),
+                                  char(d[9].unicode()), '-', char(d[3].unicode()), char(d[4].unicode()), '-',
+                                  char(d[0].unicode()), char(d[1].unicode())};
+            key.append(iso, sizeof iso);
         } else if (date.isValid()) {
             appendUtf8(key, date.toString(Qt::ISODate), false);
         }

@@ -197,6 +197,9 @@ void TestBankCsvSplit::bookingTextsAsDecoded_data()
                                                 << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF""A");
     QTest::newRow("not UTF-8 after a mark") << QByteArray("\xEF\xBB\xBF") << QByteArray("Miete \xE4 M\xC3")
                                             << QByteArray("\xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80");
+    QTest::newRow("runs of blanks in long texts")
+        << QByteArray() << QByteArray("Rechnung  12345 \xC3\xBC""ber\t\t977 \xE2\x82\xAC und noch  viel mehr   Text hier, x y z  a b")
+        << QByteArray("Stadtwerke Sued GmbH und Co KG  Abteilung \n Abrechnung   Strom Gas Wasser");
     QTest::newRow("Windows-1252") << QByteArray() << QByteArray("B\xE4""cker \x80 \xA0") << QByteArray("\xA0 M\xFC\xA0\xA0ller ");
 }
 
