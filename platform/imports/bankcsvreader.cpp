@@ -18,6 +18,7 @@
 #include <nettle/sha1.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -233,14 +234,22 @@ BookingKeyDigest digestOf(const QString& key, const QDate& date, qint64 cents)
     return d;
 }
 
-// QChar::isSpace, without a call for the letters below U+1680 (the first
-// blank above U+00A0).
+// QChar::isSpace of every character, a bit each, asked once: a text's
+// letters beyond ASCII are looked up instead of a call each.
+const std::array<quint8, 8192> blankBits = [] {
+    std::array<quint8, 8192> bits{};
+    for (uint c = 0; c < 0x10000; ++c)
+        if (QChar::isSpace(c))
+            bits[c >> 3] |= quint8(1u << (c & 7));
+    return bits;
+}();
+
 inline bool isBlank(QChar ch)
 {
     const ushort c = ch.unicode();
-    if (c < 0x1680)
-        return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0;
-    return ch.isSpace();
+    if (c < 0x80)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    return (blankBits[c >> 3] >> (c & 7)) & 1;
 }
 
 // Appends the UTF-8 of the characters to out, as QString::toUtf8 gives it;
@@ -726,7 +735,16 @@ struct TableReader {
             // beyond it can be blanks still
             const bool mayTrim = n > 0 && (out[0].unicode() >= 0x80 || out[n - 1].unicode() >= 0x80
                                            || isBlank(out[0]) || isBlank(out[n - 1]));
-            const QStringView t = mayTrim ? QStringView(out, n).trimmed() : QStringView(out, n);
+            QStringView t(out, n);
+            if (mayTrim) { // as QString::trimmed
+                const QChar* b = out;
+                const QChar* e = out + n;
+                while (b != e && isBlank(*b))
+                    ++b;
+                while (e != b && isBlank(e[-1]))
+                    --e;
+                t = QStringView(b, e - b);
+            }
             d.offset = int(t.data() - chars.data());
             d.size = int(t.size());
             charsUsed += n;
@@ -795,6 +813,8 @@ struct TableReader {
     // The text without its spaces (U+0020), in scratch.
     QStringView withoutSpaces(QStringView text)
     {
+        if (text.indexOf(QLatin1Char(' ')) < 0)
+            return text;
         scratch.resize(int(text.size()));
         QChar* out = scratch.data();
         QChar* o = out;
@@ -1287,7 +1307,11 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     reader.givenMap = givenMap;
     reader.result = &result;
     // a booking a line at most: the room for them taken once
-    result.bookings.reserve(int(std::count(input.constData() + bom, input.constData() + input.size(), '\n')) + 1);
+    int lines = 1;
+    for (const char *p = input.constData() + bom, *end = input.constData() + input.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+        ++lines;
+    result.bookings.reserve(lines);
 
     const QString syntax = parseCsv(input.constData() + bom, size, reader, progress);
     if (reader.stopped) // a bad row, before any later syntax error
