@@ -547,12 +547,19 @@ int decodeInto(const char* bytes, int len, bool utf8, QChar* out)
         }
 #endif
         while (end - p >= 8) {
+#ifdef __SSE2__
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            if ((_mm_movemask_epi8(v) & 0xFF) != 0)
+                return;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+#else
             quint64 eight;
             std::memcpy(&eight, p, sizeof eight);
             if ((eight & 0x8080808080808080ull) != 0)
                 return;
             for (int k = 0; k < 8; ++k)
                 o[k] = QChar(ushort(p[k]));
+#endif
             o += 8;
             p += 8;
         }
@@ -965,7 +972,9 @@ struct TableReader {
             return;
         }
         QDate valuta;
-        if (map.valuta >= 0 && rows.trimmed(map.valuta).size > 0 && !parseDateText(text(map.valuta), valuta)) {
+        // (most rows name the booking day again: read once)
+        if (map.valuta >= 0 && rows.trimmed(map.valuta).size > 0 && text(map.valuta).compare(day) != 0
+            && !parseDateText(text(map.valuta), valuta)) {
             fail(QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
                      .arg(line())
                      .arg(text(map.valuta).toString()));
