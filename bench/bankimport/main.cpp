@@ -6,9 +6,11 @@
 // CPU time of the thread, which a busy machine does not inflate; the
 // targets are checked on the medians of the CPU times: the reading at most
 // three times the line pass (the two alternate for several rounds), its
-// keys equal to those made from each booking's texts, the first import
+// keys equal to those made from each booking's texts and its bookings equal
+// to those libcsv's cutting and the codec's decoding give, the first import
 // into an empty case at most twice the reading, the import again under
-// 2 s adding nothing. The reader keys each booking from its decoded
+// 2 s adding nothing. The reader cuts the rows from the file's bytes,
+// decodes each field once, keys each booking from its decoded
 // fields, keeps its texts decoded (counterparts and IBANs shared among the
 // bookings) and makes its id when the table takes it.
 // Arguments: the number of bookings (100000), "lesen" for the reading only,
@@ -33,6 +35,8 @@
 #include <QTextCodec>
 #include <QTextStream>
 #include <QVector>
+
+#include <csv.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -143,6 +147,53 @@ QByteArray generatedFull(int rows)
         QStringLiteral("\"DE44500105175407324931\";\"%1\";\"%1\";\"FOLGELASTSCHRIFT\";\"Rechnung %3 über %4 €\";"
                        "\"DE98ZZZ09999999999\";\"M-%3\";\"E2E-%3\";\"\";\"\";\"\";\"%2\";"
                        "\"DE02120300000000202051\";\"BYLADEM1001\";\"-%5,%6\";\"EUR\";\"Umsatz gebucht\"\r\n"));
+}
+
+// The bookings as libcsv (strict, ";") cuts the file and the codec decodes
+// its fields, the texts trimmed as the reader keeps them: the slower road
+// the reader's own cutting and decoding are compared with. Answers how
+// many bookings differ (-1: libcsv failed).
+int differFromLibcsv(const QByteArray& bytes, const KLT::BankCsvResult& read)
+{
+    struct Rows {
+        QList<QByteArray> fields;
+        QList<QList<QByteArray>> rows;
+        static void onField(void* data, size_t len, void* state)
+        {
+            static_cast<Rows*>(state)->fields << QByteArray(static_cast<const char*>(data), int(len));
+        }
+        static void onRow(int, void* state)
+        {
+            auto* self = static_cast<Rows*>(state);
+            if (!self->fields.isEmpty())
+                self->rows << self->fields;
+            self->fields.clear();
+        }
+    } rows;
+    csv_parser p;
+    csv_init(&p, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL);
+    csv_set_delim(&p, ';');
+    const bool parsed = csv_parse(&p, bytes.constData(), size_t(bytes.size()), &Rows::onField, &Rows::onRow, &rows)
+                            == size_t(bytes.size())
+                        && csv_fini(&p, &Rows::onField, &Rows::onRow, &rows) == 0;
+    csv_free(&p);
+    // the title, the account's row and the header above the bookings
+    if (!parsed || rows.rows.size() != read.bookings.size() + 3)
+        return -1;
+    QTextCodec* codec = QTextCodec::codecForName("Windows-1252");
+    int differ = 0;
+    for (int i = 0; i < read.bookings.size(); ++i) {
+        const QList<QByteArray>& f = rows.rows.at(i + 3);
+        const KLT::CsvBooking& b = read.bookings.at(i);
+        const auto text = [&](int column) { return codec->toUnicode(f.at(column)).trimmed(); };
+        qint64 cents = 0;
+        const bool equal = f.size() == 6 && b.getDate() == QDate::fromString(text(0), QStringLiteral("dd.MM.yyyy"))
+                           && b.person == text(2).simplified() && b.purpose == text(3)
+                           && b.iban == text(4).remove(QLatin1Char(' '))
+                           && KLT::BankCsvReader::parseAmount(text(5), cents) && b.key.cents == cents;
+        differ += equal ? 0 : 1;
+    }
+    return differ;
 }
 
 } // namespace
@@ -305,11 +356,15 @@ int main(int argc, char** argv)
     for (const KLT::CsvBooking& b : read.bookings)
         if (!(b.key == KLT::bookingKeyDigest(read.account.getID(), b.getDate(), b.key.cents, b.person, b.purpose)))
             ++keysDiffer;
-    const bool readingMet = readerMedian <= 3 * plainMedian && keysDiffer == 0;
+    const int bookingsDiffer = differFromLibcsv(bytes, read);
+    const bool readingMet = readerMedian <= 3 * plainMedian && keysDiffer == 0 && bookingsDiffer == 0;
     std::printf("medians: lines %.0f ms, reader %.0f ms CPU = %.2f x the lines (target at most 3): %s; keys as made "
-                "from the texts: %s\n",
+                "from the texts: %s; bookings as libcsv's fields give them: %s\n",
                 plainMedian, readerMedian, plainMedian > 0 ? readerMedian / plainMedian : 0.0,
-                readingMet ? "met" : "MISSED", keysDiffer == 0 ? "all" : qPrintable(QString::number(keysDiffer) + " differ"));
+                readingMet ? "met" : "MISSED", keysDiffer == 0 ? "all" : qPrintable(QString::number(keysDiffer) + " differ"),
+                bookingsDiffer == 0 ? "all" : qPrintable(QString::number(bookingsDiffer) + " differ"));
+    if (keysDiffer != 0 || bookingsDiffer != 0)
+        return 1;
 
     // "lesen" as second argument: the reading only.
     if (argc > 2 && qstrcmp(argv[2], "lesen") == 0) {

@@ -11,16 +11,22 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringBuilder>
 #include <QTextCodec>
 
-#include <csv.h>
 #include <nettle/sha1.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace KLT {
 
@@ -124,7 +130,16 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
         return true;
     }
     encoding = QStringLiteral("Windows-1252");
-    const auto undefined = std::find_if(data.cbegin(), data.cend(), [](char c) { return undefinedIn1252(uchar(c)); });
+    // eight bytes of ASCII passed at once
+    const char* undefined = data.cbegin();
+    for (; undefined != data.cend(); ++undefined) {
+        quint64 eight;
+        while (data.cend() - undefined >= 8
+               && (std::memcpy(&eight, undefined, sizeof eight), (eight & 0x8080808080808080ull) == 0))
+            undefined += 8;
+        if (undefined == data.cend() || undefinedIn1252(uchar(*undefined)))
+            break;
+    }
     if (undefined != data.cend()) {
         const int line = 1 + int(std::count(data.cbegin(), undefined, '\n'));
         error = QStringLiteral("Die Datei ist weder UTF-8 noch Windows-1252: Zeile %1 enthält das Byte 0x%2, "
@@ -191,6 +206,10 @@ bool isAsciiBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// See BankCsvReader::parseAmount and parseDate.
+bool parseAmountText(QStringView text, qint64& cents);
+bool parseDateText(QStringView text, QDate& date);
+
 // The key of a booking (see bookingKey): account, date, amount, counterpart
 // and text, the last two with their blanks simplified, 0x1F between them.
 QString keyText(const QString& accountId, const QString& isoDate, qint64 cents, const QString& person,
@@ -215,6 +234,24 @@ BookingKeyDigest digestOf(const QString& key, const QDate& date, qint64 cents)
     return d;
 }
 
+// QChar::isSpace of every character, a bit each, asked once: a text's
+// letters beyond ASCII are looked up instead of a call each.
+const std::array<quint8, 8192> blankBits = [] {
+    std::array<quint8, 8192> bits{};
+    for (uint c = 0; c < 0x10000; ++c)
+        if (QChar::isSpace(c))
+            bits[c >> 3] |= quint8(1u << (c & 7));
+    return bits;
+}();
+
+inline bool isBlank(QChar ch)
+{
+    const ushort c = ch.unicode();
+    if (c < 0x80)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    return (blankBits[c >> 3] >> (c & 7)) & 1;
+}
+
 // Appends the UTF-8 of the characters to out, as QString::toUtf8 gives it;
 // with simplify, of their text as QString::simplified leaves it (blanks
 // around dropped, every run of blanks inside one space).
@@ -222,39 +259,69 @@ void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
 {
     int i = 0;
     if (simplify) {
-        while (i < n && p[i].isSpace())
+        while (i < n && isBlank(p[i]))
             ++i;
-        while (n > i && p[n - 1].isSpace())
+        while (n > i && isBlank(p[n - 1]))
             --n;
     }
-    bool blank = false;
+    // room for three bytes a character (a pair of two takes four), cut to
+    // what was written
+    const size_t start = out.size();
+    out.resize(start + size_t(n - i) * 3);
+    char* const first = &out[0];
+    char* o = first + start;
+    // With simplify the text's ends are no blanks: a run of blanks inside
+    // it becomes one space where it starts.
+    bool blank = false; // the last character written is such a space
     for (; i < n; ++i) {
+#ifdef __SSE2__
+        // eight characters of ASCII at once, none a control, no two spaces
+        // side by side
+        while (i + 8 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i outside =
+                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)));
+            if (_mm_movemask_epi8(outside) != 0)
+                break;
+            if (simplify) {
+                const uint spaces = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x20))));
+                if ((spaces & (spaces >> 2)) != 0 || (blank && (spaces & 1)))
+                    break;
+                blank = (spaces >> 14) != 0;
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+            o += 8;
+            i += 8;
+        }
+        if (i == n)
+            break;
+#endif
         const ushort c = p[i].unicode();
-        if (simplify && p[i].isSpace()) {
+        if (simplify && isBlank(p[i])) {
+            if (!blank)
+                *o++ = ' ';
             blank = true;
             continue;
         }
-        if (blank) {
-            out += ' ';
-            blank = false;
-        }
+        blank = false;
         if (c < 0x80) {
-            out += char(c);
+            *o++ = char(c);
         } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
+            *o++ = char(0xC0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3F));
         } else if (!QChar::isSurrogate(c)) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
+            *o++ = char(0xE0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            *o++ = char(0x80 | (c & 0x3F));
         } else {
             // a pair, or a half alone: as Qt writes it
             const int len = QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode()) ? 2 : 1;
             const QByteArray utf8 = QString(p + i, len).toUtf8();
-            out.append(utf8.constData(), size_t(utf8.size()));
+            o = std::copy(utf8.constData(), utf8.constData() + utf8.size(), o);
             i += len - 1;
         }
     }
+    out.resize(size_t(o - first));
 }
 
 void appendUtf8(std::string& out, const QString& text, bool simplify)
@@ -262,121 +329,369 @@ void appendUtf8(std::string& out, const QString& text, bool simplify)
     appendUtf8(out, text.constData(), text.size(), simplify);
 }
 
-// The rows of a file as libcsv hands them over (strict: a quote where none
-// may stand, or one left open, is an error). The bytes of one row's fields go
-// one after the other into an arena, emptied for the next row: what a booking
-// keeps is decoded from it while its row is checked. Every unquoted line feed
-// is reported (CSV_REPALL_NL), so the line each row starts on is counted on
-// the way: those line feeds plus the ones inside earlier fields.
+// The rows of a file, cut from its bytes as the banks write CSV: ";"
+// between fields; a field in quotes may hold ";", line breaks and doubled
+// quotes; blanks and tabs around a field outside its quotes are dropped; a
+// quote inside a field without quotes, anything but blanks after a closing
+// quote, or a quote left open is an error (";", quotes and line ends are
+// the same bytes in UTF-8 and Windows-1252). A line of nothing but blanks
+// holds no row; a carriage return ends a row as a line feed does, but only
+// line feeds count as lines. A field is its bytes in the file, only one
+// with doubled quotes is copied (into an arena emptied for the next row).
 class CsvRows
 {
 public:
-    // Where a field's bytes lie in the arena: from offset on, size bytes.
+    // A field's bytes: from data on, size bytes.
     struct Span {
-        int offset = 0;
+        const char* data = nullptr;
         int size = 0;
     };
 
-    // Room for the rows of a bank's export; a longer row makes more.
-    CsvRows() { m_arena.reserve(4096); }
-
-    int fieldCount() const { return int(m_starts.size()); }
-    int offset(int i) const { return m_starts[size_t(i)]; }
-    int length(int i) const
+    CsvRows(const char* data, int size) : m_begin(data), m_at(data), m_end(data + size)
     {
-        return (i + 1 < fieldCount() ? m_starts[size_t(i) + 1] : m_arena.size()) - m_starts[size_t(i)];
+        m_fields.resize(32);
+    }
+
+    int fieldCount() const { return int(m_count); }
+    Span field(int i) const
+    {
+        const Field& f = m_fields[size_t(i)];
+        return {(f.inArena ? m_arena.data() : m_begin) + f.offset, f.size};
     }
     // The field's bytes with the blanks around them dropped.
     Span trimmed(int i) const
     {
-        Span s{offset(i), length(i)};
-        const char* b = m_arena.constData();
-        while (s.size > 0 && isAsciiBlank(b[s.offset])) {
-            ++s.offset;
+        Span s = field(i);
+        while (s.size > 0 && isAsciiBlank(s.data[0])) {
+            ++s.data;
             --s.size;
         }
-        while (s.size > 0 && isAsciiBlank(b[s.offset + s.size - 1]))
+        while (s.size > 0 && isAsciiBlank(s.data[s.size - 1]))
             --s.size;
         return s;
     }
-    const char* data() const { return m_arena.constData(); }
-    // The line (from 1) the current row starts on.
-    int rowLine() const { return m_rowLine; }
-
-    // libcsv's callbacks; Sink has rows (this), stopped and rowEnded().
-    template <typename Sink>
-    static void onField(void* data, size_t len, void* state)
+    // The line (from 1) the current row starts on: the line feeds before it
+    // are counted when it is asked for.
+    int rowLine() const
     {
-        CsvRows& r = static_cast<Sink*>(state)->rows;
-        r.m_starts.push_back(r.m_arena.size());
-        r.m_arena.append(static_cast<const char*>(data), int(len));
+        m_line += int(std::count(m_counted, m_rowStart, '\n'));
+        m_counted = m_rowStart;
+        return m_line;
     }
-    template <typename Sink>
-    static void onRowEnd(int c, void* state)
+    // The bytes the current row takes in the file, its line end included:
+    // no field of it is longer.
+    int rowBytes() const { return m_rowBytes; }
+    // The bytes done.
+    int position() const { return int(m_at - m_begin); }
+    // The syntax error that ended the rows; empty while there is none.
+    const QString& error() const { return m_error; }
+
+    // Steps to the next row; false at the end or on a syntax error.
+    bool next()
     {
-        auto* sink = static_cast<Sink*>(state);
-        CsvRows& r = sink->rows;
-        if (!r.m_starts.empty()) { // else a line feed between rows
-            sink->rowEnded();
-            const char* from = r.m_arena.constData() + r.m_starts.front();
-            r.m_rowLine += int(std::count(from, r.m_arena.constData() + r.m_arena.size(), '\n'));
+        m_count = 0;
+        m_arena.clear();
+        const char* p = m_at;
+        const char* const end = m_end;
+        // between rows: blanks, tabs and line ends
+        for (;; ++p) {
+            if (p == end) {
+                m_at = p;
+                return false;
+            }
+            if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+                break;
         }
-        r.m_starts.clear();
-        r.m_arena.resize(0); // the room reserved stays
-        if (c == '\n')
-            ++r.m_rowLine;
+        const char* const rowStart = m_rowStart = p;
+        for (;;) {
+            while (p < end && (*p == ' ' || *p == '\t'))
+                ++p;
+            if (p == end || *p == ';' || *p == '\n' || *p == '\r') {
+                add(p, 0, false);
+            } else if (*p == '"') {
+                const char* from = ++p;
+                const int arenaStart = int(m_arena.size());
+                bool doubled = false;
+                for (;;) {
+                    const auto* q = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+                    if (!q) {
+                        m_error = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.")
+                                      .arg(rowLine());
+                        return stop(end);
+                    }
+                    if (q + 1 < end && q[1] == '"') { // one quote of the text
+                        m_arena.append(from, size_t(q + 1 - from));
+                        doubled = true;
+                        p = from = q + 2;
+                        continue;
+                    }
+                    if (doubled) {
+                        m_arena.append(from, size_t(q - from));
+                        add(m_arena.data() + arenaStart, int(m_arena.size()) - arenaStart, true);
+                    } else {
+                        add(from, int(q - from), false);
+                    }
+                    p = q + 1;
+                    break;
+                }
+                while (p < end && (*p == ' ' || *p == '\t'))
+                    ++p;
+                if (p < end && *p != ';' && *p != '\n' && *p != '\r')
+                    return badQuote(rowStart, p);
+            } else {
+                const char* from = p;
+                while (p < end && *p != ';' && *p != '\n' && *p != '\r' && *p != '"')
+                    ++p;
+                if (p < end && *p == '"')
+                    return badQuote(rowStart, p);
+                const char* to = p;
+                while (to > from && (to[-1] == ' ' || to[-1] == '\t'))
+                    --to;
+                add(from, int(to - from), false);
+            }
+            // at ";", the line's end or the file's
+            if (p == end)
+                break;
+            if (*p == ';') {
+                ++p;
+                continue;
+            }
+            ++p;
+            break;
+        }
+        m_rowBytes = int(p - rowStart);
+        m_at = p;
+        return true;
     }
 
 private:
-    QByteArray m_arena;        // the current row's fields
-    std::vector<int> m_starts; // where they start in the arena
-    int m_rowLine = 1;
+    struct Field {
+        int offset; // in the file, or in the arena
+        int size;
+        bool inArena;
+    };
+    void add(const char* data, int size, bool inArena)
+    {
+        if (m_count == m_fields.size())
+            m_fields.resize(m_fields.size() * 2);
+        m_fields[m_count++] = {int(data - (inArena ? m_arena.data() : m_begin)), size, inArena};
+    }
+    bool stop(const char* at)
+    {
+        m_count = 0;
+        m_at = at;
+        return false;
+    }
+    bool badQuote(const char* rowStart, const char* at)
+    {
+        const int line = rowLine() + int(std::count(rowStart, at, '\n'));
+        m_error = QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
+        return stop(at);
+    }
+
+    const char* m_begin;
+    const char* m_at;
+    const char* m_end;
+    std::vector<Field> m_fields; // the current row's first m_count
+    size_t m_count = 0;
+    std::string m_arena; // the current row's fields with doubled quotes
+    const char* m_rowStart = nullptr;
+    // the line at m_counted (from 1), the line feeds after it not counted yet
+    mutable const char* m_counted = m_begin;
+    mutable int m_line = 1;
+    int m_rowBytes = 0;
+    QString m_error;
 };
 
-// Runs libcsv over the bytes in blocks of a MiB, the rows to the sink, until
-// the end or sink.stopped; an empty text, or the message of a syntax error
-// with its line (none after the sink stopped). progress (may be empty) hears how far it is.
+// Runs over the rows of the bytes, each to the sink, until the end or
+// sink.stopped; an empty text, or the message of a syntax error with its
+// line (none after the sink stopped). progress (may be empty) hears how far
+// it is, about every MiB.
 template <typename Sink>
 QString parseCsv(const char* data, int size, Sink& sink, const std::function<void(int, int)>& progress)
 {
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI | CSV_REPALL_NL) != 0)
-        return QStringLiteral("Der CSV-Leser konnte nicht gestartet werden.");
-    csv_set_delim(&parser, ';');
-    struct Free {
-        csv_parser* p;
-        ~Free() { csv_free(p); }
-    } freeParser{&parser};
-    constexpr int Block = 1 << 20;
-    for (int from = 0; from < size && !sink.stopped;) {
-        const int to = std::min(size, from + Block);
-        const size_t len = size_t(to - from);
-        const size_t done = csv_parse(&parser, data + from, len, &CsvRows::onField<Sink>, &CsvRows::onRowEnd<Sink>, &sink);
-        // The sink has what it wants, or a fault of its own: what follows is not judged.
-        if (sink.stopped)
-            break;
-        if (done != len) {
-            if (csv_error(&parser) == CSV_ENOMEM || csv_error(&parser) == CSV_ETOOBIG)
-                return QStringLiteral("Für das Lesen der Datei ist nicht genug Speicher frei.");
-            const int line = 1 + int(std::count(data, data + from + done, '\n'));
-            return QStringLiteral("Zeile %1: Die Anführungszeichen eines Feldes sind fehlerhaft.").arg(line);
+    constexpr int Step = 1 << 20;
+    int reported = 0;
+    CsvRows& rows = sink.rows;
+    while (!sink.stopped && rows.next()) {
+        sink.rowEnded();
+        if (progress && rows.position() - reported >= Step) {
+            reported = rows.position();
+            progress(reported, size);
         }
-        if (progress)
-            progress(to, size);
-        from = to;
     }
-    if (!sink.stopped && csv_fini(&parser, &CsvRows::onField<Sink>, &CsvRows::onRowEnd<Sink>, &sink) != 0)
-        return QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.").arg(sink.rows.rowLine());
-    return QString();
+    if (sink.stopped)
+        return QString();
+    return rows.error();
 }
 
-// The rows are checked as libcsv hands them over.
+// Decodes the bytes of a field (valid UTF-8 or Windows-1252) into out, as
+// decodeBytes would, and answers the characters written (at most len), or
+// -1 for UTF-8 this decoder leaves to Qt (not well-formed).
+int decodeInto(const char* bytes, int len, bool utf8, QChar* out)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes);
+    const uchar* const end = p + len;
+    QChar* o = out;
+    // eight bytes of ASCII at once, as they are in both encodings
+    const auto ascii8 = [&] {
+#ifdef __SSE2__
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(v) != 0)
+                return;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+            o += 16;
+            p += 16;
+        }
+#endif
+        while (end - p >= 8) {
+#ifdef __SSE2__
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            if ((_mm_movemask_epi8(v) & 0xFF) != 0)
+                return;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+#else
+            quint64 eight;
+            std::memcpy(&eight, p, sizeof eight);
+            if ((eight & 0x8080808080808080ull) != 0)
+                return;
+            for (int k = 0; k < 8; ++k)
+                o[k] = QChar(ushort(p[k]));
+#endif
+            o += 8;
+            p += 8;
+        }
+    };
+    if (!utf8) {
+        const QChar* table = windows1252Table().constData();
+        while (p < end) {
+            ascii8();
+            if (p < end)
+                *o++ = table[*p++];
+        }
+        return int(o - out);
+    }
+    // QString::fromUtf8 drops a byte order mark at the start
+    if (len >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        p += 3;
+    while (p < end) {
+        ascii8();
+        if (p == end)
+            break;
+        const uchar c = *p;
+        if (c < 0x80) {
+            *o++ = QChar(ushort(c));
+            ++p;
+            continue;
+        }
+        int more;
+        uint cp;
+        if ((c & 0xE0) == 0xC0) {
+            more = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            more = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            more = 3;
+            cp = c & 0x07;
+        } else {
+            return -1;
+        }
+        if (end - p <= more)
+            return -1;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return -1;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        static const uint least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return -1;
+        if (cp >= 0x10000) {
+            *o++ = QChar(QChar::highSurrogate(cp));
+            *o++ = QChar(QChar::lowSurrogate(cp));
+        } else {
+            *o++ = QChar(ushort(cp));
+        }
+        p += more + 1;
+    }
+    return int(o - out);
+}
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Equal texts kept once: a file names few counterparts and IBANs, each on
+// many rows. A text is looked up as the reader holds it (open addressing
+// on its hash) and copied only when it is new.
+class SharedTexts
+{
+public:
+    QString shared(QStringView text)
+    {
+        if (text.isEmpty())
+            return QString();
+        // the text of the row before, as often
+        if (m_last.size() == text.size() && QStringView(m_last).compare(text) == 0)
+            return m_last;
+        m_last = find(text);
+        return m_last;
+    }
+
+private:
+    QString find(QStringView text)
+    {
+        if (m_used * 2 >= m_slots.size())
+            grow();
+        const uint hash = qHash(text);
+        for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& s = m_slots[i];
+            if (s.text.isNull()) {
+                s.hash = hash;
+                s.text = text.toString();
+                ++m_used;
+                return s.text;
+            }
+            if (s.hash == hash && QStringView(s.text).compare(text) == 0)
+                return s.text;
+        }
+    }
+    struct Slot {
+        uint hash = 0;
+        QString text; // null: free
+    };
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (Slot& s : old) {
+            if (s.text.isNull())
+                continue;
+            size_t i = s.hash & (m_slots.size() - 1);
+            while (!m_slots[i].text.isNull())
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = std::move(s);
+        }
+    }
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+    QString m_last;
+};
+
+// The rows are checked as they are cut.
 struct TableReader {
+    TableReader(const char* data, int size) : rows(data, size) {}
     CsvRows rows; // the row being checked
     bool utf8 = true;
-    // A file names few counterparts and IBANs, each on many rows: the
-    // bookings share one copy of each.
-    TextPool pool;
+    SharedTexts people, ibans;
     const CsvColumnMap* givenMap = nullptr;
     CsvColumnMap map;
     bool inTable = false;
@@ -385,26 +700,71 @@ struct TableReader {
     BankCsvResult* result = nullptr;
     bool stopped = false;
 
+    // The fields of the row decoded, each once and when asked for: the
+    // characters of all of them in one buffer (room for the whole row, so
+    // that the texts handed out stay where they are while the row is
+    // checked), and where each lies (-1: not decoded yet).
+    std::vector<QChar> chars;
+    int charsUsed = 0;
+    struct Decoded {
+        int offset = -1;
+        int size = 0;
+    };
+    std::vector<Decoded> decodedFields;
+
     int fieldCount() const { return rows.fieldCount(); }
-    QString decoded(const CsvRows::Span& span) const
+    QString decoded(const CsvRows::Span& span) const { return decodeBytes(span.data, span.size, utf8); }
+    void startRow()
     {
-        return decodeBytes(rows.data() + span.offset, span.size, utf8);
+        charsUsed = 0;
+        if (chars.size() < size_t(rows.rowBytes()))
+            chars.resize(size_t(rows.rowBytes()) * 2);
+        decodedFields.assign(size_t(fieldCount()), Decoded());
     }
-    // The column's text, trimmed; empty for a column the row lacks.
-    QString text(int column) const
+    // The column's text, trimmed (as QString::trimmed); empty for a column
+    // the row lacks. It lives while the row is checked.
+    QStringView text(int column)
     {
         if (column < 0 || column >= fieldCount())
-            return QString();
-        return decoded(rows.trimmed(column)).trimmed();
+            return QStringView();
+        Decoded& d = decodedFields[size_t(column)];
+        if (d.offset < 0) {
+            const CsvRows::Span s = rows.trimmed(column);
+            QChar* out = chars.data() + charsUsed;
+            int n = decodeInto(s.data, s.size, utf8, out);
+            if (n < 0) { // not well-formed after a byte order mark: as Qt decodes it
+                // (at most one character a byte: the room of the row holds it)
+                const QString text = QString::fromUtf8(s.data, s.size);
+                n = int(text.size());
+                std::copy(text.constData(), text.constData() + n, out);
+            }
+            // the bytes' ends are no blanks of ASCII: only characters
+            // beyond it can be blanks still
+            const bool mayTrim = n > 0 && (out[0].unicode() >= 0x80 || out[n - 1].unicode() >= 0x80
+                                           || isBlank(out[0]) || isBlank(out[n - 1]));
+            QStringView t(out, n);
+            if (mayTrim) { // as QString::trimmed
+                const QChar* b = out;
+                const QChar* e = out + n;
+                while (b != e && isBlank(*b))
+                    ++b;
+                while (e != b && isBlank(e[-1]))
+                    --e;
+                t = QStringView(b, e - b);
+            }
+            d.offset = int(t.data() - chars.data());
+            d.size = int(t.size());
+            charsUsed += n;
+        }
+        return QStringView(chars.data() + d.offset, d.size);
     }
     // Whether the column holds nothing but blanks. Only a field of blanks
     // outside ASCII (a no-break space) is decoded to tell.
-    bool blankField(int column) const
+    bool blankField(int column)
     {
         const CsvRows::Span s = rows.trimmed(column);
-        const char* b = rows.data() + s.offset;
         for (int k = 0; k < s.size; ++k) {
-            const uchar c = uchar(b[k]);
+            const uchar c = uchar(s.data[k]);
             if (c < 0x80 && c != '\v' && c != '\f')
                 return false;
         }
@@ -414,12 +774,8 @@ struct TableReader {
     {
         QStringList out;
         for (int i = 0; i < fieldCount(); ++i)
-            out << decoded({rows.offset(i), rows.length(i)});
+            out << decoded(rows.field(i));
         return out;
-    }
-    CsvRows::Span span(int column) const
-    {
-        return column < 0 || column >= fieldCount() ? CsvRows::Span() : rows.trimmed(column);
     }
 
     // The raw own-account text of the row before and its normalised form.
@@ -429,6 +785,7 @@ struct TableReader {
     std::string keyAccountUtf8;
     QString normalisedAccountText;
     std::string key; // the key being hashed, its room kept from row to row
+    QString scratch; // a text being made, its room kept from row to row
 
     const QString& normalisedAccount()
     {
@@ -439,10 +796,45 @@ struct TableReader {
         return normalisedAccountText;
     }
 
+    // The text simplified (as QString::simplified), in scratch.
+    QStringView simplified(QStringView text)
+    {
+        scratch.resize(int(text.size()));
+        QChar* out = scratch.data();
+        QChar* o = out;
+        const QChar* p = text.begin();
+        const QChar* const end = text.end();
+        for (;;) {
+            while (p != end && isBlank(*p))
+                ++p;
+            while (p != end && !isBlank(*p))
+                *o++ = *p++;
+            if (p == end)
+                break;
+            *o++ = QLatin1Char(' ');
+        }
+        if (o != out && o[-1] == QLatin1Char(' '))
+            --o;
+        return QStringView(out, o - out);
+    }
+    // The text without its spaces (U+0020), in scratch.
+    QStringView withoutSpaces(QStringView text)
+    {
+        if (text.indexOf(QLatin1Char(' ')) < 0)
+            return text;
+        scratch.resize(int(text.size()));
+        QChar* out = scratch.data();
+        QChar* o = out;
+        for (const QChar c : text)
+            if (c != QLatin1Char(' '))
+                *o++ = c;
+        return QStringView(out, o - out);
+    }
+
     // The booking's key digest, as bookingKeyDigest makes it, with its bytes
     // written straight into one buffer: the account, the date, the amount,
     // the counterpart (simplified already) and the text, 0x1F between them.
-    BookingKeyDigest keyOf(const QString& day, const QDate& date, qint64 cents, const QString& person,
+    BookingKeyDigest keyOf(QStringView day, const QDate& date, qint64 cents, const QString& person,
                            const QString& purpose)
     {
         const QString& account = result->account.getID();
@@ -455,12 +847,12 @@ struct TableReader {
         key += '\x1f';
         if (day.size() == 10) {
             // "TT.MM.JJJJ" read as a date: its ISO form from the same digits.
-            const QChar* d = day.constData();
-            appendUtf8(key, d + 6, 4, false);
-            key += '-';
-            appendUtf8(key, d + 3, 2, false);
-            key += '-';
-            appendUtf8(key, d, 2, false);
+            // (digits: ASCII)
+            const QChar* d = day.data();
+            const char iso[10] = {char(d[6].unicode()), char(d[7].unicode()), char(d[8].unicode()),
+                                  char(d[9].unicode()), '-', char(d[3].unicode()), char(d[4].unicode()), '-',
+                                  char(d[0].unicode()), char(d[1].unicode())};
+            key.append(iso, sizeof iso);
         } else if (date.isValid()) {
             appendUtf8(key, date.toString(Qt::ISODate), false);
         }
@@ -477,7 +869,7 @@ struct TableReader {
             *--p = '-';
         key.append(p, size_t(end - p));
         key += '\x1f';
-        appendUtf8(key, person, true);
+        appendUtf8(key, person, false); // simplified already
         key += '\x1f';
         appendUtf8(key, purpose, true);
         BookingKeyDigest d;
@@ -533,7 +925,7 @@ struct TableReader {
     void rowEnded()
     {
         if (stopped)
-            return; // libcsv ends its block
+            return;
         const int index = rowIndex++;
         if (inTable) {
             tableRow();
@@ -560,47 +952,57 @@ struct TableReader {
 
     void tableRow()
     {
+        startRow();
         bool empty = true;
         for (int i = 0; i < fieldCount() && empty; ++i)
             empty = blankField(i);
         if (empty)
             return;
-        const int line = rows.rowLine();
+        const auto line = [this] { return rows.rowLine(); };
         if (fieldCount() <= needed) {
-            fail(QStringLiteral("Zeile %1: Die Spalte \"%2\" fehlt.").arg(line).arg(columnName(map, fieldCount())));
+            fail(QStringLiteral("Zeile %1: Die Spalte \"%2\" fehlt.").arg(line()).arg(columnName(map, fieldCount())));
             return;
         }
         QDate date;
-        const QString day = text(map.buchungstag);
-        if (!BankCsvReader::parseDate(day, date)) {
+        const QStringView day = text(map.buchungstag);
+        if (!parseDateText(day, date)) {
             fail(QStringLiteral("Zeile %1, Spalte \"Buchungstag\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
-                     .arg(line)
-                     .arg(day));
+                     .arg(line())
+                     .arg(day.toString()));
             return;
         }
         QDate valuta;
-        if (map.valuta >= 0 && span(map.valuta).size > 0 && !BankCsvReader::parseDate(text(map.valuta), valuta)) {
+        // (most rows name the booking day again: read once)
+        if (map.valuta >= 0 && rows.trimmed(map.valuta).size > 0 && text(map.valuta).compare(day) != 0
+            && !parseDateText(text(map.valuta), valuta)) {
             fail(QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
-                     .arg(line)
-                     .arg(text(map.valuta)));
+                     .arg(line())
+                     .arg(text(map.valuta).toString()));
             return;
         }
         qint64 cents = 0;
-        if (!BankCsvReader::parseAmount(text(map.betrag), cents)) {
+        if (!parseAmountText(text(map.betrag), cents)) {
             fail(QStringLiteral("Zeile %1, Spalte \"Betrag\": \"%2\" ist kein Betrag der Form -1.234,56.")
-                     .arg(line)
-                     .arg(text(map.betrag)));
+                     .arg(line())
+                     .arg(text(map.betrag).toString()));
             return;
         }
         if (map.sollHaben >= 0) {
-            const QString side = text(map.sollHaben);
-            const QString upper = side.toUpper();
-            if (upper == QLatin1String("S") || upper == QLatin1String("SOLL")) {
+            const QStringView side = text(map.sollHaben);
+            // ASCII compared as it stands; other letters as their capitals
+            // ("ſ" is an "S")
+            const QString upper = isAscii(side) ? QString() : side.toString().toUpper();
+            const auto is = [&](QLatin1String word) {
+                return upper.isNull() ? side.compare(word, Qt::CaseInsensitive) == 0 : upper == word;
+            };
+            if (is(QLatin1String("S")) || is(QLatin1String("SOLL"))) {
                 cents = -qAbs(cents);
-            } else if (upper == QLatin1String("H") || upper == QLatin1String("HABEN")) {
+            } else if (is(QLatin1String("H")) || is(QLatin1String("HABEN"))) {
                 cents = qAbs(cents);
-            } else if (!upper.isEmpty()) {
-                fail(QStringLiteral("Zeile %1, Spalte \"Soll/Haben\": \"%2\" ist weder S noch H.").arg(line).arg(side));
+            } else if (!side.isEmpty()) {
+                fail(QStringLiteral("Zeile %1, Spalte \"Soll/Haben\": \"%2\" ist weder S noch H.")
+                         .arg(line())
+                         .arg(side.toString()));
                 return;
             }
         }
@@ -608,10 +1010,12 @@ struct TableReader {
         // The statement's account on every row: one account per file.
         if (map.auftragskonto >= 0) {
             // The same text on every row: normalised (and its IBAN checked) once.
-            const QString ownText = text(map.auftragskonto);
-            if (ownText != ownRaw || ownRaw.isNull()) {
-                ownRaw = ownText.isNull() ? QStringLiteral("") : ownText;
-                ownNormalised = normalizedAccountId(ownText);
+            const QStringView ownText = text(map.auftragskonto);
+            if (ownRaw.isNull() || QStringView(ownRaw).compare(ownText) != 0) {
+                ownRaw = ownText.toString();
+                if (ownRaw.isNull())
+                    ownRaw = QStringLiteral("");
+                ownNormalised = normalizedAccountId(ownRaw);
             }
             const QString& own = ownNormalised;
             if (!own.isEmpty()) {
@@ -620,7 +1024,7 @@ struct TableReader {
                 } else if (normalisedAccount() != own) {
                     fail(QStringLiteral("Zeile %1, Spalte \"Auftragskonto\": Die Datei enthält Umsätze der Konten %2 "
                                         "und %3. Bitte exportieren Sie jedes Konto in eine eigene Datei.")
-                             .arg(line)
+                             .arg(line())
                              .arg(result->account.getID(), own));
                     return;
                 }
@@ -628,19 +1032,23 @@ struct TableReader {
         }
         CsvBooking booking;
         // One column per side: the payer's name for money coming in.
-        QString person = map.zahler >= 0 && cents > 0 ? text(map.zahler) : QString();
+        QStringView person = map.zahler >= 0 && cents > 0 ? text(map.zahler) : QStringView();
         if (person.isEmpty())
             person = text(map.empfaenger);
-        booking.person = pool.shared(person.simplified());
-        QString iban = text(map.iban).remove(QLatin1Char(' '));
+        booking.person = people.shared(simplified(person));
+        QStringView iban = withoutSpaces(text(map.iban));
         if (iban.isEmpty() && map.kontonummer >= 0) {
-            const QString number = text(map.kontonummer).remove(QLatin1Char(' '));
-            iban = map.blz >= 0 ? germanIban(text(map.blz), number) : QString();
-            if (iban.isEmpty() && KLT_Validate::isIbanValid(number))
-                iban = number.toUpper();
+            const QString number = withoutSpaces(text(map.kontonummer)).toString();
+            QString fromNumber = map.blz >= 0 ? germanIban(text(map.blz).toString(), number) : QString();
+            if (fromNumber.isEmpty() && KLT_Validate::isIbanValid(number))
+                fromNumber = number.toUpper();
+            booking.iban = ibans.shared(fromNumber);
+        } else {
+            booking.iban = ibans.shared(iban);
         }
-        booking.iban = pool.shared(iban);
-        booking.purpose = map.verwendungszweck >= 0 ? text(map.verwendungszweck) : text(map.buchungstext);
+        const QStringView purpose = map.verwendungszweck >= 0 ? text(map.verwendungszweck) : text(map.buchungstext);
+        if (!purpose.isEmpty())
+            booking.purpose = purpose.toString();
         // A booking text that holds both: "Auftraggeber: name Buchungstext: purpose".
         if (map.verwendungszweck < 0 && map.empfaenger < 0) {
             static const QRegularExpression both(
@@ -648,7 +1056,7 @@ struct TableReader {
                 QRegularExpression::DotMatchesEverythingOption);
             const QRegularExpressionMatch m = both.match(booking.purpose);
             if (m.hasMatch()) {
-                booking.person = pool.shared(m.captured(1).simplified());
+                booking.person = people.shared(m.captured(1).simplified());
                 booking.purpose = m.captured(2).trimmed();
             }
         }
@@ -659,13 +1067,26 @@ struct TableReader {
 
 // Numbers the equal bookings of one file 1, 2, 3 in file order, by their key
 // hashes (two keys of one hash share their numbering: the ids stay unique
-// and the same when the file is read again).
+// and the same when the file is read again). The hashes are counted in a
+// table of open addressing: nothing is allocated per booking.
 void numberEqualBookings(QVector<CsvBooking>& bookings)
 {
-    QHash<quint64, int> count;
-    count.reserve(bookings.size());
-    for (CsvBooking& b : bookings)
-        b.occurrence = ++count[b.key.hash];
+    struct Slot {
+        quint64 hash;
+        int count; // 0: free
+    };
+    size_t capacity = 16;
+    while (capacity < size_t(bookings.size()) * 2)
+        capacity *= 2;
+    std::vector<Slot> table(capacity, Slot{0, 0});
+    const size_t mask = capacity - 1;
+    for (CsvBooking& b : bookings) {
+        size_t i = size_t(b.key.hash ^ (b.key.hash >> 32)) & mask;
+        while (table[i].count != 0 && table[i].hash != b.key.hash)
+            i = (i + 1) & mask;
+        table[i].hash = b.key.hash;
+        b.occurrence = ++table[i].count;
+    }
 }
 
 // The trimmed lines of a purpose, without empty ones.
@@ -734,9 +1155,21 @@ bool BankCsvReader::decode(const QByteArray& bytes, QString& text, QString& enco
 
 bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
 {
+    return parseAmountText(input, cents);
+}
+
+bool BankCsvReader::parseDate(const QString& input, QDate& date)
+{
+    return parseDateText(input, date);
+}
+
+namespace {
+
+bool parseAmountText(QStringView input, qint64& cents)
+{
     // "[+-] digits with "." groups of three or plain digits, then "," and one
     // or two decimals; a trailing "€" or "EUR" and blanks around are allowed.
-    QStringView text = QStringView(input).trimmed();
+    QStringView text = input.trimmed();
     if (text.endsWith(QChar(0x20AC)))
         text = text.chopped(1).trimmed();
     else if (text.endsWith(QLatin1String("EUR")))
@@ -791,9 +1224,9 @@ bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
     return true;
 }
 
-bool BankCsvReader::parseDate(const QString& input, QDate& date)
+bool parseDateText(QStringView input, QDate& date)
 {
-    const QStringView text = QStringView(input).trimmed();
+    const QStringView text = input.trimmed();
     if ((text.size() != 10 && text.size() != 8) || text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.'))
         return false;
     int parts[3] = {0, 0, 0};
@@ -811,6 +1244,8 @@ bool BankCsvReader::parseDate(const QString& input, QDate& date)
     return date.isValid();
 }
 
+} // namespace
+
 bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QList<int>& lines, QString& encoding,
                          QString& error, int maxRows)
 {
@@ -824,11 +1259,11 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
         return false;
     const int bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
 
-    // The fields are cut from the bytes by libcsv (";", quotes and line ends
-    // are the same bytes in both encodings) and decoded one by one.
+    // The fields are cut from the bytes (";", quotes and line ends are the
+    // same bytes in both encodings) and decoded one by one.
     struct Preview {
-        Preview(bool utf8, QList<QStringList>& rows, QList<int>& lines, int maxRows)
-            : utf8(utf8), out(rows), lines(lines), maxRows(maxRows), stopped(maxRows == 0)
+        Preview(const char* data, int size, bool utf8, QList<QStringList>& outRows, QList<int>& lines, int maxRows)
+            : rows(data, size), utf8(utf8), out(outRows), lines(lines), maxRows(maxRows), stopped(maxRows == 0)
         {
         }
         CsvRows rows;
@@ -839,19 +1274,18 @@ bool BankCsvReader::rows(const QByteArray& bytes, QList<QStringList>& rows, QLis
         bool stopped;
         void rowEnded()
         {
-            // libcsv ends the block it is in; the rows after the last one wanted are dropped
-            if (stopped)
-                return;
             stopped = maxRows >= 0 && out.size() + 1 >= maxRows;
             QStringList row;
-            for (int i = 0; i < rows.fieldCount(); ++i)
-                row << decodeBytes(rows.data() + rows.offset(i), rows.length(i), utf8);
+            for (int i = 0; i < rows.fieldCount(); ++i) {
+                const CsvRows::Span f = rows.field(i);
+                row << decodeBytes(f.data, f.size, utf8);
+            }
             out << row;
             lines << rows.rowLine();
         }
     };
     const int size = bytes.size() - bom;
-    Preview preview(encoding == QLatin1String("UTF-8"), rows, lines, maxRows);
+    Preview preview(bytes.constData() + bom, size, encoding == QLatin1String("UTF-8"), rows, lines, maxRows);
     error = parseCsv(bytes.constData() + bom, size, preview, {});
     if (!error.isEmpty()) {
         rows.clear();
@@ -876,12 +1310,17 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     const int bom = input.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const int size = input.size() - bom;
 
-    // libcsv cuts the fields; the bookings keep their texts decoded.
-    TableReader reader;
+    // The rows are cut and checked as they come; the bookings keep their texts decoded.
+    TableReader reader(input.constData() + bom, size);
     reader.utf8 = result.encoding == QLatin1String("UTF-8");
     reader.givenMap = givenMap;
     reader.result = &result;
-    result.bookings.reserve(size / 80);
+    // a booking a line at most: the room for them taken once
+    int lines = 1;
+    for (const char *p = input.constData() + bom, *end = input.constData() + input.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
+        ++lines;
+    result.bookings.reserve(lines);
 
     const QString syntax = parseCsv(input.constData() + bom, size, reader, progress);
     if (reader.stopped) // a bad row, before any later syntax error
@@ -891,9 +1330,10 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     if (!reader.inTable && !givenMap)
         return failed(0, noHeader, result.encoding);
     numberEqualBookings(result.bookings);
-    // the room reserved for short rows is given back: the bookings stay
-    // while the case takes them
-    result.bookings.squeeze();
+    // the room of many lines without a booking is given back: the bookings
+    // stay while the case takes them
+    if (result.bookings.capacity() - result.bookings.size() > result.bookings.size() / 8)
+        result.bookings.squeeze();
     if (progress)
         progress(size, size);
     return result;

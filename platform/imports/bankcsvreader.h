@@ -87,6 +87,13 @@ struct CsvBooking {
     BoxItem boxItem(const BookingAccount& account) const;
 };
 
+} // namespace KLT
+
+// Moved as bytes when a vector of them grows.
+Q_DECLARE_TYPEINFO(KLT::CsvBooking, Q_MOVABLE_TYPE);
+
+namespace KLT {
+
 struct BankCsvResult {
     QVector<CsvBooking> bookings;
     BookingAccount account;

@@ -137,14 +137,15 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     // whole key is made when bookings there share them (none on a first
     // import), and dropped once it is compared.
     const auto dayOf = [](const QDate& date) { return date.isValid() ? qint32(date.toJulianDay()) : 0; };
-    {
-        KLT::BookingMatchKey dayAndAmount;
-        for (const KLT::BoxItem& b : bookings) {
-            dayAndAmount.day = dayOf(b.getDate());
-            dayAndAmount.cents = b.getAmount().cents();
-            matcher.expect(dayAndAmount);
-        }
-    }
+    // sorted, 16 bytes a booking (a hash of them took a node each)
+    std::vector<std::pair<qint32, qint64>> incomingDays;
+    incomingDays.reserve(size_t(bookings.size()));
+    for (const KLT::BoxItem& b : bookings)
+        incomingDays.emplace_back(dayOf(b.getDate()), b.getAmount().cents());
+    std::sort(incomingDays.begin(), incomingDays.end());
+    const auto wanted = [&incomingDays](qint32 day, qint64 cents) {
+        return std::binary_search(incomingDays.cbegin(), incomingDays.cend(), std::make_pair(day, cents));
+    };
     // a booking there: its record, or its row of the table; neither for
     // one of the cloud account (compared, not changed)
     struct Stored {
@@ -190,7 +191,7 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         const Values& v = b.values;
         const QDate date = v[BookingRows::Datum].isNull() ? QDate() : v[BookingRows::Datum].toZDate().toQDate();
         const qint64 cents = v[BookingRows::Betrag].isNull() ? 0 : v[BookingRows::Betrag].toEuro().cents();
-        if (!matcher.wants(date.isValid() ? qint32(date.toJulianDay()) : 0, cents))
+        if (!wanted(date.isValid() ? qint32(date.toJulianDay()) : 0, cents))
             return;
         KLT::BookingMatchKey key = KLT::BookingMatchKey::of(QString(), date, cents, textOf(v, BookingRows::Gegenpartei),
                                                             textOf(v, BookingRows::Iban), textOf(v, BookingRows::Zweck));
@@ -202,8 +203,7 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
                           key.person.isEmpty(), key.iban.isEmpty()});
     });
     for (const KLT::BoxItem& item : cloudItems(KLT::BoxItem::TypeBooking))
-        if (matcher.wants(item.getDate().isValid() ? qint32(item.getDate().toJulianDay()) : 0,
-                          item.getAmount().cents())) {
+        if (wanted(item.getDate().isValid() ? qint32(item.getDate().toJulianDay()) : 0, item.getAmount().cents())) {
             KLT::BookingMatchKey key = KLT::BookingMatchKey::of(item);
             key.account = accountOf(item.getAccountID());
             matcher.addCandidate(int(stored.size()), key);
