@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("9,04 €")), 5);
         QCOMPARE(text.count(QStringLiteral("5,52 €")), 5);
         QCOMPARE(text.count(QStringLiteral("115,06 €")), 4);
-        QVERIFY2(text.contains(QStringLiteral("Vorauszahlungen im Jahr 2019")), qPrintable(text));
+        QVERIFY2(QString(text).remove(QChar(0x00AD)).contains(QStringLiteral("Vorauszahlungen im Jahr 2019")), qPrintable(text));
         // 1,000 € more wages: 372.13 € more to pay.
         QCOMPARE(ergebnisNachher, QStringLiteral("-832,42"));
         QVERIFY2(textNachher.contains(QStringLiteral("Nachzahlung 832,42 €")), qPrintable(textNachher));
