@@ -11,6 +11,8 @@
 #include <platform/core/project.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/core/formpaths.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
@@ -272,6 +274,8 @@ int ViewController::showComputation(quint16 id)
 {
     if (!saveTopDialog())
         return 42;
+    // The computation opens at its top, whichever part was shown before.
+    QuonTaxCalc::waehleAbschnitt(QString());
     if (FormularApp* viewer = formularViewer(); viewer && viewer->isActive())
         viewer->setProperty("OpenById", QVariant());
     if (FormularTypeBase* content = currentFInhalt()) {
@@ -320,8 +324,14 @@ int ViewController::showComputation(quint16 id)
     }
 
     if (!list.empty()) {
-        if (kxQvkMainWindow* window = quonWindow(mainWindow()))
+        if (kxQvkMainWindow* window = quonWindow(mainWindow())) {
             window->showViewerSeiten(list, kxViewer::Formular, id);
+            // The computation's own node is chosen, not a part of it shown before.
+            const Identifikator& first = *list.front();
+            if (first.getFormNr() == 2553 && first.getName().isEmpty())
+                if (auto* navi = qobject_cast<kxNaviView*>(window->mainNaviView()))
+                    navi->selectDataPath(kxFormPaths::pathFor(first));
+        }
     } else if (FormularApp* viewer = formularViewer(); viewer && viewer->isActive()) {
         deleteViewer(kxViewer::Formular);
     }

@@ -288,6 +288,25 @@ void registerForms()
             return false;
         // The case remembers the pages the user opened.
         window->addVisitedNode(node.path);
+        // A part of the computation's page ("Einkommensteuer") opens the
+        // page above it at that part; every other page opens the
+        // computation at its top.
+        const QString teil = QuonTaxCalc::abschnittDesKnotens(node.path);
+        QuonTaxCalc::waehleAbschnitt(teil);
+        const auto oeffne = [window, &node](int formNr, const QString& dataPath) {
+            Identifikator page(formNr, 0, BESITZER_BEIDE, 3, 0);
+            page.setName(dataPath);
+            window->showViewerSeite(&page, kxViewer::Formular, 3015);
+            // The case is opened again on the page it was left on.
+            kxOptionsGlobal::updateOptionData(DatenTyp(node.path), QStringLiteral("LetzterDialog"),
+                                              QStringLiteral("FileProperties"));
+            return true;
+        };
+        if (!teil.isEmpty() && !node.formNr) {
+            const QList<kxNaviNode>& nodes = programNaviTree().nodes();
+            if (node.parent >= 0 && node.parent < nodes.size() && nodes.at(node.parent).formNr)
+                return oeffne(nodes.at(node.parent).formNr, nodes.at(node.parent).dataPath);
+        }
         // A tips page has no form: its page opens as a dialog, which the
         // info column's tax slider follows.
         if (!node.formNr && (node.path.startsWith(QLatin1String("TIPPS")) || node.path.startsWith(QLatin1String("TRICKS")))) {
@@ -328,13 +347,7 @@ void registerForms()
                     return kx_openNaviNode(nodes.at(i));
             return false;
         }
-        Identifikator page(node.formNr, 0, BESITZER_BEIDE, 3, 0);
-        page.setName(node.dataPath);
-        window->showViewerSeite(&page, kxViewer::Formular, 3015);
-        // The case is opened again on the page it was left on.
-        kxOptionsGlobal::updateOptionData(DatenTyp(node.path), QStringLiteral("LetzterDialog"),
-                                          QStringLiteral("FileProperties"));
-        return true;
+        return oeffne(node.formNr, node.dataPath);
     });
     kxNaviTree_& tree = programNaviTree();
     tree.clear();

@@ -20,8 +20,10 @@
 #include <QBoxLayout>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -77,22 +79,44 @@ bool computeActiveCase()
 
 namespace {
 
+// The parts of the computation's page that the navigation names below the
+// page's own node: the node's last path piece is the part's anchor, and its
+// heading on the page is the node's title.
+constexpr const char* kTeile[] = {"Y400", "Y500", "Y501", "Y502", "Y800", "Y801", "Y802"};
+
+QString& gewaehlt()
+{
+    static QString teil;
+    return teil;
+}
+
+// The chosen part's heading stands out against the page.
+const QLatin1String kMarkiert(" bgcolor=\"#ffe9a8\"");
+const QLatin1String kMarkiertBlock(" style=\"background-color:#ffe9a8;\"");
+
 // The steps of the computation as a user follows them: each amount that
 // took part, with the law it comes from, and what was left aside.
 class Detailtext
 {
 public:
-    explicit Detailtext(TSteuer& t) : m_t(t) {}
+    // anker: the block carries the anchors of the page's parts (the first
+    // block of a page that shows two).
+    Detailtext(TSteuer& t, bool anker) : m_t(t), m_anker(anker) {}
 
     // The persons von to bis (0 the taxpayer, 1 the spouse); paar names
     // whose incomes each block shows.
     QString html(const QString& titel, int von, int bis, bool paar)
     {
         m_html.clear();
-        m_html += QStringLiteral("<h3>%1</h3>").arg(titel.toHtmlEscaped());
+        const bool hier = m_anker;
+        m_html += QStringLiteral("<h3%1>%2</h3>")
+                      .arg(hier && gewaehlt() == QLatin1String("Y400") ? QString(kMarkiertBlock) : QString(),
+                           hier ? QStringLiteral("<a name=\"Y400\">%1</a>").arg(titel.toHtmlEscaped()) : titel.toHtmlEscaped());
         einkuenfte(von, bis, paar);
         abzuege();
         steuer();
+        vorauszahlungen();
+        schliesse();
         return m_html;
     }
 
@@ -102,12 +126,18 @@ private:
 
     // A section's heading: a row of the one table, so that every amount
     // stands in one column.
-    void kopf(const QString& text)
+    // anker: the part of the page the heading begins, which the navigation
+    // opens.
+    void kopf(const QString& text, const char* anker = nullptr)
     {
         if (!m_offen)
             m_html += QStringLiteral("<table>");
         m_offen = true;
-        m_html += QStringLiteral("<tr><td colspan=\"2\" style=\"padding-top:10px;\"><b>%1</b></td></tr>").arg(text.toHtmlEscaped());
+        const bool hier = anker && m_anker;
+        m_html += QStringLiteral("<tr><td colspan=\"2\" style=\"padding-top:10px;\"%1><b>%2</b></td></tr>")
+                      .arg(hier && gewaehlt() == QLatin1String(anker) ? QString(kMarkiert) : QString(),
+                           hier ? QStringLiteral("<a name=\"%1\">%2</a>").arg(QLatin1String(anker), text.toHtmlEscaped())
+                                : text.toHtmlEscaped());
     }
     void schliesse()
     {
@@ -233,7 +263,7 @@ private:
 
     void steuer()
     {
-        kopf(QStringLiteral("Einkommensteuer"));
+        kopf(QStringLiteral("Einkommensteuer"), "Y501");
         zeileV("Einkommen", "Einkommen", true, true);
         zeileV("− Freibeträge für Kinder (§ 32 Abs. 6 EStG)", "Kinder.Freibetraege");
         zeileV("= zu versteuerndes Einkommen", "ZuVersteuerndesEinkommen", true, true);
@@ -242,16 +272,18 @@ private:
         zeile(splitting ? QStringLiteral("Tarifliche Einkommensteuer (Splittingtarif)")
                         : QStringLiteral("Tarifliche Einkommensteuer (Grundtarif)"),
               c(QStringLiteral("TariflicheEinkommensteuer")), true);
-        zeileV("− Steuerermäßigung für Gewerbesteuer (§ 35 EStG)", "Par35.Ermaessigung");
+        gewerbesteuer();
         zeileV("− Steuerermäßigung für Parteispenden (§ 34g EStG)", "Par34g.Ermaessigung");
         zeileV("− Steuerermäßigung für haushaltsnahe Aufwendungen (§ 35a EStG)", "Par35a.Ermaessigung");
         if (m_t.getVar(QStringLiteral("Kinder.FreibetraegeAbgezogen"), QString(), true)->toInt() == 1)
             zeileV("+ Kindergeld (§ 31 EStG)", "Kinder.Kindergeld");
         zeileV("+ Abgeltungsteuer auf Kapitalerträge (§ 32d EStG)", "Par32d.Einkommensteuer");
         zeileV("= festzusetzende Einkommensteuer", "FestzusetzendeEinkommensteuer", true, true);
+        kopf(QStringLiteral("Solidaritätszuschlag und Kirchensteuer"), "Y502");
+        zeileV("Bemessungsgrundlage des Solidaritätszuschlags (§ 51a Abs. 2 EStG)", "BemessungsgrundlageZuschlagsteuern", true);
         zeileV("Solidaritätszuschlag", "Solidaritaetszuschlag", true);
         zeileV("Kirchensteuer", "Kirchensteuer", true);
-        kopf(QStringLiteral("Erstattung oder Nachzahlung"));
+        kopf(QStringLiteral("Erstattung oder Nachzahlung"), "Y500");
         zeileV("Einbehaltene Lohnsteuer", "Anrechnung.Lohnsteuer");
         zeileV("Einbehaltene Kapitalertragsteuer", "Anrechnung.Kapitalertragsteuer");
         zeileV("Einbehaltener Solidaritätszuschlag", "Anrechnung.Solidaritaetszuschlag");
@@ -259,15 +291,87 @@ private:
         const qint64 ergebnis = c(QStringLiteral("ZahlungErstattungAbschlusszahlung"));
         zeile(ergebnis >= 0 ? QStringLiteral("Erstattung") : QStringLiteral("Nachzahlung"), ergebnis >= 0 ? ergebnis : -ergebnis, true,
               true);
-        schliesse();
+    }
+
+    // §35: the three amounts the credit is the least of, and whether the
+    // trade tax was entered or assumed.
+    void gewerbesteuer()
+    {
+        if (!c(QStringLiteral("Par35.Messbetrag")) && !c(QStringLiteral("Par35.Ermaessigung")))
+            return;
+        const bool vier = m_t.getVar(QStringLiteral("Par35.Faktor"), QString(), true)->toInt() == 40;
+        const QString faktor = vier ? QStringLiteral("4,0") : QStringLiteral("3,8");
+        const bool angenommen = m_t.getVar(QStringLiteral("Par35.GewerbesteuerAngenommen"), QString(), true)->toInt() == 1;
+        zeileV("   Gewerbesteuer-Messbetrag", "Par35.Messbetrag", true);
+        zeile(QStringLiteral("   %1-facher Messbetrag (§ 35 Abs. 1 Satz 1 EStG)").arg(faktor),
+              c(QStringLiteral("Par35.Anrechnungsbetrag")), true);
+        zeile(angenommen ? QStringLiteral("   tatsächlich zu zahlende Gewerbesteuer (nicht angegeben, angenommen)")
+                         : QStringLiteral("   tatsächlich zu zahlende Gewerbesteuer (§ 35 Abs. 1 Satz 5 EStG)"),
+              c(QStringLiteral("Par35.Gewerbesteuer")), true);
+        zeileV("   Ermäßigungshöchstbetrag (§ 35 Abs. 1 Satz 2 EStG)", "Par35.Hoechstbetrag", true);
+        zeileV("− Steuerermäßigung für Gewerbesteuer (§ 35 EStG): der kleinste Betrag", "Par35.Ermaessigung", true);
+        if (angenommen)
+            hinweis(QStringLiteral("Die tatsächlich zu zahlende Gewerbesteuer ist nicht angegeben: Die Berechnung nimmt an, "
+                                   "dass sie den %1-fachen Messbetrag erreicht (ein Hebesatz von %2 % oder mehr). Erhebt "
+                                   "Ihre Gemeinde weniger, tragen Sie die Gewerbesteuer laut Bescheid bei den Einkünften "
+                                   "aus Gewerbebetrieb ein.")
+                        .arg(faktor, vier ? QStringLiteral("400") : QStringLiteral("380")));
+    }
+
+    // Next year's prepayments as the office would set them from this
+    // result (§37): an example, none under 400 € a year or 100 € a date.
+    void vorauszahlungen()
+    {
+        const QString folgejahr = QString::number(m_t.Grunddaten().getJahr() + 1);
+        const qint64 jahrESt = c(QStringLiteral("EStVorausberechnung.BemessungsgrundlageVorauszahlungESt"));
+        kopf(QStringLiteral("Vorauszahlungen"), "Y800");
+        if (jahrESt)
+            hinweis(QStringLiteral("Beispiel: Vorauszahlungen für %1, wie das Finanzamt sie aus diesem Ergebnis festsetzen "
+                                   "könnte (§ 37 EStG), je ein Viertel am 10. März, 10. Juni, 10. September und "
+                                   "10. Dezember.")
+                        .arg(folgejahr));
+        else
+            hinweis(QStringLiteral("Für %1 sind keine Vorauszahlungen zu erwarten: Das Finanzamt setzt sie erst ab 400 € "
+                                   "im Jahr und 100 € je Termin fest (§ 37 Abs. 5 EStG).")
+                        .arg(folgejahr));
+        kopf(QStringLiteral("Vorauszahlungen, Einkommensteuer"), "Y801");
+        zeileV("Festzusetzende Einkommensteuer", "FestzusetzendeEinkommensteuer", true);
+        zeile(QStringLiteral("− einbehaltene Lohn- und Kapitalertragsteuer"),
+              c(QStringLiteral("Anrechnung.Lohnsteuer")) + c(QStringLiteral("Anrechnung.Kapitalertragsteuer")), true);
+        zeile(QStringLiteral("= Vorauszahlungen im Jahr %1").arg(folgejahr), jahrESt, true, true);
+        zeileV("   je Termin", "EStVorausberechnung.Quartal1VorauszahlungESt", true);
+        kopf(QStringLiteral("Vorauszahlungen, Zuschläge"), "Y802");
+        zeile(QStringLiteral("Solidaritätszuschlag im Jahr %1").arg(folgejahr),
+              c(QStringLiteral("EStVorausberechnung.BemessungsgrundlageVorauszahlungSolz")), true);
+        zeileV("   je Termin", "EStVorausberechnung.Quartal1VorauszahlungSolz", true);
+        zeile(QStringLiteral("Kirchensteuer im Jahr %1").arg(folgejahr),
+              c(QStringLiteral("EStVorausberechnung.BemessungsgrundlageVorauszahlungKiSt")), true);
+        zeileV("   je Termin", "EStVorausberechnung.Quartal1VorauszahlungKiSt", true);
     }
 
     TSteuer& m_t;
+    bool m_anker = true;
     QString m_html;
     bool m_offen = false;
 };
 
 } // namespace
+
+QString abschnittDesKnotens(const QString& nodePath)
+{
+    static const QString oben = QStringLiteral("STEUER[M]\\");
+    if (!nodePath.startsWith(oben, Qt::CaseInsensitive))
+        return QString();
+    const QString teil = nodePath.mid(oben.size()).toUpper();
+    for (const char* t : kTeile)
+        if (teil == QLatin1String(t))
+            return teil;
+    return QString();
+}
+
+void waehleAbschnitt(const QString& abschnitt) { gewaehlt() = abschnitt; }
+
+QString gewaehlterAbschnitt() { return gewaehlt(); }
 
 QString detailtext()
 {
@@ -278,13 +382,13 @@ QString detailtext()
     QString html;
     const int art = t->Grunddaten().getVeranlagungsart();
     if (art == 4 && t->MultiSteuerPtr[3] && t->MultiSteuerPtr[4]) {
-        html += Detailtext(*t->MultiSteuerPtr[3])
+        html += Detailtext(*t->MultiSteuerPtr[3], true)
                     .html(QStringLiteral("Berechnung im Detail: Einzelveranlagung der steuerpflichtigen Person"), 0, 0, true);
         // The spouse's computation holds the spouse's incomes as person 1.
-        html += Detailtext(*t->MultiSteuerPtr[4])
+        html += Detailtext(*t->MultiSteuerPtr[4], false)
                     .html(QStringLiteral("Berechnung im Detail: Einzelveranlagung des Ehegatten"), 1, 1, true);
     } else {
-        html += Detailtext(*t).html(QStringLiteral("Berechnung im Detail"), 0, art == 2 ? 1 : 0, art == 2);
+        html += Detailtext(*t, true).html(QStringLiteral("Berechnung im Detail"), 0, art == 2 ? 1 : 0, art == 2);
     }
     html += QStringLiteral("<p style=\"margin-top:10px;\"><b>Nicht berücksichtigt</b></p>");
     const QStringList offen = kx_nichtBeruecksichtigtTexte(ProjektIndex::activeIndex());
@@ -400,6 +504,18 @@ void updateErgebnistext(FormularApp* viewer)
     if (auto* layout = qobject_cast<QBoxLayout*>(viewer->layout()))
         layout->setStretchFactor(text, nurRechnung ? 1 : 0);
     text->show();
+    // The part the navigation chose stands at the top (as far as the page
+    // scrolls), the page itself at its top; once more when the page has
+    // its size.
+    const QString teil = gewaehlt();
+    const auto zeige = [text, teil] {
+        if (teil.isEmpty())
+            text->verticalScrollBar()->setValue(0);
+        else
+            text->scrollToAnchor(teil);
+    };
+    zeige();
+    QTimer::singleShot(0, text, zeige);
 }
 
 bool computeLohnsteuerActiveCase()

@@ -21,6 +21,14 @@ QString ergebnistext();
 // The computation's details: every amount of the steps, the reliefs and
 // reductions, and what was left aside; empty without a computation.
 QString detailtext();
+// The part of the computation's page a navigation node below the page's
+// own node names ("Einkommensteuer" is "STEUER[M]\Y501"): its anchor on the
+// page, empty for any other node.
+QString abschnittDesKnotens(const QString& nodePath);
+// The part the computation's page opens at, scrolled to it and marked; empty
+// for the top (the page itself, the toolbar's "Steuerberechnung").
+void waehleAbschnitt(const QString& abschnitt);
+QString gewaehlterAbschnitt();
 // Shows the result text above the steps while the viewer shows the
 // computation (form 2553), and hides it for every other page.
 void updateErgebnistext(FormularApp* viewer);

@@ -116,6 +116,16 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             for (int i = 0; i < int(std::size(vRows)); ++i)
                 t.append({kz(kzV[i]), v + QString::fromLatin1(vRows[i].feld), QString::fromUtf8(vRows[i].label) + wer, p,
                           false, vRows[i].len, 6});
+            // Anlage G: the business's profit, the trade-tax base amount and the
+            // trade tax actually payable (§35 EStG).
+            const QString g = m ? QStringLiteral("Ge_[M]\\Ge0001_\\") : QStringLiteral("Ge_[F]\\Ge0001_\\");
+            const Row gRows[] = {{"Gewinn", "Gewinn aus Gewerbebetrieb", false, 12},
+                                 {"Messbetrag", "Gewerbesteuer-Messbetrag", false, 12},
+                                 {"Gewerbesteuer", "Tatsächlich zu zahlende Gewerbesteuer", false, 12}};
+            const char* kzG[] = {"1300101", "1300201", "1300301"};
+            for (int i = 0; i < int(std::size(gRows)); ++i)
+                t.append({kz(kzG[i]), g + QString::fromLatin1(gRows[i].feld), QString::fromUtf8(gRows[i].label) + wer, p,
+                          false, gRows[i].len, 1});
         }
         // The tax number the case files under, and the account of a refund.
         add("0000101", "Ad_[M]\\Ad0031_\\ad31_Steuernummer.Beide", "Steuernummer", 1, false, 13);

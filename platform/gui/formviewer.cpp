@@ -489,7 +489,13 @@ void markShownPage(kxNaviView* navi, const Identifikator& page)
         return node && !node->dataPath.isEmpty() && kxPath(node->dataPath) == path;
     };
     QTreeWidget* tree = navi->treeWidget();
-    if (path.isEmpty() || shows(tree->currentItem()))
+    // A node without a page of its own below the page's node is a part of
+    // that page (the computation's "Einkommensteuer"): it stays chosen.
+    const auto part = [&](const QTreeWidgetItem* item) {
+        const kxNaviNode* node = item ? navi->nodeById(item->data(0, Qt::UserRole).toInt()) : nullptr;
+        return node && !node->formNr && node->dataPath.isEmpty() && shows(item->parent());
+    };
+    if (path.isEmpty() || shows(tree->currentItem()) || part(tree->currentItem()))
         return;
     if (!page.getName().isEmpty()) {
         navi->selectDataPath(page.getName());

@@ -232,6 +232,11 @@ void rechne(TSteuer& t, const Einheit& u)
     qint64 kvLohn = 0, pvLohn = 0, avLohn = 0, kistLohn = 0;
     qint64 kvRente = 0, pvRente = 0;
     qint64 gewerbe[2] = {0, 0}, lufSumme = 0, positiveEinkuenfte = 0;
+    // The business's profit without the slider's change (for the trade-tax
+    // base amount), the base amount and the trade tax of the assessments
+    // the user entered (Anlage G), -1 where none is entered.
+    qint64 gewerbeAnrechenbar[2] = {0, 0};
+    qint64 gewerbeGewinn[2] = {0, 0}, messbetragEingabe[2] = {-1, -1}, gewerbesteuerEingabe[2] = {-1, -1};
     qint64 lohnMitAG = 0;  // wages of persons whose employer paid towards their pension
     qint64 sdePerson[2] = {0, 0};
     qint64 vuv[2] = {0, 0}, leistungen22[2] = {0, 0}, abgeordnete[2] = {0, 0};
@@ -326,7 +331,14 @@ void rechne(TSteuer& t, const Einheit& u)
             // income lower it (a loss offsets the other incomes, §2(3)).
             vuv[i] -= e(p("VermietungUndVerpachtung[%1].delta_AusgabenBebauteGrundstuecke", i));
             luf = -e(p("LandUndForstwirtschaft[%1].delta_Ausgaben", i));
-            gew = -e(p("Gewerbebetrieb[%1].delta_Ausgaben", i));
+            gewerbeGewinn[i] = e(p("Gewerbebetrieb[%1].Gewinn", i));
+            gew = gewerbeGewinn[i] - e(p("Gewerbebetrieb[%1].delta_Ausgaben", i));
+            for (auto [name, ziel] : {std::pair<const char*, qint64*>{"Gewerbebetrieb[%1].Messbetrag", &messbetragEingabe[i]},
+                                      {"Gewerbebetrieb[%1].Gewerbesteuer", &gewerbesteuerEingabe[i]}}) {
+                const Variable* v = t.getVar(p(name, i), QString(), false);
+                if (v && v->isNotEmptyValue())
+                    *ziel = std::max<qint64>(0, v->value().toEuro().cents());
+            }
             frei = -e(p("SelbstaendigeArbeit[%1].delta_Ausgaben", i));
             gewerbe[i] = gew;
             lufSumme += luf;
@@ -683,29 +695,59 @@ void rechne(TSteuer& t, const Einheit& u)
     const qint64 mini = std::max<qint64>(0, teil(e1("Par35a.Eingabe.MiniJobs")) + e1("Par35a.delta_AufwendungenMinijobsAufwand"));
     const qint64 par35aWunsch = std::min<qint64>(mini * 20 / 100, 51000) + std::min<qint64>(hnd * 20 / 100, 400000)
         + std::min<qint64>(hw * 20 / 100, 120000);
-    // §35: the trade-tax credit, 3.8 times the trade-tax base amount of
-    // each person's business (§11 GewStG: the profit cut to whole hundreds,
-    // less the allowance of 24,500 €, at 3.5 %), at most the share of the
-    // tariff tax that the positive business income has in all positive
-    // incomes (§35(1) Satz 2). The trade tax the municipality levies caps it
-    // as well (Satz 5); at a rate of 380 % and more, which nearly every
-    // municipality has, that cap does not bind.
-    qint64 messbetrag = 0, gewerbePositiv = 0;
+    // §35: the trade-tax credit. Per business (each person's): the
+    // trade-tax base amount times 3.8 (from 2020 on 4.0, §35(1) Satz 1),
+    // at most the trade tax actually payable (Satz 5); over all, at most the
+    // share of the tariff tax that the positive business income has in all
+    // positive incomes (the Ermäßigungshöchstbetrag, Satz 2). The base
+    // amount is the assessment's where it is entered, else worked from the
+    // profit (§11 GewStG: cut to whole hundreds, less the allowance of
+    // 24,500 €, at 3.5 %); a change of the slider moves it by what it moves
+    // the worked amount, and the trade tax entered with it at the same rate.
+    // Where the trade tax is not entered it is taken as the credit itself
+    // (a rate of 380 % or 400 % and more), and the computation says so.
+    const qint64 faktor35 = jahr >= 2020 ? 40 : 38;  // tenths
+    auto messbetragAus = [](qint64 gewinn) {
+        return std::max<qint64>(0, gewinn / 10000 * 10000 - 2450000) * 35 / 1000;
+    };
+    qint64 messbetrag = 0, gewerbePositiv = 0, anrechnung35 = 0, gewerbesteuer35 = 0;
+    bool gewerbesteuerAngenommen = false;
     for (int i = 0; i < 2; ++i) {
         if (!u.person[i] || gewerbe[i] <= 0)
             continue;
         gewerbePositiv += gewerbe[i];
-        const qint64 gewinn = gewerbe[i] / 10000 * 10000;
-        messbetrag += std::max<qint64>(0, gewinn - 2450000) * 35 / 1000;
+        qint64 mb = messbetragAus(gewerbe[i]);
+        if (messbetragEingabe[i] >= 0)
+            mb = std::max<qint64>(0, messbetragEingabe[i] + mb - messbetragAus(gewerbeGewinn[i]));
+        messbetrag += mb;
+        const qint64 anrechnung = mb * faktor35 / 10;
+        qint64 gewst = anrechnung;
+        if (gewerbesteuerEingabe[i] >= 0) {
+            gewst = gewerbesteuerEingabe[i];
+            if (messbetragEingabe[i] > 0 && mb != messbetragEingabe[i])
+                gewst = gewerbesteuerEingabe[i] * mb / messbetragEingabe[i];
+        } else if (mb > 0) {
+            gewerbesteuerAngenommen = true;
+        }
+        anrechnung35 += anrechnung;
+        gewerbesteuer35 += gewst;
+        gewerbeAnrechenbar[i] = std::min(anrechnung, gewst);
     }
+    const qint64 anrechenbar35 = gewerbeAnrechenbar[0] + gewerbeAnrechenbar[1];
     setE(t, QStringLiteral("Par35.Messbetrag"), messbetrag);
+    setE(t, QStringLiteral("Par35.Anrechnungsbetrag"), anrechnung35);
+    setE(t, QStringLiteral("Par35.Gewerbesteuer"), gewerbesteuer35);
+    t.setWert(QStringLiteral("Par35.GewerbesteuerAngenommen"), int(gewerbesteuerAngenommen ? 1 : 0));
+    t.setWert(QStringLiteral("Par35.Faktor"), int(faktor35));
     struct Ermaessigung {
-        qint64 par35 = 0, par34g = 0, par35a = 0;
+        qint64 par35 = 0, par34g = 0, par35a = 0, hoechstbetrag35 = 0;
     };
     auto ermaessigung = [&](qint64 tarif) {
         Ermaessigung m;
-        if (messbetrag > 0 && positiveEinkuenfte > 0)
-            m.par35 = std::min(messbetrag * 38 / 10, tarif * gewerbePositiv / positiveEinkuenfte);
+        if (anrechenbar35 > 0 && positiveEinkuenfte > 0) {
+            m.hoechstbetrag35 = std::min(tarif, tarif * gewerbePositiv / positiveEinkuenfte);
+            m.par35 = std::min(anrechenbar35, m.hoechstbetrag35);
+        }
         m.par34g = std::min(tarif - m.par35, partei34g / 2);
         m.par35a = std::min(tarif - m.par35 - m.par34g, par35aWunsch);
         return m;
@@ -759,6 +801,7 @@ void rechne(TSteuer& t, const Einheit& u)
     const Ermaessigung m = ermaessigung(r.tarif);
     setE(t, QStringLiteral("Par13.Freibetrag"), r.freibetrag13);
     setE(t, QStringLiteral("Par35.Ermaessigung"), m.par35);
+    setE(t, QStringLiteral("Par35.Hoechstbetrag"), m.hoechstbetrag35);
     setE(t, QStringLiteral("Sonderausgaben.Aktuell.Spenden.Partei"), partei);
     // Where the slider's changes of the deductions stop counting: donations
     // at 20 % of the total of incomes, party donations at twice the amount

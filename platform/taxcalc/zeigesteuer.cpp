@@ -401,6 +401,12 @@ const QList<SteuerEingabe>& steuerEingaben()
         {"Aa_[M]\\Aa0006_\\aa6_GradBehinderung", "Person[1].GradBehinderung"},
         {"Aa_[M]\\Aa0006_\\aa6_MerkzeichenH", "Person[1].MerkzeichenH"},
         {"Aa_[M]\\Aa0006_\\aa6_MerkzeichenBl", "Person[1].MerkzeichenBl"},
+        {"Ge_[M]\\Ge0001_\\Gewinn", "Gewerbebetrieb[0].Gewinn"},
+        {"Ge_[M]\\Ge0001_\\Messbetrag", "Gewerbebetrieb[0].Messbetrag"},
+        {"Ge_[M]\\Ge0001_\\Gewerbesteuer", "Gewerbebetrieb[0].Gewerbesteuer"},
+        {"Ge_[F]\\Ge0001_\\Gewinn", "Gewerbebetrieb[1].Gewinn"},
+        {"Ge_[F]\\Ge0001_\\Messbetrag", "Gewerbebetrieb[1].Messbetrag"},
+        {"Ge_[F]\\Ge0001_\\Gewerbesteuer", "Gewerbebetrieb[1].Gewerbesteuer"},
     };
     return table;
 }

@@ -38,7 +38,8 @@ INSERT INTO Musterbriefe VALUES (210, 3, '', '\par\b Antrag auf Verlängerung de
 INSERT INTO Musterbriefe VALUES (210, 4, '', '$INCLUDE(100)');
 INSERT INTO Musterbriefe VALUES (210, 5, '', '\par hiermit beantrage ich, die Frist zur Abgabe meiner Einkommensteuererklärung für [Jahr] bis zum [neues Datum] zu verlängern.\par');
 INSERT INTO Musterbriefe VALUES (210, 6, '', '\par\b Begründung:\b0\par [Nennen Sie den Grund, etwa fehlende Bescheinigungen Dritter, Krankheit oder eine längere berufliche Abwesenheit.]\par');
-INSERT INTO Musterbriefe VALUES (210, 7, '', '$INCLUDE(110)');
+INSERT INTO Musterbriefe VALUES (210, 7, 'abgabeMann', '\par Der Antrag wird auch im Namen meiner Ehefrau gestellt, mit der ich zusammen veranlagt werde.\par');
+INSERT INTO Musterbriefe VALUES (210, 8, '', '$INCLUDE(110)');
 
 -- Letter 220: request to amend an assessment that is not yet final.
 INSERT INTO Musterbriefe VALUES (220, 1, '', '$INCLUDE(81)');
@@ -47,7 +48,8 @@ INSERT INTO Musterbriefe VALUES (220, 3, '', '\par\b Antrag auf Änderung des Ei
 INSERT INTO Musterbriefe VALUES (220, 4, '', '$INCLUDE(100)');
 INSERT INTO Musterbriefe VALUES (220, 5, '', '\par ich beantrage, den oben genannten Bescheid zu ändern und dabei die folgenden Angaben zu berücksichtigen:\par [Angaben, die im Bescheid fehlen oder abweichend anzusetzen sind]\par');
 INSERT INTO Musterbriefe VALUES (220, 6, '', '\par Der Antrag wird innerhalb der Einspruchsfrist gestellt.\par');
-INSERT INTO Musterbriefe VALUES (220, 7, '', '$INCLUDE(110)');
+INSERT INTO Musterbriefe VALUES (220, 7, 'abgabeMann', '\par Der Antrag wird auch im Namen meiner Ehefrau gestellt, mit der ich zusammen veranlagt werde.\par');
+INSERT INTO Musterbriefe VALUES (220, 8, '', '$INCLUDE(110)');
 
 -- Letter 230: late objection with reinstatement.
 INSERT INTO Musterbriefe VALUES (230, 1, '', '$INCLUDE(81)');
@@ -55,8 +57,9 @@ INSERT INTO Musterbriefe VALUES (230, 2, '', '$INCLUDE(80)');
 INSERT INTO Musterbriefe VALUES (230, 3, '', '\par\b Einspruch und Antrag auf Wiedereinsetzung in den vorigen Stand\b0\par');
 INSERT INTO Musterbriefe VALUES (230, 4, '', '$INCLUDE(100)');
 INSERT INTO Musterbriefe VALUES (230, 5, '', '$INCLUDE(105)');
-INSERT INTO Musterbriefe VALUES (230, 6, '', '$INCLUDE(160)');
-INSERT INTO Musterbriefe VALUES (230, 7, '', '$INCLUDE(110)');
+INSERT INTO Musterbriefe VALUES (230, 6, 'abgabeMann', '\par Der Einspruch wird auch im Namen meiner Ehefrau eingelegt, mit der ich zusammen veranlagt werde.\par');
+INSERT INTO Musterbriefe VALUES (230, 7, '', '$INCLUDE(160)');
+INSERT INTO Musterbriefe VALUES (230, 8, '', '$INCLUDE(110)');
 
 -- Letter 20001: objection without reasons, lodged to keep the deadline (the
 -- assessment check links it as "mbrbrowser:///20001").

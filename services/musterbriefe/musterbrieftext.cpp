@@ -241,9 +241,12 @@ QString filledLetterText(QSqlDatabase* db, int nr, const BriefAngaben& a)
             text.replace(w.first, w.second);
     }
     // The sample's spouse sentence names a wife; the filled one names the spouse.
-    if (a.namen.size() > 1)
-        text.replace(QStringLiteral("auch im Namen meiner Ehefrau eingelegt, mit der ich zusammen veranlagt werde."),
-                     QStringLiteral("auch im Namen von %1 eingelegt; wir werden zusammen veranlagt.").arg(rtf(a.namen.at(1))));
+    // Without the spouse's name in the case the name is left to the user.
+    if (a.zusammen || a.namen.size() > 1)
+        for (const QString& verb : {QStringLiteral("eingelegt"), QStringLiteral("gestellt")})
+            text.replace(QStringLiteral("auch im Namen meiner Ehefrau %1, mit der ich zusammen veranlagt werde.").arg(verb),
+                         QStringLiteral("auch im Namen von %1 %2; wir werden zusammen veranlagt.")
+                             .arg(a.namen.size() > 1 ? rtf(a.namen.at(1)) : QStringLiteral("[Vorname Name des Ehegatten]"), verb));
     return text;
 }
 

@@ -183,10 +183,12 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Steuervorauszahlungen für 2019")), qPrintable(text));
         for (const char* datum : {"zum 10.03.2019", "zum 10.06.2019", "zum 10.09.2019", "zum 10.12.2019"})
             QVERIFY2(text.contains(QString::fromLatin1(datum)), qPrintable(text));
-        QCOMPARE(text.count(QStringLiteral("100,50 €")), 4);
-        QCOMPARE(text.count(QStringLiteral("9,04 €")), 4);
-        QCOMPARE(text.count(QStringLiteral("5,52 €")), 4);
+        // Each date of the example, and once more "je Termin" in the details' part "Vorauszahlungen".
+        QCOMPARE(text.count(QStringLiteral("100,50 €")), 5);
+        QCOMPARE(text.count(QStringLiteral("9,04 €")), 5);
+        QCOMPARE(text.count(QStringLiteral("5,52 €")), 5);
         QCOMPARE(text.count(QStringLiteral("115,06 €")), 4);
+        QVERIFY2(QString(text).remove(QChar(0x00AD)).contains(QStringLiteral("Vorauszahlungen im Jahr 2019")), qPrintable(text));
         // 1,000 € more wages: 372.13 € more to pay.
         QCOMPARE(ergebnisNachher, QStringLiteral("-832,42"));
         QVERIFY2(textNachher.contains(QStringLiteral("Nachzahlung 832,42 €")), qPrintable(textNachher));

@@ -221,7 +221,9 @@ private slots:
                                   "19.131,00 €", "Splittingtarif", "164,00 €", "Nicht berücksichtigt",
                                   "Alle Angaben des Falls sind in die Berechnung eingegangen."})
             QVERIFY2(details.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QStringLiteral("\n") + details));
-        QVERIFY2(!details.contains(QStringLiteral("Vorauszahlung")), qPrintable(details));
+        QVERIFY2(!details.contains(QStringLiteral("Beispiel: mögliche Vorauszahlungen")), qPrintable(details));
+        QVERIFY2(!details.contains(QStringLiteral("Sondervorauszahlung")), qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("Für 2019 sind keine Vorauszahlungen zu erwarten")), qPrintable(details));
 
         // docs/taxcalc.md, "The tax slider's rows, worked by hand": through
         // the real panel.

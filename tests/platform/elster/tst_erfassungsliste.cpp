@@ -120,6 +120,12 @@ Steuer* grundfall(const QString& art)
     setze(fall, "R_[M]\\R0001_\\Rentenbetrag", EuroType::fromCents(1000000));
     setze(fall, "R_[M]\\R0001_\\Rentenbeginn", 2015);
     setze(fall, "Ab_[M]\\Ab0001_\\Aufwendungen", EuroType::fromCents(600000));
+    if (art == QLatin1String("gewerbe") || art == QLatin1String("gewerbesteuer")) {
+        setze(fall, "Ge_[M]\\Ge0001_\\Gewinn", EuroType::fromCents(6000000));
+        setze(fall, "Ge_[M]\\Ge0001_\\Messbetrag", EuroType::fromCents(124250));
+    }
+    if (art == QLatin1String("gewerbesteuer"))
+        setze(fall, "Ge_[M]\\Ge0001_\\Gewerbesteuer", EuroType::fromCents(310625));
     return fall;
 }
 
@@ -135,6 +141,11 @@ QString grundfallFuer(const QString& name)
         return QStringLiteral("mitversichertStpfl");
     if (name == QLatin1String("Guenstigerpruefung"))
         return QStringLiteral("niedrig");
+    // The trade-tax credit's amounts count only beside a business's profit.
+    if (name == QLatin1String("Messbetrag"))
+        return QStringLiteral("gewerbe");
+    if (name == QLatin1String("Gewerbesteuer"))
+        return QStringLiteral("gewerbesteuer");
     return QStringLiteral("paar");
 }
 

@@ -923,6 +923,51 @@ private slots:
                                      "ZahlungErstattungAbschlusszahlung=-7600"));
     }
 
+    // §35 of docs/taxcalc.md ("Worked by hand: the trade-tax credit"): a
+    // single trader, profit 60,000 €, taxable income 59,964 €, tariff tax
+    // 16,563 €; the credit is the least of 3.8 × the base amount, the trade
+    // tax actually payable and the Ermäßigungshöchstbetrag.
+    void tradeTaxCreditIsTheLeastOfThree_data()
+    {
+        QTest::addColumn<QString>("felder");
+        QTest::addColumn<QString>("erwartet");
+        const QString gewinn = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ=50667;Ge_[M]\\Ge0001_\\Gewinn=E:6000000;");
+        QTest::newRow("rate 250 %: the trade tax paid caps it")
+            << gewinn + QStringLiteral("Ge_[M]\\Ge0001_\\Messbetrag=E:124250;Ge_[M]\\Ge0001_\\Gewerbesteuer=E:310625")
+            << QStringLiteral("Par35.Messbetrag=124250;Par35.Anrechnungsbetrag=472150;Par35.Gewerbesteuer=310625;"
+                              "Par35.Hoechstbetrag=1656300;Par35.Ermaessigung=310625;TariflicheEinkommensteuer=1656300;"
+                              "FestzusetzendeEinkommensteuer=1345675;Solidaritaetszuschlag=74012;"
+                              "ZahlungErstattungAbschlusszahlung=-1419687;Par35.GewerbesteuerAngenommen=0");
+        QTest::newRow("rate 400 %: 3.8 times the base amount caps it")
+            << gewinn + QStringLiteral("Ge_[M]\\Ge0001_\\Messbetrag=E:124250;Ge_[M]\\Ge0001_\\Gewerbesteuer=E:497000")
+            << QStringLiteral("Par35.Gewerbesteuer=497000;Par35.Ermaessigung=472150;FestzusetzendeEinkommensteuer=1184150;"
+                              "Par35.GewerbesteuerAngenommen=0");
+        QTest::newRow("trade tax not entered: assumed, and said")
+            << gewinn + QStringLiteral("Ge_[M]\\Ge0001_\\Messbetrag=E:124250")
+            << QStringLiteral("Par35.Gewerbesteuer=472150;Par35.Ermaessigung=472150;FestzusetzendeEinkommensteuer=1184150;"
+                              "Par35.GewerbesteuerAngenommen=1");
+        QTest::newRow("base amount worked from the profit")
+            << gewinn
+            << QStringLiteral("Par35.Messbetrag=124250;Par35.Ermaessigung=472150;Par35.GewerbesteuerAngenommen=1");
+        QTest::newRow("a letting loss: the Ermäßigungshöchstbetrag caps it")
+            << gewinn + QStringLiteral("Ge_[M]\\Ge0001_\\Messbetrag=E:124250;Ge_[M]\\Ge0001_\\Gewerbesteuer=E:310625;"
+                                       "V_[M]\\V0000_\\AndereEinkuenfte=E:-4500000")
+            << QStringLiteral("ZuVersteuerndesEinkommen=1496400;TariflicheEinkommensteuer=118200;Par35.Hoechstbetrag=118200;"
+                              "Par35.Ermaessigung=118200;FestzusetzendeEinkommensteuer=0;Solidaritaetszuschlag=0");
+    }
+    void tradeTaxCreditIsTheLeastOfThree()
+    {
+        QFETCH(QString, felder);
+        QFETCH(QString, erwartet);
+        Steuer* fall = kx_neuesProjekt(kSlot);
+        fall->setSteuerjahr(2018);
+        setzeFelder(fall, felder);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
+        vergleiche(t, erwartet);
+    }
+
     void mapsVariableToDataPath()
     {
         QCOMPARE(kx_mapSteuerVar2DataPath("Lohnsteuerkarte[1].Bruttolohn"),

@@ -30,7 +30,10 @@
 #include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
 #include <services/musterbriefe/musterbrieftext.h>
 
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/datehelper.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/forms/bescheidtabellen.h>
@@ -47,6 +50,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QTextDocument>
 #include <memory>
 #include <QListWidget>
 #include <QProcess>
@@ -315,6 +320,142 @@ private slots:
         // Finishing leaves for the form dialog and keeps the wizard.
         QVERIFY(!check->checkInput(WizardStepFinish));
         QVERIFY(check->checkInput(WizardStepBack));
+    }
+
+    // Step 2's headline and its table say the same for every kind of case:
+    // a retrieved or typed-in assessment, a refund or a back payment, a
+    // single or a joint case, the case unchanged or changed since filing.
+    // "Alles anerkannt!" only where no row differs, with the table's
+    // amount; otherwise the headline's three figures are the table's
+    // (office, program now) and the value recorded at filing, and step 1
+    // compares the office with the recorded value as the headline's first two.
+    void headlineAgreesWithTheTable_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("backPayment");
+        QTest::addColumn<bool>("joint");
+        QTest::addColumn<qint64>("differenz");  // office less program at filing, cents
+        QTest::addColumn<bool>("changed");      // training costs added after the first check
+        for (bool back : {false, true})
+            for (bool joint : {false, true}) {
+                const QString kind = QStringLiteral("abgerufen, %1, %2").arg(back ? "Nachzahlung" : "Erstattung", joint ? "zusammen" : "einzeln");
+                QTest::newRow(qPrintable(kind + QStringLiteral(", wie erklärt"))) << false << back << joint << qint64(0) << false;
+                QTest::newRow(qPrintable(kind + QStringLiteral(", abweichend"))) << false << back << joint << qint64(back ? -5000 : 12345) << false;
+                QTest::newRow(qPrintable(kind + QStringLiteral(", seit Abgabe geändert"))) << false << back << joint << qint64(0) << true;
+            }
+        QTest::newRow("eingetragen, Erstattung") << true << false << false << qint64(0) << false;
+        QTest::newRow("eingetragen, Nachzahlung") << true << true << false << qint64(0) << false;
+        QTest::newRow("eingetragen, seit Abgabe geändert") << true << false << false << qint64(0) << true;
+    }
+    void headlineAgreesWithTheTable()
+    {
+        QFETCH(bool, typed);
+        QFETCH(bool, backPayment);
+        QFETCH(bool, joint);
+        QFETCH(qint64, differenz);
+        QFETCH(bool, changed);
+        Steuer* fall = nullptr;
+        QTemporaryDir dir;
+        if (typed) {
+            // The shipped typed-in sample; for a back payment its figures raised.
+            GlobalInst::instance().setSteuerjahr(2018);
+            KLT::Project::setAvailibleModi(0x1);
+            KLT::Project::setCurrentModi(0x1);
+            ProjektIndex::setActiveIndex(0);
+            kxOptionsGlobal::clearFileProperties();
+            QFile source(QuonTest::sourceDir() + QStringLiteral("/resources/samples/konfigurator_bescheid.conf2018"));
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            QString config = QString::fromUtf8(source.readAll());
+            if (backPayment)
+                config.replace(QStringLiteral("\"incomeTax\": \"10283.00\""), QStringLiteral("\"incomeTax\": \"13000.00\""))
+                    .replace(QStringLiteral("\"solidaritySurcharge\": \"565.56\""), QStringLiteral("\"solidaritySurcharge\": \"715.00\""))
+                    .replace(QStringLiteral("\"churchTax\": \"822.64\""), QStringLiteral("\"churchTax\": \"1040.00\""));
+            QFile copy(dir.filePath(QStringLiteral("bescheid.conf2018")));
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write(config.toUtf8());
+            copy.close();
+            const SampleCaseGenerator::Result r = SampleCaseGenerator::generate(copy.fileName(), ProjektIndex(0));
+            QVERIFY2(r.ok(), qPrintable(r.text));
+            fall = GetSteuerPtr(ProjektIndex(0));
+        } else {
+            fall = BescheidFall::koelnerFall();
+            if (joint) {
+                BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand"), DatenTyp(1));
+                BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Vorname"), QStringLiteral("Max"));
+                BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Name"), QStringLiteral("Musterfrau"));
+            }
+            if (backPayment)
+                BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer"), EuroType::fromCents(50000));
+            const qint64 wert = programmwert() + differenz;
+            BescheidFall::mitBescheid(fall, BescheidFall::bescheid({{QStringLiteral("ZahlungErstattungAbschlusszahlung"), QString::number(wert)}}));
+        }
+        QVERIFY(fall);
+        qint64 beiAbgabe = 0;
+        {
+            // The first check, right after filing, records the program's value.
+            BescheidpruefungWizardData first{QString()};
+            first.calcProgrammwerte();
+            first.loadElsterBescheid();
+            first.readBescheiddaten();
+            beiAbgabe = first.isProgrammErstattung() ? first.getProgrammwert().cents() : -first.getProgrammwert().cents();
+        }
+        if (changed)
+            BescheidFall::setze(fall, QStringLiteral("Wk_[M]\\Wk0001_\\Fortbildungskosten"), EuroType::fromCents(30000));
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        BescheidpruefungWizardData* d = daten(wizard);
+        QVERIFY(d);
+        wizard.start();
+        auto* overview = step<BescheidpruefungStepBescheiddownload>(wizard, 1);
+        const QString art = overview && overview->findChild<QLabel*>(QStringLiteral("download-differenz-art"))
+                                ? overview->findChild<QLabel*>(QStringLiteral("download-differenz-art"))->text()
+                                : QString();
+        if (wizard.currentStepId() == 1)
+            QVERIFY(wizard.showNextStep());
+        QCOMPARE(wizard.currentStepId(), 2);
+        auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        QVERIFY(check);
+        TBescheidWerte* ergebnis = d->getBds003() ? d->getBds003()->getWerte(QStringLiteral("ZahlungErstattungAbschlusszahlung")) : nullptr;
+        QVERIFY(ergebnis);
+        const qint64 amt = ergebnis->amtBetrag().cents();
+        const qint64 jetzt = ergebnis->programmBetrag().cents();
+        QCOMPARE(amt, (d->isBescheidErstattung() ? 1 : -1) * d->getFestsetzungsbetrag().cents());
+        QCOMPARE(amt >= 0, !backPayment);
+        const auto zahl = [](qint64 cents) {
+            return cents == 0 ? QStringLiteral("0,00")
+                              : (cents > 0 ? QStringLiteral("Erstattung ") : QStringLiteral("Nachzahlung "))
+                                    + EuroType::fromCents(qAbs(cents)).getText(2, 12);
+        };
+        const bool gleich = amt == jetzt && amt == beiAbgabe;
+        auto* box = check->findChild<QLabel*>(QStringLiteral("bescheidErgebnisBox"));
+        auto* summary = check->findChild<QLabel*>(QStringLiteral("bescheidVergleichBox"));
+        QTextDocument doc;
+        doc.setHtml(box ? box->text() : summary ? summary->text() : QString());
+        const QString text = doc.toPlainText().simplified();
+        QCOMPARE(box != nullptr, gleich);
+        QCOMPARE(summary != nullptr, !gleich);
+        QCOMPARE(text.contains(QStringLiteral("Alles anerkannt")), gleich);
+        if (gleich) {
+            const QString zeile = QStringLiteral("%1: %2").arg(amt >= 0 ? "Erstattung" : "Nachzahlung", EuroType::fromCents(qAbs(amt)).getText(2, 12));
+            QVERIFY2(text.contains(zeile), qPrintable(zeile + QStringLiteral(" | ") + text));
+        } else {
+            for (const QString& zeile : {QStringLiteral("Finanzamt (Bescheid): ") + zahl(amt),
+                                         QStringLiteral("Bei Abgabe im Programm: ") + zahl(beiAbgabe),
+                                         QStringLiteral("Jetzt im Programm: ") + zahl(jetzt)})
+                QVERIFY2(text.contains(zeile), qPrintable(zeile + QStringLiteral(" | ") + text));
+            QCOMPARE(text.contains(QStringLiteral("Seit der Abgabe haben Sie Ihre Daten geändert")), changed && amt == beiAbgabe);
+        }
+        // Step 1 sets the office against the program now, as the headline's
+        // first and last figure: the office's advantage or disadvantage.
+        if (!art.isEmpty()) {
+            const QString soll = amt == jetzt ? QStringLiteral("Alles anerkannt:  ")
+                                 : amt > jetzt ? QStringLiteral("Zu Ihrem Vorteil:  ")
+                                               : QStringLiteral("Zu Ihrem Nachteil:  ");
+            QCOMPARE(art, soll);
+            const QString wert = overview->findChild<QLabel*>(QStringLiteral("download-differenz-wert"))->text();
+            QVERIFY2(wert.contains(EuroType::fromCents(qAbs(amt - jetzt)).getText(2, 12)), qPrintable(wert));
+        }
+        QCOMPARE(jetzt == beiAbgabe, !changed);
     }
 
     // Filed and assessed as filed, then a forgotten receipt added: training
@@ -847,6 +988,50 @@ private slots:
         for (const QString& text : {brief, gedruckt}) {
             QVERIFY2(!text.contains(QStringLiteral("Finanzamt Finanzamt")), qPrintable(text));
             QVERIFY2(text.trimmed().endsWith(QStringLiteral("Erika Musterfrau")), qPrintable(text));
+        }
+        delete wizard;
+    }
+
+    // The check's letter, on screen and as printed, for a single and a
+    // joint case: the office named once, every fact of the case filled in
+    // (no brace or date placeholder left), one voice ("ich" alone, "wir"
+    // for a couple), no sample spouse sentence, signed by the taxpayer(s).
+    void checksLetterSpeaksForTheCase_data()
+    {
+        QTest::addColumn<bool>("joint");
+        QTest::newRow("single") << false;
+        QTest::newRow("joint") << true;
+    }
+    void checksLetterSpeaksForTheCase()
+    {
+        QFETCH(bool, joint);
+        BescheidpruefungWizard* wizard = objectionWizard(2, [joint](Steuer* fall) {
+            BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Ad0031_\\ad31_Finanzamt.Beide"), QStringLiteral("Finanzamt Mitte"));
+            if (joint) {
+                BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand"), DatenTyp(1));
+                BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Vorname"), QStringLiteral("Max"));
+                BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Name"), QStringLiteral("Musterfrau"));
+            }
+        });
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        QVERIFY(page);
+        QTextDocument filled;
+        filled.setHtml(page->letterHtml());
+        bool forMail = false;
+        std::unique_ptr<QTextDocument> printed(page->createEinspruchDocument(forMail));
+        QVERIFY(printed);
+        const QString signature = joint ? QStringLiteral("Erika Musterfrau und Max Musterfrau") : QStringLiteral("Erika Musterfrau");
+        static const QRegularExpression ich(QStringLiteral("\\b(lege ich|beantrage ich)\\b"));
+        static const QRegularExpression wir(QStringLiteral("\\b(legen wir|beantragen wir)\\b"));
+        for (const QString& text : {filled.toPlainText(), printed->toPlainText()}) {
+            QCOMPARE(text.count(QStringLiteral("Finanzamt Mitte")), 1);
+            QVERIFY2(!text.contains(QStringLiteral("Finanzamt Finanzamt")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("für 2018 vom 02.09.2019")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1Char('{')) && !text.contains(QStringLiteral("[DATUM]")), qPrintable(text));
+            QVERIFY2(text.contains(joint ? wir : ich) && !text.contains(joint ? ich : wir), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("Ehefrau")) && !text.contains(Musterbriefe::signatureName()), qPrintable(text));
+            QVERIFY2(text.trimmed().endsWith(signature), qPrintable(text));
         }
         delete wizard;
     }

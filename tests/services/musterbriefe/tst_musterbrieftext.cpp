@@ -6,6 +6,7 @@
 #include <platform/system/log.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextDocument>
 
@@ -135,9 +136,11 @@ private slots:
         }
     }
 
-    // The objection letters filled from a case: no placeholder left, the
-    // spouse sentence and "wir" only when assessed jointly, signed with the
-    // taxpayers' names instead of the sample signature.
+    // Every letter the browser offers, filled from a single and from a
+    // joint case: no placeholder left for a fact the case holds (only the
+    // user's own grounds or a new date stay in brackets), the office named
+    // once, the spouse sentence and "wir" only when assessed jointly,
+    // signed with the taxpayers' names instead of the sample signature.
     void filledLetter_data()
     {
         QTest::addColumn<int>("letter");
@@ -147,12 +150,18 @@ private slots:
         const QStringList one{QStringLiteral("Werbungskosten: Fahrten zur Arbeit")};
         const QString bare = QStringLiteral("Köln-Mitte");
         const QString named = QStringLiteral("Finanzamt Köln-Mitte");
-        QTest::newRow("objection, single") << 200 << false << one << bare;
-        QTest::newRow("objection, joint") << 200 << true << one << bare;
-        QTest::newRow("objection, office named in full") << 200 << false << one << named;
-        QTest::newRow("deadline objection, single") << 20001 << false << QStringList() << bare;
-        QTest::newRow("deadline objection, joint") << 20001 << true << QStringList() << bare;
-        QTest::newRow("deadline objection, office named in full") << 20001 << false << QStringList() << named;
+        const struct {
+            int letter;
+            const char* name;
+        } letters[] = {{200, "objection"}, {210, "extension"}, {220, "amendment"}, {230, "late objection"},
+                       {20001, "deadline objection"}};
+        for (const auto& l : letters) {
+            const QStringList points = l.letter == 200 ? one : QStringList();
+            QTest::newRow(qPrintable(QStringLiteral("%1, single").arg(QLatin1String(l.name)))) << l.letter << false << points << bare;
+            QTest::newRow(qPrintable(QStringLiteral("%1, joint").arg(QLatin1String(l.name)))) << l.letter << true << points << bare;
+            QTest::newRow(qPrintable(QStringLiteral("%1, office named in full").arg(QLatin1String(l.name))))
+                << l.letter << true << points << named;
+        }
     }
     void filledLetter()
     {
@@ -183,23 +192,60 @@ private slots:
         QTextDocument doc;
         doc.setHtml(Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, letter, a)));
         const QString text = doc.toPlainText();
-        QVERIFY2(!text.contains(QLatin1Char('[')) && !text.contains(QLatin1Char(']')), qPrintable(text));
+        // In brackets only what no case holds: the user's own grounds, a new date.
+        static const QStringList usersOwn = {
+            QStringLiteral("[neues Datum]"),
+            QStringLiteral("[Nennen Sie den Grund, etwa fehlende Bescheinigungen Dritter, Krankheit oder eine längere "
+                           "berufliche Abwesenheit.]"),
+            QStringLiteral("[Angaben, die im Bescheid fehlen oder abweichend anzusetzen sind]"),
+            QStringLiteral("[z. B. Krankenhausaufenthalt, beruflich bedingte Abwesenheit, schwere Krankheit, etc.]")};
+        static const QRegularExpression bracket(QStringLiteral("\\[[^\\]]*\\]"));
+        for (auto it = bracket.globalMatch(text); it.hasNext();) {
+            const QString left = it.next().captured(0);
+            QVERIFY2(usersOwn.contains(left), qPrintable(left + QStringLiteral(" in: ") + text));
+        }
         QVERIFY2(!text.contains(QLatin1Char('\\')), qPrintable(text));
         QVERIFY(!text.contains(Musterbriefe::signatureName()));
+        QVERIFY2(!text.contains(QStringLiteral("Ehefrau")), qPrintable(text));
         QCOMPARE(text.contains(QStringLiteral("im Namen")), joint);
-        QCOMPARE(text.contains(QStringLiteral("auch im Namen von Maria Muster eingelegt")), joint);
+        QCOMPARE(text.contains(QStringLiteral("auch im Namen von Maria Muster")), joint);
         const QString names = joint ? QStringLiteral("Max Muster und Maria Muster") : QStringLiteral("Max Muster");
         QVERIFY2(text.startsWith(names + QLatin1Char('\n')), qPrintable(text));
         QCOMPARE(text.trimmed().section(QLatin1Char('\n'), -1).trimmed(), names);
-        for (const QString& part : {QStringLiteral("Lindenweg 3"), QStringLiteral("50667 Köln"), QStringLiteral("Finanzamt Köln-Mitte"),
-                                    QStringLiteral("Am Weidenbach 2"), QStringLiteral("Steuernummer: 214/5678/9012"),
-                                    QStringLiteral("vom 03.06.2019"), QStringLiteral("Köln, den 16.12.2026")})
+        QStringList parts{QStringLiteral("Lindenweg 3"), QStringLiteral("50667 Köln"), QStringLiteral("Finanzamt Köln-Mitte"),
+                          QStringLiteral("Am Weidenbach 2"), QStringLiteral("Steuernummer: 214/5678/9012"),
+                          QStringLiteral("IdNr.: 12345678901"), QStringLiteral("für 2018"), QStringLiteral("Köln, den 16.12.2026")};
+        if (letter != 210)  // the extension is asked before any assessment
+            parts << QStringLiteral("vom 03.06.2019");
+        for (const QString& part : parts)
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" fehlt in: ") + text));
         for (const QString& point : points)
             QVERIFY2(text.contains(QStringLiteral("- ") + point), qPrintable(text));
-        QCOMPARE(text.contains(QStringLiteral("lege ich")), !joint);
+        // One voice through the letter: "ich" alone, "wir" for a couple.
+        static const QRegularExpression ich(QStringLiteral("\\b(ich|mir|mich|meine[rmns]?)\\b"));
+        static const QRegularExpression wir(QStringLiteral("\\b(wir|uns|unsere[rmns]?)\\b"));
+        QVERIFY2(!text.contains(joint ? ich : wir), qPrintable(text));
+        QVERIFY2(text.contains(joint ? wir : ich), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("An das Finanzamt Köln-Mitte\n")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("Finanzamt Finanzamt")), qPrintable(text));
+    }
+
+    // A joint case whose spouse the case does not name: the spouse's name is
+    // left for the user, never the sample's wife.
+    void jointLetterWithoutTheSpousesName()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSqlDatabase db = Musterbriefe::database();
+        QVERIFY(db.isOpen());
+        Musterbriefe::BriefAngaben a;
+        a.namen << QStringLiteral("Max Muster");
+        a.zusammen = true;
+        QTextDocument doc;
+        doc.setHtml(Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, 20001, a)));
+        const QString text = doc.toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("auch im Namen von [Vorname Name des Ehegatten] eingelegt; wir werden zusammen veranlagt.")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Ehefrau")));
     }
 
     // What the case does not know stays a placeholder, and an unknown

@@ -61,19 +61,27 @@ private slots:
     void browserFillsTheLetterFromTheCase_data()
     {
         QTest::addColumn<int>("letter");
-        QTest::newRow("deadline objection") << 20001;
-        QTest::newRow("objection") << 200;
-        QTest::newRow("late objection") << 230;
-        QTest::newRow("extension") << 210;
-        QTest::newRow("amendment") << 220;
+        QTest::addColumn<bool>("joint");
+        for (bool joint : {false, true}) {
+            const char* who = joint ? ", joint" : ", single";
+            QTest::newRow(qPrintable(QStringLiteral("deadline objection") + QLatin1String(who))) << 20001 << joint;
+            QTest::newRow(qPrintable(QStringLiteral("objection") + QLatin1String(who))) << 200 << joint;
+            QTest::newRow(qPrintable(QStringLiteral("late objection") + QLatin1String(who))) << 230 << joint;
+            QTest::newRow(qPrintable(QStringLiteral("extension") + QLatin1String(who))) << 210 << joint;
+            QTest::newRow(qPrintable(QStringLiteral("amendment") + QLatin1String(who))) << 220 << joint;
+        }
     }
     void browserFillsTheLetterFromTheCase()
     {
         QFETCH(int, letter);
+        QFETCH(bool, joint);
         QSqlDatabase db = Musterbriefe::database();
         QVERIFY(db.isOpen());
         Musterbriefe::BriefAngaben a;
         a.namen << QStringLiteral("Max Muster");
+        if (joint)
+            a.namen << QStringLiteral("Maria Muster");
+        a.zusammen = joint;
         a.strasse = QStringLiteral("Lindenweg 3");
         a.plzOrt = QStringLiteral("50667 Köln");
         a.ort = QStringLiteral("Köln");
@@ -116,6 +124,8 @@ private slots:
                            QStringLiteral("Steuernummer: 214/5678/9012"), QStringLiteral("2018")};
         if (letter == 200 || letter == 230 || letter == 20001 || letter == 220)
             wanted << QStringLiteral("03.06.2019");
+        if (joint)
+            wanted << QStringLiteral("auch im Namen von Maria Muster");
         for (const QString& shown : {dialog.view()->toPlainText().simplified(), document.simplified(), pdfText}) {
             for (const QString& part : wanted)
                 QVERIFY2(shown.contains(part), qPrintable(part + QStringLiteral(" fehlt in: ") + shown));
@@ -123,8 +133,10 @@ private slots:
                                      "[1.1.2019]", "[Jahr]", "[Datum des Bescheides]", "[Anschrift des Finanzamts]",
                                      "Ehefrau", "Erika Beispiel", "[Ort]", "[Datum]"})
                 QVERIFY2(!shown.contains(QString::fromUtf8(gone)), qPrintable(QString::fromUtf8(gone) + QStringLiteral(" in: ") + shown));
-            // Signed by the taxpayer: his name is the letter's last line.
-            QVERIFY2(shown.trimmed().endsWith(QStringLiteral("Max Muster")), qPrintable(shown));
+            // Signed by the taxpayer (both for a couple): the letter's last line.
+            QVERIFY2(shown.trimmed().endsWith(joint ? QStringLiteral("Max Muster und Maria Muster") : QStringLiteral("Max Muster")),
+                     qPrintable(shown));
+            QCOMPARE(shown.contains(QStringLiteral("im Namen")), joint);
         }
     }
 

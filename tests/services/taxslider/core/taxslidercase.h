@@ -114,4 +114,19 @@ inline Steuer* verheiratetMitKind(ProjektIndex slot)
     return fall;
 }
 
+// A single trader in a municipality of a low rate (docs/taxcalc.md, "Worked
+// by hand: the trade-tax credit"): profit 60,000 €, the base amount 1,242.50 €
+// and the trade tax 3,106.25 € (250 %) of the assessments; result -14,196.87 €.
+inline Steuer* gewerbetreibender(ProjektIndex slot)
+{
+    ZeigeSteuer::install();
+    Steuer* fall = kx_neuesProjekt(slot);
+    fall->setSteuerjahr(2018);
+    setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("50667"));
+    setze(fall, QStringLiteral("Ge_[M]\\Ge0001_\\Gewinn"), EuroType::fromCents(6000000));
+    setze(fall, QStringLiteral("Ge_[M]\\Ge0001_\\Messbetrag"), EuroType::fromCents(124250));
+    setze(fall, QStringLiteral("Ge_[M]\\Ge0001_\\Gewerbesteuer"), EuroType::fromCents(310625));
+    return fall;
+}
+
 } // namespace TaxSliderCase

@@ -188,7 +188,7 @@ private slots:
         QTest::addColumn<double>("change");
         QTest::addColumn<qint64>("savingCents");
         QTest::addColumn<quint32>("flags");
-        const int a = 0, b = 1, c = 2;
+        const int a = 0, b = 1, c = 2, d = 3;
         auto row = [](const char* name, int fall, const char* path, int owner, double change, qint64 cents, quint32 flags) {
             QTest::newRow(name) << fall << QString::fromLatin1(path) << owner << change << cents << flags;
         };
@@ -229,6 +229,9 @@ private slots:
         row("3 his pension's work expenses +1,000", b, "NichtselbstaendigeArbeit[0].Werbungskosten.WerbungskostenVersorgungsbezuege", 1, 1000, 13200, 1);
         row("20 other insurance +1,000, the old law more", b, "Sonderausgaben.Aktuell.UebrigeVersicherungsbeitraege", 1, 1000, 12000, 2);
         row("25 mini-jobs of the couple +289", b, "Par35a.AufwendungenMiniJobsSumme", 1, 289, 5780, 2);
+        // The trader's credit capped by the trade tax paid: the base amount
+        // and the trade tax follow the lower profit.
+        row("5 trader -1,000, §35 capped by the trade tax", d, "Gewerbebetrieb[0].Einkuenfte", 1, -1000, 35079, 4);
     }
     void everyRowMovesTheComputation()
     {
@@ -241,9 +244,10 @@ private slots:
         const ProjektIndex slot = ProjektIndex::activeIndex();
         Steuer* fall = fallNr == 0 ? TaxSliderCase::bescheidMuster(slot)
                        : fallNr == 1 ? TaxSliderCase::rentnerpaar(slot)
-                                     : TaxSliderCase::verheiratetMitKind(slot);
+                       : fallNr == 2 ? TaxSliderCase::verheiratetMitKind(slot)
+                                     : TaxSliderCase::gewerbetreibender(slot);
         QVERIFY(fall);
-        static const double vorher[] = {-778.61, -164.00, -7464.34};
+        static const double vorher[] = {-778.61, -164.00, -7464.34, -14196.87};
         ZeigeSteuer* zeige = slot.getSteuerberechnungPtr();
         QVERIFY(zeige && zeige->SteuerBerechnung(true));
         QCOMPARE(zeige->SteuerBerechnung(true)->ZahlungErstattungAbschlusszahlung(), vorher[fallNr]);
