@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QMap>
 #include <QString>
 
@@ -23,6 +25,7 @@ struct Request {
     QByteArray authorization;   // the Authorization header
     QString clientId;           // the X-Client-Id header: one installation
     QByteArray bankingCredentials; // the X-Banking-Credentials header
+    QByteArray cookie;          // the Cookie header (the product's web page)
     QByteArray body;
 };
 
@@ -31,6 +34,7 @@ struct Reply {
     QByteArray contentType = "application/json";
     QByteArray body;
     QByteArray sha256;          // for file contents: X-Content-SHA256
+    QList<QPair<QByteArray, QByteArray>> headers; // further headers (web pages: cookie, redirect, policy)
 };
 
 struct Options {
