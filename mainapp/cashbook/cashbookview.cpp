@@ -107,7 +107,7 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     // account is typed by its number ("3300") or part of its name, or chosen.
     for (QComboBox* box : {m_konto, m_gegenkonto}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(box == m_konto ? 30 : 12);
+        box->setMinimumContentsLength(box == m_konto ? 22 : 10);
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->completer()->setCompletionMode(QCompleter::PopupCompletion);
@@ -128,6 +128,9 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     for (int key = 1; key <= 6; ++key)
         m_steuer->addItem(KontoGlobal::getSteuerschluesselBezeichnung(key, true), key);
     listBelowBox(m_steuer);
+    // The long names of the tax keys stay in the list: the row fits a small screen.
+    m_steuer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_steuer->setMinimumContentsLength(10);
     row2->addWidget(m_konto, 3);
     row2->addWidget(new QLabel(QStringLiteral("gegen"), this));
     row2->addWidget(m_gegenkonto, 1);
@@ -158,6 +161,8 @@ CashBookView::CashBookView(KontoGlobal* book, QWidget* parent) : QDialog(parent)
     for (const QString& code : OssMeldung::mitgliedstaaten())
         m_euLand->addItem(OssMeldung::landName(code) + QStringLiteral(" (") + code + QStringLiteral(")"), code);
     listBelowBox(m_euLand);
+    m_euLand->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_euLand->setMinimumContentsLength(16);
     m_euSatz = new QLineEdit(this);
     m_euSatz->setObjectName(QStringLiteral("buchungEuSatz"));
     m_euSatz->setPlaceholderText(QStringLiteral("Steuersatz, z. B. 20 oder 5,5"));

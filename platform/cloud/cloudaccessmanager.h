@@ -181,6 +181,10 @@ public:
     // asked yet, 1 no account, 2 accounts set up.
     int lastFinanzenStatus(int source) const { return m_lastFinanzenStatus.value(source, 0); }
     Error searchBanks(const QString& text, QByteArray& json);
+    // The product's own web page for the logged-in account: a one-time
+    // address on the service (its bank accounts are set up there in the
+    // browser). Only an address of the service's own host is answered.
+    Error bankingPageAddress(QUrl& address);
     // credentials: the banking session's, held by the caller in memory only.
     Error loginZelvanto(const QList<int>& sources, QString& credentials);
     Error logoutZelvanto(const QList<int>& sources, const QString& credentials);

@@ -275,6 +275,25 @@ QUrlQuery taxYearQuery()
 
 } // namespace
 
+kxCloudAccessManager::Error kxCloudAccessManager::bankingPageAddress(QUrl& address)
+{
+    address.clear();
+    const Answer a = send("POST", QStringLiteral("/banking/portal"), taxYearQuery(), "{}", true, true);
+    if (!a.error.isOk())
+        return a.error;
+    // A path of the service itself, never an address elsewhere.
+    const QString path = a.json.value(QStringLiteral("path")).toString();
+    const QUrl relative(path, QUrl::StrictMode);
+    if (!path.startsWith(QLatin1String("/zelvanto/")) || !relative.isValid() || !relative.isRelative()
+        || !relative.host().isEmpty())
+        return invalidAnswer();
+    QUrl base = baseUrl();
+    base.setPath(QString());
+    base.setQuery(QString());
+    address = base.resolved(relative);
+    return Error();
+}
+
 kxCloudAccessManager::Error kxCloudAccessManager::setupAccount(const QByteArray& request, const QString& source,
                                                                 const QString& credentials, QString& transactionId)
 {

@@ -49,7 +49,7 @@ bool openUrl(const QUrl& url)
 {
     if (g_recorder) {
         g_recorder->opened << url;
-        return g_recorder->openResult;
+        return g_recorder->m_onOpen ? g_recorder->m_onOpen(url) : g_recorder->openResult;
     }
     if (!url.isValid() || url.isEmpty()) {
         kx_logWarning(QStringLiteral("Ungültige Adresse: %1").arg(url.toString()));

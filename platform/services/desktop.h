@@ -3,6 +3,8 @@
 // URL or file with the desktop, starting another program. A test sets the
 // answers and reads the calls back through a Desktop::Recorder.
 #include <QList>
+
+#include <functional>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -43,6 +45,9 @@ public:
     void setKeyboardModifiers(Qt::KeyboardModifiers m) { modifiers = m; }
     void setScreenGeometry(const QRect& r) { screen = r; }
     void setOpenResult(bool ok) { openResult = ok; }
+    // Plays the desktop's application for an opened URL (a browser a test
+    // drives); its answer is openUrl's.
+    void setOnOpen(std::function<bool(const QUrl&)> work) { m_onOpen = std::move(work); }
     void setStartResult(bool ok) { startResult = ok; }
 
     QList<QUrl> openedUrls() const { return opened; }
@@ -52,6 +57,7 @@ public:
     QRect screen = QRect(0, 0, 1920, 1080);
     bool openResult = true;
     bool startResult = true;
+    std::function<bool(const QUrl&)> m_onOpen;
     QList<QUrl> opened;
     QList<StartedProgram> started;
 

@@ -1,6 +1,7 @@
 // Banking: the German banks and the test bank, the set-up of an access in
 // steps, the retrieval of bookings and their categories.
 #include "dienstservices.h"
+#include "dienstproductpage.h"
 #include "dienstreplies.h"
 
 #include <platform/core/jsonreader.h>
@@ -222,6 +223,69 @@ QJsonArray Banking::bookingsOf(const QString& account) const
     return out;
 }
 
+Banking::Banking(const QString& dataDir, int lockSeconds)
+    : m_dataDir(dataDir), m_tries(3, lockSeconds), m_page(std::make_unique<ProductPage>(*this))
+{
+}
+
+Banking::~Banking() = default;
+
+Reply Banking::pageCall(const Request& request)
+{
+    return m_page->handle(request);
+}
+
+bool Banking::searchBanks(const QString& search, QJsonArray* items) const
+{
+    const QString text = search.trimmed();
+    QJsonArray banks;
+    if (!loadBanks(&banks))
+        return false;
+    if (text.isEmpty())
+        return true;
+    // Without a catalogue of its own the service knows the German banks
+    // (ktoblzcheck's bank data) beside its test bank.
+    const QJsonArray& german = ownCatalogue() ? QJsonArray() : germanBanks();
+    const QJsonArray* lists[] = {&banks, &german};
+    for (const QJsonArray* list : lists)
+        for (const QJsonValue& v : *list) {
+            const QJsonObject b = v.toObject();
+            if (items->size() >= 50)
+                break;
+            if (b.value(QStringLiteral("BankCode")).toString().startsWith(text)
+                || b.value(QStringLiteral("BankName")).toString().contains(text, Qt::CaseInsensitive))
+                items->append(QJsonObject{{QStringLiteral("BankCode"), b.value(QStringLiteral("BankCode"))},
+                                          {QStringLiteral("BankName"), b.value(QStringLiteral("BankName"))},
+                                          {QStringLiteral("Bic"), b.value(QStringLiteral("Bic"))}});
+        }
+    return true;
+}
+
+QJsonArray Banking::productAccounts(const QString& account) const
+{
+    QJsonObject state;
+    if (!isSafeId(account) || !loadState(account, &state))
+        return QJsonArray();
+    return state.value(QStringLiteral("accounts")).toArray();
+}
+
+Reply Banking::removeAccount(const QString& account, const QString& globalId)
+{
+    QJsonObject state;
+    if (!isSafeId(account) || !loadState(account, &state))
+        return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
+    QJsonArray accounts = state.value(QStringLiteral("accounts")).toArray();
+    for (int i = 0; i < accounts.size(); ++i) {
+        if (accounts.at(i).toObject().value(QStringLiteral("pk")).toObject().value(QStringLiteral("globalId")).toString()
+            == globalId) {
+            accounts.removeAt(i);
+            state.insert(QStringLiteral("accounts"), accounts);
+            return saveState(account, state) ? jsonReply(200, QJsonObject()) : storeFailed();
+        }
+    }
+    return notFound(QStringLiteral("Das Konto wurde nicht gefunden."));
+}
+
 int Banking::changeBookingCategory(const QString& account, const QString& id, const QString& category,
                                    const QString& categoryName, QJsonObject* stored) const
 {
@@ -283,30 +347,13 @@ Reply Banking::handle(const Request& request, const QString& call, const Caller&
         return jsonReply(200, QJsonObject{{QStringLiteral("credentials"), QString::fromLatin1(credentials)}});
     }
     if (call == QLatin1String("/banking/banks") && method == QLatin1String("GET")) {
-        const QString text = request.query.value(QStringLiteral("search")).trimmed();
-        QJsonArray banks;
-        if (!loadBanks(&banks))
-            return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Bankenverzeichnis ist beschädigt."));
         QJsonArray items;
-        if (!text.isEmpty()) {
-            // Without a catalogue of its own the service knows the German
-            // banks (ktoblzcheck's bank data) beside its test bank.
-            const QJsonArray& german = ownCatalogue() ? QJsonArray() : germanBanks();
-            const QJsonArray* lists[] = {&banks, &german};
-            for (const QJsonArray* list : lists)
-                for (const QJsonValue& v : *list) {
-                    const QJsonObject b = v.toObject();
-                    if (items.size() >= 50)
-                        break;
-                    if (b.value(QStringLiteral("BankCode")).toString().startsWith(text)
-                        || b.value(QStringLiteral("BankName")).toString().contains(text, Qt::CaseInsensitive))
-                        items.append(QJsonObject{{QStringLiteral("BankCode"), b.value(QStringLiteral("BankCode"))},
-                                                 {QStringLiteral("BankName"), b.value(QStringLiteral("BankName"))},
-                                                 {QStringLiteral("Bic"), b.value(QStringLiteral("Bic"))}});
-                }
-        }
+        if (!searchBanks(request.query.value(QStringLiteral("search")), &items))
+            return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Bankenverzeichnis ist beschädigt."));
         return jsonReply(200, QJsonObject{{QStringLiteral("Items"), items}});
     }
+    if (call == QLatin1String("/banking/portal") && method == QLatin1String("POST"))
+        return m_page->ticket(caller);
     QJsonObject state;
     if (!loadState(caller.accountId, &state))
         return errorReply(500, QStringLiteral("store"), QStringLiteral("Der Speicher ist beschädigt."));
@@ -323,17 +370,8 @@ Reply Banking::handle(const Request& request, const QString& call, const Caller&
     }
     static const QRegularExpression accountRe(QStringLiteral("^/banking/accounts/([A-Za-z0-9_.-]{1,80})(/retrieval)?$"));
     const QRegularExpressionMatch accountCall = accountRe.match(call);
-    if (accountCall.hasMatch() && accountCall.captured(2).isEmpty() && method == QLatin1String("DELETE")) {
-        for (int i = 0; i < accounts.size(); ++i) {
-            if (accounts.at(i).toObject().value(QStringLiteral("pk")).toObject().value(QStringLiteral("globalId")).toString()
-                == accountCall.captured(1)) {
-                accounts.removeAt(i);
-                state.insert(QStringLiteral("accounts"), accounts);
-                return saveState(caller.accountId, state) ? jsonReply(200, QJsonObject()) : storeFailed();
-            }
-        }
-        return notFound(QStringLiteral("Das Konto wurde nicht gefunden."));
-    }
+    if (accountCall.hasMatch() && accountCall.captured(2).isEmpty() && method == QLatin1String("DELETE"))
+        return removeAccount(caller.accountId, accountCall.captured(1));
     if (call == QLatin1String("/banking/bookinginfo") && method == QLatin1String("POST")) {
         QJsonObject body;
         if (!parseObject(request.body, &body))
@@ -381,7 +419,7 @@ Reply Banking::handle(const Request& request, const QString& call, const Caller&
         return saveState(caller.accountId, state) ? jsonReply(200, QJsonObject()) : storeFailed();
     }
     if (accountCall.hasMatch() && !accountCall.captured(2).isEmpty() && method == QLatin1String("POST"))
-        return retrieval(request, caller, accountCall.captured(1));
+        return startRetrieval(caller.accountId, accountCall.captured(1));
 
     static const QRegularExpression transactionRe(
         QStringLiteral("^/banking/transactions/([0-9a-f-]{36})(/pin)?$"));
@@ -410,18 +448,35 @@ Reply Banking::setup(const Request& request, const Caller& caller)
     if (!parseObject(wrapper.value(QStringLiteral("request")).toString().toUtf8(), &body))
         return badRequest(QStringLiteral("Die Einrichtungsanfrage ist kein JSON."));
     const QString id = body.value(QStringLiteral("TransactionId")).toString();
-    if (id == ZeroTransaction) {
-        Transaction t;
-        t.account = caller.accountId;
-        t.kind = QStringLiteral("setup");
-        t.step = QStringLiteral("bankcode");
-        const QString fresh = newId();
-        m_transactions.insert(fresh, t);
-        note(caller.accountId, QStringLiteral("setup transaction=%1 start").arg(fresh));
-        return jsonReply(200, QJsonObject{{QStringLiteral("transactionId"), fresh}});
-    }
+    if (id == ZeroTransaction)
+        return jsonReply(200, QJsonObject{{QStringLiteral("transactionId"), beginSetup(caller.accountId)}});
+    return continueSetup(caller.accountId, id, body);
+}
+
+QString Banking::beginSetup(const QString& account)
+{
+    Transaction t;
+    t.account = account;
+    t.kind = QStringLiteral("setup");
+    t.step = QStringLiteral("bankcode");
+    const QString fresh = newId();
+    m_transactions.insert(fresh, t);
+    note(account, QStringLiteral("setup transaction=%1 start").arg(fresh));
+    return fresh;
+}
+
+QJsonObject Banking::setupPage(const QString& account, const QString& id) const
+{
+    const auto it = m_transactions.constFind(id);
+    if (it == m_transactions.constEnd() || it->account != account || it->kind != QLatin1String("setup"))
+        return QJsonObject();
+    return page(*it);
+}
+
+Reply Banking::continueSetup(const QString& account, const QString& id, const QJsonObject& body)
+{
     auto it = m_transactions.find(id);
-    if (it == m_transactions.end() || it->account != caller.accountId || it->kind != QLatin1String("setup"))
+    if (it == m_transactions.end() || it->account != account || it->kind != QLatin1String("setup"))
         return notFound(QStringLiteral("Der Vorgang wurde nicht gefunden."));
     const QString step = it->step;
     const Reply stepReply = setupStep(*it, body);
@@ -440,7 +495,7 @@ Reply Banking::setup(const Request& request, const Caller& caller)
         carried << QStringLiteral("Accounts=") + stringsOf(body.value(QStringLiteral("Accounts"))).join(QLatin1Char(','));
     if (body.value(QStringLiteral("SavePin")).toBool())
         carried << QStringLiteral("SavePin");
-    note(caller.accountId, QStringLiteral("setup transaction=%1 step=%2 %3 result=%4")
+    note(account, QStringLiteral("setup transaction=%1 step=%2 %3 result=%4")
                                .arg(id, step, carried.join(QLatin1Char(' ')),
                                     stepReply.status != 200 ? QStringLiteral("error")
                                     : it->message.isEmpty() ? QStringLiteral("accepted")
@@ -615,8 +670,9 @@ QJsonObject Banking::page(const Transaction& t) const
                           || (t.step == QLatin1String("credentials") && !t.message.isEmpty())}}}};
 }
 
-Reply Banking::retrieval(const Request&, const Caller& caller, const QString& productAccount)
+Reply Banking::startRetrieval(const QString& accountId, const QString& productAccount)
 {
+    const Caller caller{accountId, QString()};
     QJsonObject state;
     QJsonArray banks;
     if (!loadState(caller.accountId, &state) || !loadBanks(&banks))
@@ -653,17 +709,33 @@ Reply Banking::retrieval(const Request&, const Caller& caller, const QString& pr
 
 Reply Banking::pin(const Request& request, const Caller& caller, const QString& transactionId)
 {
-    Transaction& t = m_transactions[transactionId];
-    if (t.kind != QLatin1String("retrieval") || t.state != QLatin1String("WaitingForPinCallback"))
-        return badRequest(QStringLiteral("Der Vorgang wartet auf keine PIN."));
     QJsonObject wrapper, body;
     if (!parseObject(request.body, &wrapper)
         || !parseObject(wrapper.value(QStringLiteral("request")).toString().toUtf8(), &body))
         return badRequest();
+    return answerPin(caller.accountId, transactionId, body.value(QStringLiteral("PIN")).toString(),
+                     body.value(QStringLiteral("StorePin")).toBool());
+}
+
+QString Banking::retrievalState(const QString& account, const QString& transactionId) const
+{
+    const auto it = m_transactions.constFind(transactionId);
+    if (it == m_transactions.constEnd() || it->account != account || it->kind != QLatin1String("retrieval"))
+        return QString();
+    return it->state;
+}
+
+Reply Banking::answerPin(const QString& account, const QString& transactionId, const QString& pinText, bool storePin)
+{
+    const Caller caller{account, QString()};
+    const auto found = m_transactions.find(transactionId);
+    if (found == m_transactions.end() || found->account != account || found->kind != QLatin1String("retrieval")
+        || found->state != QLatin1String("WaitingForPinCallback"))
+        return badRequest(QStringLiteral("Der Vorgang wartet auf keine PIN."));
+    Transaction& t = *found;
     QJsonArray banks;
     if (!loadBanks(&banks))
         return errorReply(500, QStringLiteral("store"), QStringLiteral("Das Bankenverzeichnis ist beschädigt."));
-    const bool storePin = body.value(QStringLiteral("StorePin")).toBool();
     const QString triesKey = caller.accountId + QLatin1Char('|') + t.bankCode;
     if (m_tries.locked(triesKey)) {
         note(caller.accountId, QStringLiteral("pin transaction=%1 productAccount=%2 result=locked").arg(transactionId, t.productAccount));
@@ -671,7 +743,7 @@ Reply Banking::pin(const Request& request, const Caller& caller, const QString& 
                           QStringLiteral("Die PIN ist nach mehreren falschen Eingaben vorübergehend gesperrt. Bitte "
                                          "versuchen Sie es später erneut."));
     }
-    if (body.value(QStringLiteral("PIN")).toString() != bankOf(banks, t.bankCode).value(QStringLiteral("retrievalPin")).toString()) {
+    if (pinText != bankOf(banks, t.bankCode).value(QStringLiteral("retrievalPin")).toString()) {
         m_tries.failed(triesKey);
         note(caller.accountId, QStringLiteral("pin transaction=%1 productAccount=%2 result=wrong").arg(transactionId, t.productAccount));
         return errorReply(403, QStringLiteral("wrong-credentials"), QStringLiteral("Die PIN ist nicht korrekt."));
@@ -679,7 +751,7 @@ Reply Banking::pin(const Request& request, const Caller& caller, const QString& 
     m_tries.succeeded(triesKey);
     note(caller.accountId, QStringLiteral("pin transaction=%1 productAccount=%2 result=ok%3")
                                .arg(transactionId, t.productAccount, storePin ? QStringLiteral(" StorePin") : QString()));
-    if (!fetchBookings(caller.accountId, t.productAccount, body.value(QStringLiteral("StorePin")).toBool()))
+    if (!fetchBookings(caller.accountId, t.productAccount, storePin))
         return storeFailed();
     t.state = QStringLiteral("Finished");
     return jsonReply(200, QJsonObject());

@@ -101,6 +101,7 @@ inline Request toRequest(const httplib::Request& req)
     out.authorization = QByteArray::fromStdString(req.get_header_value("Authorization"));
     out.clientId = QString::fromStdString(req.get_header_value("X-Client-Id"));
     out.bankingCredentials = QByteArray::fromStdString(req.get_header_value("X-Banking-Credentials"));
+    out.cookie = QByteArray::fromStdString(req.get_header_value("Cookie"));
     out.body = QByteArray::fromStdString(req.body);
     return out;
 }
@@ -121,6 +122,8 @@ inline void serve(httplib::Server& server, State& state, long long stallAfter, c
     auto handler = [&state, &stopping, stallAfter](const httplib::Request& req, httplib::Response& res) {
         const Reply reply = state.handle(toRequest(req));
         res.status = reply.status;
+        for (const auto& header : reply.headers)
+            res.set_header(header.first.toStdString(), header.second.toStdString());
         if (!reply.sha256.isEmpty())
             res.set_header("X-Content-SHA256", reply.sha256.toStdString());
         const std::string contentType = reply.contentType.toStdString();

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 
 #include <functional>
+#include <memory>
 
 namespace Dienst {
 
@@ -47,6 +48,7 @@ private:
 // Receipts (box items of kind 2) with their documents and thumbnails, and the
 // bookings of the account's banking accounts, as box-item JSON.
 class Banking;
+class ProductPage;
 
 class DocumentBox
 {
@@ -85,10 +87,35 @@ class Banking
 public:
     // After three wrong PINs or access data in a row, the account's access
     // to that bank is locked for lockSeconds, the right PIN included.
-    explicit Banking(const QString& dataDir, int lockSeconds = 300) : m_dataDir(dataDir), m_tries(3, lockSeconds) {}
+    explicit Banking(const QString& dataDir, int lockSeconds = 300);
+    ~Banking();
     // The bank code of the test bank a data folder without banks.json serves.
     static QString testBankCode();
     Reply handle(const Request& request, const QString& call, const Caller& caller);
+    // The product's own web page: every address below /zelvanto/ (outside
+    // the API, reached by the user's browser; see ProductPage).
+    Reply pageCall(const Request& request);
+
+    // The steps the API and the product's page share, for an account id.
+    // Banks whose code starts with search or whose name holds it (at most 50);
+    // false when the catalogue cannot be read.
+    bool searchBanks(const QString& search, QJsonArray* items) const;
+    // A new contact set-up; its id.
+    QString beginSetup(const QString& account);
+    // One step of the account's set-up id with the values of body
+    // ("FieldValues", "Accounts"); answers {"transactionId"} or an error.
+    Reply continueSetup(const QString& account, const QString& id, const QJsonObject& body);
+    // The page of the set-up's current step (ProvidePinRequest,
+    // ContactSetupResult); empty when the account has no such set-up.
+    QJsonObject setupPage(const QString& account, const QString& id) const;
+    // The product's accounts of the account, each with its bookings.
+    QJsonArray productAccounts(const QString& account) const;
+    Reply removeAccount(const QString& account, const QString& globalId);
+    // A retrieval of the product account's bookings: {"transactionId"}.
+    Reply startRetrieval(const QString& account, const QString& productAccount);
+    // "WaitingForPinCallback" or "Finished"; empty for an unknown retrieval.
+    QString retrievalState(const QString& account, const QString& transactionId) const;
+    Reply answerPin(const QString& account, const QString& transactionId, const QString& pin, bool storePin);
     // The bookings of the account's product accounts (box items of kind 1).
     QJsonArray bookingsOf(const QString& account) const;
     // Files the account's booking of the id under the category; 0 done
@@ -126,7 +153,6 @@ private:
     Reply setup(const Request& request, const Caller& caller);
     Reply setupStep(Transaction& t, const QJsonObject& body);
     QJsonObject page(const Transaction& t) const;
-    Reply retrieval(const Request& request, const Caller& caller, const QString& productAccount);
     Reply pin(const Request& request, const Caller& caller, const QString& transactionId);
     bool fetchBookings(const QString& account, const QString& productAccount, bool storePin);
     // One line of the banking log (banking.log in the data folder): the steps
@@ -139,6 +165,7 @@ private:
     QHash<QString, Transaction> m_transactions;
     int m_askedYear = 0;    // the tax year the program last named (set-up, retrieval): the test bank's bookings' year
     QHash<QByteArray, BankSession> m_bankSessions; // key: SHA-256 of the credentials
+    std::unique_ptr<ProductPage> m_page;
 };
 
 // Returns and objections sent through the service, kept with their PDFs;

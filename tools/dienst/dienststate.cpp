@@ -213,6 +213,9 @@ Reply State::handle(const Request& request)
 Reply State::route(const Request& request, QString* accountForLog)
 {
     const QString& path = request.path;
+    // The banking product's web page, reached by the user's browser.
+    if (path == QLatin1String("/zelvanto") || path.startsWith(QLatin1String("/zelvanto/")))
+        return m_banking->pageCall(request);
     if (!path.startsWith(Api + QLatin1Char('/')))
         return errorReply(404, QStringLiteral("unknown"), QStringLiteral("Unbekannte Adresse."));
     const QString call = path.mid(Api.size());

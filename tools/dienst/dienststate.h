@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QMap>
 #include <QString>
 
@@ -24,6 +26,7 @@ struct Request {
     QByteArray authorization;   // the Authorization header
     QString clientId;           // the X-Client-Id header: one installation
     QByteArray bankingCredentials; // the X-Banking-Credentials header
+    QByteArray cookie;          // the Cookie header (the product's web page)
     QByteArray body;
 };
 
@@ -32,6 +35,7 @@ struct Reply {
     QByteArray contentType = "application/json";
     QByteArray body;
     QByteArray sha256;          // for file contents: X-Content-SHA256
+    QList<QPair<QByteArray, QByteArray>> headers; // further headers (web pages: cookie, redirect, policy)
 };
 
 struct Options {

@@ -5,7 +5,6 @@
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <services/finance/core/zorvaneautokategorization.h>
 #include <services/finance/core/zorvaneplugin.h>
-#include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
 
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/expressions/parserreplace.h>
@@ -168,20 +167,31 @@ void BankingEinrichtungPage2::doBeforeShow()
 bool BankingEinrichtungPage2::eingabeOk()
 {
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    QUrl url;
     if (cloud && cloud->usesLocalService()) {
-        // The program's own service is the banking product of this computer: its
-        // bank contacts are set up in the program, through that service.
-        KontoEinrichtungDialog::start(this);
+        // The program's own service serves the product's page on this computer,
+        // opened with a one-time address of the logged-in account.
+        const kxCloudAccessManager::Error error = cloud->bankingPageAddress(url);
+        if (!error.isOk()) {
+            KltServices::Message::message(
+                this, macros(QStringLiteral("$TR(zelvanto) einrichten")),
+                macros(QStringLiteral("Die Seite von $TR(zelvanto) ließ sich beim Dienst auf diesem Computer nicht "
+                                      "öffnen:<br />%1"))
+                    .arg(KltServices::literalText(error.text())),
+                1, 1);
+            return false;
+        }
     } else {
         // The product's address comes from the translations: only a secure web address is opened.
-        const QUrl url(kx_translate(QStringLiteral("ZELVANTO_BUCHUNGEN_URL")));
-        const bool secure = url.isValid() && url.scheme() == QLatin1String("https");
-        if (!secure)
+        url = QUrl(kx_translate(QStringLiteral("ZELVANTO_BUCHUNGEN_URL")));
+        if (!url.isValid() || url.scheme() != QLatin1String("https")) {
             kx_logWarning(QStringLiteral("ZELVANTO_BUCHUNGEN_URL ist keine https-Adresse"));
-        const bool opened = secure && KltServices::Desktop::openUrl(url);
-        KltServices::Message::message(this, macros(QStringLiteral("$TR(zelvanto) einrichten")),
-                                      browserText(opened, secure ? url : QUrl()), 0x40, 0x40);
+            url = QUrl();
+        }
     }
+    const bool opened = url.isValid() && KltServices::Desktop::openUrl(url);
+    KltServices::Message::message(this, macros(QStringLiteral("$TR(zelvanto) einrichten")), browserText(opened, url),
+                                  0x40, 0x40);
     auto* data = dynamic_cast<BankingEinrichtungWizard_*>(GetEditDaten());
     if (!data || !cloud)
         return true;

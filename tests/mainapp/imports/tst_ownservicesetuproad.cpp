@@ -1,11 +1,16 @@
 // The set-ups on the program's own service from a fresh installation, as a
 // user finds them and without reading any of the service's files.
 // Banking: Extras "Zorvane einrichten"; the product has no account yet, so
-// "Zelvanto einrichten" opens the account set-up through the service; a real
-// bank's code (13050000) is refused with the service's reason on the page,
-// the test bank's access is read off its credential page, its giro account
-// is chosen and taken into the case. The six bookings arrive categorised and
-// once, also after a further retrieval.
+// "Zelvanto einrichten" opens the product's page that the service serves on
+// this computer, in the browser. There the user adds a bank account: a real
+// bank's code (13050000) is refused with the service's reason, the test bank
+// is found by name, its access is read off its credential page, its giro
+// account is chosen and its bookings retrieved. Back in the program the
+// account choice lists that account and takes it into the case: the six
+// bookings arrive categorised and once, also after a further retrieval.
+// The account set-up in the program (Extras "Konten verwalten") refuses the
+// real bank on its bank page with the same reason and shows the test bank's
+// access in its field labels.
 // Document box: Extras "Dokalo einrichten" finishes with the box switched
 // on; a receipt then arrives through the service's --add-receipt (as the
 // phone app would send it) and "Buchungen aktualisieren" brings it into the
@@ -17,6 +22,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/imports/sks0001.h>
+#include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/bankingEinrichtung/bankingeinrichtungpages.h>
 #include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
@@ -25,102 +31,98 @@
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
 #include <services/finance/kontoEinrichtung/kontoeinrichtungpage5.h>
+#include <tests/mainapp/ownserviceroad.h>
+#include <tests/mainapp/pagebrowser.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QCompleter>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QTableWidget>
-#include <QTextDocumentFragment>
+#include <QToolButton>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
+using namespace OwnServiceRoad;
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
+using Typed = QList<QPair<QString, QString>>;
 
-void typeInto(QWidget* field, const QString& text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(field);
-    if (!edit)
-        return;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &release);
-    }
-    settle();
-}
+// The user in the browser on the product's page: a bank account added, the
+// refused bank and the test bank's access as the pages show them. Each
+// page is kept in shots as HTML. Empty when all went as a user expects.
+struct ProductPageVisit {
+    QString refusal;     // what the page said of the real bank
+    QString access;      // the credential page's labels
+    QString overview;    // the last page: the product's accounts
+    QString pin;         // the PIN read off the page
+    int pages = 0;
+    bool forgedRefused = false;
+    bool reopenRefused = false;
 
-// The client as a fresh installation finds it: no address, not logged in.
-void freshClient()
-{
-    kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-    kxCloudAccessManager::getInstance()->reloadOptions();
-}
-
-QString pageText(QWidget* page)
-{
-    QStringList out;
-    if (!page)
+    QString run(const QUrl& address, const QDir& shots)
+    {
+        PageBrowser browser;
+        const auto keep = [&](const QString& name) {
+            browser.saveTo(shots.filePath(QStringLiteral("produktseite-%1.html").arg(name)));
+            ++pages;
+        };
+        if (!browser.open(address))
+            return QStringLiteral("Seite: ") + browser.error();
+        keep(QStringLiteral("1-start"));
+        if (!browser.text().contains(QStringLiteral("noch kein Bankkonto eingerichtet")))
+            return QStringLiteral("Startseite: ") + browser.text();
+        // A form sent from elsewhere (without the visit's key) changes nothing.
+        const QUrl here = browser.url();
+        PageBrowser other;
+        other.post(here.resolved(QUrl(QStringLiteral("neu"))), "key=x");
+        forgedRefused = other.status() == 403;
+        // The one-time address opens nothing a second time.
+        PageBrowser again;
+        again.open(address);
+        reopenRefused = again.status() == 403;
+        if (!browser.submit(QStringLiteral("/neu")))
+            return QStringLiteral("Hinzufügen: ") + browser.error();
+        keep(QStringLiteral("2-bank"));
+        if (!browser.submit(QStringLiteral("/einrichten"), Typed{{QStringLiteral("f-BANK_CODE"), QStringLiteral("13050000")}},
+                            QStringLiteral("Bankleitzahl")))
+            return QStringLiteral("Bankleitzahl: ") + browser.error();
+        keep(QStringLiteral("3-abgelehnt"));
+        refusal = browser.text();
+        // The test bank found by its name, as the page's search offers it.
+        if (!browser.submit(QStringLiteral("/einrichten"), Typed{{QStringLiteral("suche"), QStringLiteral("Testbank")}},
+                            QStringLiteral("Suchen")))
+            return QStringLiteral("Suche: ") + browser.error();
+        keep(QStringLiteral("4-suche"));
+        if (!browser.submit(QStringLiteral("/einrichten"), {}, QStringLiteral("Diese Bank wählen")))
+            return QStringLiteral("Bankwahl: ") + browser.error();
+        keep(QStringLiteral("5-zugangsdaten"));
+        for (const PageBrowser::Form& f : browser.forms())
+            access += f.labels.join(QLatin1Char('|'));
+        const QRegularExpressionMatch user = QRegularExpression(QStringLiteral("Anmeldename \\(Testbank: (\\w+)\\)")).match(access);
+        const QRegularExpressionMatch pinShown = QRegularExpression(QStringLiteral("PIN \\(Testbank: (\\d+)\\)")).match(access);
+        if (!user.hasMatch() || !pinShown.hasMatch())
+            return QStringLiteral("Zugang nicht angezeigt: ") + access;
+        pin = pinShown.captured(1);
+        if (!browser.submit(QStringLiteral("/einrichten"),
+                            Typed{{QStringLiteral("f-USERNAME"), user.captured(1)}, {QStringLiteral("f-PIN"), pin}},
+                            QStringLiteral("Anmelden")))
+            return QStringLiteral("Anmelden: ") + browser.error();
+        keep(QStringLiteral("6-konten"));
+        if (!browser.text().contains(QStringLiteral("Girokonto")))
+            return QStringLiteral("Kontenauswahl: ") + browser.text();
+        if (!browser.submit(QStringLiteral("/einrichten"), {}, QStringLiteral("Konten übernehmen")))
+            return QStringLiteral("Übernehmen: ") + browser.error();
+        keep(QStringLiteral("7-fertig"));
+        overview = browser.text();
         return QString();
-    for (QLabel* l : page->findChildren<QLabel*>())
-        if (l->isVisibleTo(page) && !l->text().isEmpty())
-            out << QTextDocumentFragment::fromHtml(l->text()).toPlainText();
-    return out.join(QLatin1Char('|'));
-}
-
-// Both sizes a user's screen may have.
-void shoot(QWidget* host, const QDir& shots, const QString& name)
-{
-    for (const QSize& size : {QSize(1280, 800), QSize(1024, 768)}) {
-        host->window()->resize(size);
-        settle();
-        host->window()->grab().save(shots.filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
     }
-}
-
-// The sort code typed and the service's completion taken.
-bool chooseBank(KontoEinrichtungPage2* page, const QString& code)
-{
-    typeInto(page->getControl(QStringLiteral("bankleitzahl")), code);
-    auto* completions = page->completer() ? qobject_cast<QStandardItemModel*>(page->completer()->model()) : nullptr;
-    QTest::qWaitFor([&] { return completions && page->completer()->popup()->isVisible(); }, 30000);
-    if (!completions || completions->rowCount() < 1)
-        return false;
-    emit page->completer()->activated(completions->index(0, 0));
-    settle();
-    return true;
-}
-
-QList<KLT::BoxItem> testBankBookings(const Sks0001_& table)
-{
-    QList<KLT::BoxItem> out;
-    for (const KLT::BoxItem& b : table.boxItems(KLT::BoxItem::TypeBooking))
-        if (b.getAccountID().contains(QLatin1String("99912345")))
-            out << b;
-    return out;
-}
+};
 
 } // namespace
 
@@ -131,8 +133,7 @@ private slots:
     void init()
     {
         QuonTest::skipWithoutSourceTree();
-        QStandardPaths::setTestModeEnabled(true);
-        QDir(QuonLocalServices::dienstDataDir()).removeRecursively();
+        freshInstallation();
     }
 
     void bankingFromAFreshInstallation()
@@ -142,11 +143,19 @@ private slots:
         const QString target = fixture.dir.filePath(QStringLiteral("Eigener Dienst.quon"));
         const QDir shots = screenshotDir(fixture.dir.path());
 
+        // The desktop's browser: the user works the product's page in it.
+        KltServices::Desktop::Recorder desktop;
+        ProductPageVisit visit;
+        QString browserWhy = QStringLiteral("kein Browser geöffnet");
+        desktop.setOnOpen([&](const QUrl& url) {
+            browserWhy = url.host() == QLatin1String("127.0.0.1") ? visit.run(url, shots)
+                                                                   : QStringLiteral("fremde Adresse ") + url.toString();
+            return true;
+        });
+
         Interaction::ScriptGuard script;
         QStringList reached;
-        QString why, refusal, pinSeen, refusedCode;
-        bool buttonBelowFields = false;
-        KontoEinrichtungDialog* inner = nullptr;
+        QString why;
         script.expect(Kind::Dialog).onDialog([&](QDialog* host) {
             auto* wizard = host->findChild<BankingEinrichtungWizard*>();
             if (!wizard || !qobject_cast<BankingEinrichtungPage1*>(wizard->currentPage()))
@@ -158,19 +167,125 @@ private slots:
                 { why = QStringLiteral("Produktseite: ") + pageText(wizard->currentPage()); return int(QDialog::Rejected); }
             reached << QStringLiteral("Produkt");
             shoot(host, shots, QStringLiteral("ownservice-banking-produkt"));
-            // "Zelvanto einrichten": the account set-up runs inside this click.
+            // "Zelvanto einrichten": the browser opens the product's page, the
+            // message waits until the user is done there.
             wizard->nextButton()->click();
             settle();
             auto* page3 = qobject_cast<BankingEinrichtungPage3*>(wizard->currentPage());
             if (!page3 || !page3->productModel() || page3->productModel()->rowCount() != 1)
-                { if (why.isEmpty()) why = QStringLiteral("Kontoauswahl: ") + pageText(wizard->currentPage()); return int(QDialog::Rejected); }
+                { why = QStringLiteral("Kontoauswahl: ") + pageText(wizard->currentPage()); return int(QDialog::Rejected); }
             reached << QStringLiteral("Kontoauswahl");
             shoot(host, shots, QStringLiteral("ownservice-banking-kontoauswahl"));
             wizard->finishButton()->click();
             return host->result();
         });
+        script.expect(Kind::Message).title(QStringLiteral("einrichten")).text(QStringLiteral("Internet-Browser")).answerIndex(0);
+        script.expect(Kind::Message).title(QStringLiteral("erfolgreich eingerichtet")).answerIndex(0);
+        script.expect(Kind::Message).title(QStringLiteral("Buchungen aktualisieren")).answerIndex(0);
+        expectSaveAs(script, target);
+
+        ProgramRun run;
+        QList<KLT::BoxItem> afterSetUp, afterRetrieval;
+        QString shelterName;
+        run.thenOpenSample(1)
+            .then([&] {
+                // A case of the user's own: the sample's prepared-banking mark is taken away.
+                kxOptionsGlobal::updateOptionData(DatenTyp(false), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
+                runCommand(cmd::ZorvaneEinrichten);
+            })
+            .then([&] {
+                afterSetUp = testBankItems(Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())));
+                const QVector<KLT::BookingTaxCategory> tree = KLT::ZorvanePlugin::instance()
+                                                                  ? KLT::ZorvanePlugin::instance()->getCategories(true)
+                                                                  : QVector<KLT::BookingTaxCategory>();
+                for (const KLT::BoxItem& b : afterSetUp)
+                    if (b.getPerson() == QLatin1String("Tierheim e.V."))
+                        shelterName = KLT::CategoryWidget::getCategoryById(b.getCategory(), tree, true).name;
+                mainWindow()->grab().save(shots.filePath(QStringLiteral("ownservice-banking-fertig.png")));
+            })
+            .thenCommand(cmd::BuchungenAktualisieren)
+            .then([&] { afterRetrieval = testBankItems(Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex()))); })
+            .thenCommand(3064)
+            .then([&] { mainWindow()->close(); });
+        run.run();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY2(browserWhy.isEmpty(), qPrintable(browserWhy));
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(reached, (QStringList{"Produkt", "Kontoauswahl"}));
+        QCOMPARE(desktop.openedUrls().size(), 1);
+        QCOMPARE(desktop.openedUrls().first().path(), QStringLiteral("/zelvanto/start"));
+
+        // On the product's page: the real bank refused with the service's
+        // reason, the test bank's access where it is asked, the account set
+        // up with its six bookings: 2,500.00 - 40.00 - 58.32 - 26.50 - 410.00 - 12.50 = 1,952.68.
+        QVERIFY2(visit.refusal.contains(QStringLiteral("nicht erreichbar"))
+                     && visit.refusal.contains(QStringLiteral("Zum Ausprobieren steht die Testbank (Bankleitzahl 99912345) bereit")),
+                 qPrintable(visit.refusal));
+        QVERIFY2(!visit.refusal.contains(QStringLiteral("testbank.json")), qPrintable(visit.refusal));
+        QVERIFY2(visit.overview.contains(QStringLiteral("Testbank des Dienstes"))
+                     && visit.overview.contains(QStringLiteral("6 (Summe 1.952,68 €)")),
+                 qPrintable(visit.overview));
+        QVERIFY(visit.forgedRefused);
+        QVERIFY(visit.reopenRefused);
+
+        // In the case: the test bank's six bookings, each once, every one filed
+        // by the categorisation engine; the donation to the animal shelter as a donation.
+        const auto summary = [](const QList<KLT::BoxItem>& list) {
+            QStringList out;
+            qint64 total = 0;
+            for (const KLT::BoxItem& b : list) {
+                out << b.getID();
+                total += b.getAmount().cents();
+            }
+            out.sort();
+            return qMakePair(out, total);
+        };
+        QCOMPARE(afterSetUp.size(), 6);
+        QCOMPARE(summary(afterSetUp).second, qint64(195268));
+        QCOMPARE(summary(afterRetrieval), summary(afterSetUp));
+        QString shelter;
+        for (const KLT::BoxItem& b : afterSetUp) {
+            QVERIFY2(b.hasValidCategory() && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert,
+                     qPrintable(b.getPerson() + QStringLiteral(": ") + b.getCategory()));
+            QCOMPARE(b.getDate().year(), 2018);
+            if (b.getPerson() == QLatin1String("Tierheim e.V."))
+                shelter = b.getCategory();
+        }
+        QVERIFY2(shelterName.contains(QLatin1String("Spende")), qPrintable(shelter + QLatin1Char(' ') + shelterName));
+
+        CaseFile::LoadResult loaded = CaseFile::readCase(target);
+        QCOMPARE(loaded.error, DB_ERROR(0));
+        QCOMPARE(summary(testBankItems(Sks0001_(loaded.steuer.get()))), summary(afterSetUp));
+        // The PIN and the one-time address are in no log.
+        QVERIFY(!visit.pin.isEmpty());
+        const QString programLog = KltPlatformApi::LogCapture::lines().join('\n');
+        QVERIFY(!programLog.contains(QStringLiteral("PIN (Testbank: ") + visit.pin));
+        QVERIFY(!programLog.contains(desktop.openedUrls().first().query()));
+        QFile calls(QDir(QuonLocalServices::dienstDataDir()).filePath(QStringLiteral("calls.log")));
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        const QByteArray callLog = calls.readAll();
+        QVERIFY(callLog.contains("/zelvanto/einrichten"));
+        QVERIFY(!callLog.contains(desktop.openedUrls().first().query().toUtf8()));
+        QVERIFY(!callLog.contains(visit.pin.toUtf8()));
+    }
+
+    // The account set-up in the program, from its own menu entry: the real
+    // bank refused on the bank page with the service's reason and its code
+    // kept, the test bank's access in the field labels, the button below them.
+    void accountSetUpInTheProgram()
+    {
+        QuonFixture fixture;
+        freshClient();
+        const QString target = fixture.dir.filePath(QStringLiteral("Konten im Programm.quon"));
+        const QDir shots = screenshotDir(fixture.dir.path());
+
+        Interaction::ScriptGuard script;
+        QStringList reached;
+        QString why, refusal, pinSeen, refusedCode;
+        bool buttonBelowFields = false;
         script.expect(Kind::Dialog).onDialog([&](QDialog* host) {
-            inner = host->findChild<KontoEinrichtungDialog*>();
+            auto* inner = host->findChild<KontoEinrichtungDialog*>();
             if (!inner || !qobject_cast<KontoEinrichtungPage1*>(inner->currentPage()))
                 { why = QStringLiteral("Konten: Schritt 1"); return int(QDialog::Rejected); }
             shoot(host, shots, QStringLiteral("ownservice-konto-anmelden"));
@@ -190,9 +305,8 @@ private slots:
             refusal = pageText(page2);
             reached << QStringLiteral("Abgelehnt");
             shoot(host, shots, QStringLiteral("ownservice-konto-bank-abgelehnt"));
-            refusedCode = qobject_cast<QLineEdit*>(page2->getControl(QStringLiteral("bankleitzahl")))
-                              ? qobject_cast<QLineEdit*>(page2->getControl(QStringLiteral("bankleitzahl")))->text()
-                              : QString();
+            if (auto* code = qobject_cast<QLineEdit*>(page2->getControl(QStringLiteral("bankleitzahl"))))
+                refusedCode = code->text();
             if (!chooseBank(page2, QStringLiteral("99912345")))
                 { why = QStringLiteral("Konten: Testbank"); return int(QDialog::Rejected); }
             inner->nextButton()->click();
@@ -221,6 +335,7 @@ private slots:
             auto* page4 = qobject_cast<KontoEinrichtungPage4*>(inner->currentPage());
             if (!page4 || !page4->table() || page4->table()->rowCount() != 1)
                 { why = QStringLiteral("Konten: Kontoauswahl: ") + pageText(inner->currentPage()); return int(QDialog::Rejected); }
+            reached << QStringLiteral("Kontoauswahl");
             page4->table()->item(0, 2)->setCheckState(Qt::Checked);
             shoot(host, shots, QStringLiteral("ownservice-konto-kontoauswahl"));
             inner->nextButton()->click();
@@ -232,73 +347,33 @@ private slots:
             inner->finishButton()->click();
             return host->result();
         });
-        script.expect(Kind::Message).title(QStringLiteral("erfolgreich eingerichtet")).answerIndex(0);
-        script.expect(Kind::Message).title(QStringLiteral("Buchungen aktualisieren")).answerIndex(0);
         expectSaveAs(script, target);
 
         ProgramRun run;
-        QList<KLT::BoxItem> afterSetUp, afterRetrieval;
-        QString shelterName;
         run.thenOpenSample(1)
             .then([&] {
-                // A case of the user's own: the sample's prepared-banking mark is taken away.
                 kxOptionsGlobal::updateOptionData(DatenTyp(false), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
-                runCommand(cmd::ZorvaneEinrichten);
+                QAction* menu = mainWindow()->findChild<QAction*>(QStringLiteral("menu_startBankingEinrichtung2"));
+                auto* ribbon = mainWindow()->findChild<QToolButton*>(QStringLiteral("ribbon_startBankingEinrichtung2"));
+                run.check(menu || ribbon, QStringLiteral("Eintrag Konten verwalten"));
+                if (menu)
+                    menu->trigger();
+                else if (ribbon)
+                    ribbon->click();
             })
-            .then([&] {
-                afterSetUp = testBankBookings(Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())));
-                const QVector<KLT::BookingTaxCategory> tree = KLT::ZorvanePlugin::instance()
-                                                                  ? KLT::ZorvanePlugin::instance()->getCategories(true)
-                                                                  : QVector<KLT::BookingTaxCategory>();
-                for (const KLT::BoxItem& b : afterSetUp)
-                    if (b.getPerson() == QLatin1String("Tierheim e.V."))
-                        shelterName = KLT::CategoryWidget::getCategoryById(b.getCategory(), tree, true).name;
-                mainWindow()->grab().save(shots.filePath(QStringLiteral("ownservice-banking-fertig.png")));
-            })
-            .thenCommand(cmd::BuchungenAktualisieren)
-            .then([&] { afterRetrieval = testBankBookings(Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex()))); })
             .thenCommand(3064)
             .then([&] { mainWindow()->close(); });
         run.run();
         QVERIFY2(why.isEmpty(), qPrintable(why));
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
-        QCOMPARE(reached, (QStringList{"Produkt", "Abgelehnt", "Zugangsdaten", "Kontoauswahl"}));
+        QCOMPARE(reached, (QStringList{"Abgelehnt", "Zugangsdaten", "Kontoauswahl"}));
         QVERIFY2(refusal.contains(QStringLiteral("Zum Ausprobieren steht die Testbank (Bankleitzahl 99912345) bereit")),
                  qPrintable(refusal));
         QVERIFY2(!refusal.contains(QStringLiteral("testbank.json")), qPrintable(refusal));
         QCOMPARE(refusedCode, QStringLiteral("13050000"));
         QVERIFY2(refusal.contains(QStringLiteral("nicht erreichbar")), qPrintable(refusal));
         QVERIFY(buttonBelowFields);
-
-        // The test bank's six bookings, each once, every one filed by the
-        // categorisation engine; the donation to the animal shelter as a donation.
-        // 2,500.00 - 40.00 - 58.32 - 26.50 - 410.00 - 12.50 = 1,952.68
-        const auto summary = [](const QList<KLT::BoxItem>& list) {
-            QStringList out;
-            qint64 total = 0;
-            for (const KLT::BoxItem& b : list) {
-                out << b.getID();
-                total += b.getAmount().cents();
-            }
-            out.sort();
-            return qMakePair(out, total);
-        };
-        QCOMPARE(afterSetUp.size(), 6);
-        QCOMPARE(summary(afterSetUp).second, qint64(195268));
-        QCOMPARE(summary(afterRetrieval), summary(afterSetUp));
-        QString shelter;
-        for (const KLT::BoxItem& b : afterSetUp) {
-            QVERIFY2(b.hasValidCategory() && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert,
-                     qPrintable(b.getPerson() + QStringLiteral(": ") + b.getCategory()));
-            if (b.getPerson() == QLatin1String("Tierheim e.V."))
-                shelter = b.getCategory();
-        }
-        QVERIFY2(shelterName.contains(QLatin1String("Spende")), qPrintable(shelter + QLatin1Char(' ') + shelterName));
-
-        CaseFile::LoadResult loaded = CaseFile::readCase(target);
-        QCOMPARE(loaded.error, DB_ERROR(0));
-        QCOMPARE(summary(testBankBookings(Sks0001_(loaded.steuer.get()))), summary(afterSetUp));
         QVERIFY(!pinSeen.isEmpty());
         QVERIFY(!KltPlatformApi::LogCapture::lines().join('\n').contains(QStringLiteral("PIN (Testbank: ") + pinSeen));
     }

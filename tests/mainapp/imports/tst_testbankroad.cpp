@@ -20,6 +20,7 @@
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
 #include <services/finance/kontoEinrichtung/kontoeinrichtungpage5.h>
+#include <tests/mainapp/ownserviceroad.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -44,59 +45,7 @@ namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
 using namespace QuonProgramRun;
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-void typeInto(QWidget* field, const QString& text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(field);
-    if (!edit)
-        return;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &release);
-    }
-    settle();
-}
-
-// The client as a fresh installation finds it: no address, not logged in.
-void freshClient()
-{
-    kxOptionsGlobal::updateOptionDataNotPersistent(QString(), QStringLiteral("BaseUrl"), QStringLiteral("Cloud"));
-    kxCloudAccessManager::getInstance()->reloadOptions();
-}
-
-// The test bank's bookings in a case: (day, cents) of those of the giro account.
-QList<QPair<QString, qint64>> testBankBookings(const Sks0001_& table)
-{
-    QList<QPair<QString, qint64>> out;
-    for (const KLT::BoxItem& b : table.boxItems(KLT::BoxItem::TypeBooking))
-        if (b.getAccountID().contains(QLatin1String("99912345")))
-            out << qMakePair(b.getDate().toString(Qt::ISODate), b.getAmount().cents());
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-QString pageText(QWidget* page)
-{
-    QStringList out;
-    for (QLabel* l : page->findChildren<QLabel*>())
-        if (l->isVisibleTo(page) && !l->text().isEmpty())
-            out << QTextDocumentFragment::fromHtml(l->text()).toPlainText();
-    return out.join(QLatin1Char('|'));
-}
-
-} // namespace
+using namespace OwnServiceRoad;
 
 class TestTestBankRoad : public QObject
 {
@@ -105,8 +54,7 @@ private slots:
     void init()
     {
         QuonTest::skipWithoutSourceTree();
-        QStandardPaths::setTestModeEnabled(true);
-        QDir(QuonLocalServices::dienstDataDir()).removeRecursively();
+        freshInstallation();
     }
 
     void setUpTheTestBankAndRetrieveTwice_data()
@@ -151,13 +99,8 @@ private slots:
             if (!page2)
                 { why = QStringLiteral("Schritt 2: ") + pageText(page1); return int(QDialog::Rejected); }
             reached << QStringLiteral("Bank");
-            typeInto(page2->getControl(QStringLiteral("bankleitzahl")), QStringLiteral("99912345"));
-            auto* completions = page2->completer() ? qobject_cast<QStandardItemModel*>(page2->completer()->model()) : nullptr;
-            QTest::qWaitFor([&] { return completions && page2->completer()->popup()->isVisible(); }, 30000);
-            if (!completions || completions->rowCount() != 1)
+            if (!chooseBank(page2, QStringLiteral("99912345"), 0, 1))
                 { why = QStringLiteral("Schritt 3"); return int(QDialog::Rejected); }
-            emit page2->completer()->activated(completions->index(0, 0));
-            settle();
             host->grab().save(shots.filePath(QStringLiteral("testbank-bank.png")));
             if (!dialog->nextButton()->isEnabled())
                 { why = QStringLiteral("Schritt 4"); return int(QDialog::Rejected); }
@@ -234,13 +177,13 @@ private slots:
             })
             .thenCommand(3196)
             .then([&] {
-                first = testBankBookings(Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())));
+                first = testBankDays(Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())));
                 for (const KLT::BoxItem& b : Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).boxItems(KLT::BoxItem::TypeBooking))
                     allAccounts += b.getAccountID() + QLatin1Char(' ');
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("testbank-abruf.png")));
             })
             .thenCommand(3196)
-            .then([&] { second = testBankBookings(Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex()))); })
+            .then([&] { second = testBankDays(Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex()))); })
             .thenCommand(3064)
             .then([&] { mainWindow()->close(); });
         run.run();
@@ -269,7 +212,7 @@ private slots:
 
         CaseFile::LoadResult loaded = CaseFile::readCase(target);
         QCOMPARE(loaded.error, DB_ERROR(0));
-        QCOMPARE(testBankBookings(Sks0001_(loaded.steuer.get())), expected);
+        QCOMPARE(testBankDays(Sks0001_(loaded.steuer.get())), expected);
         // The PIN is kept in no log and not in the case file.
         QVERIFY(!pinSeen.isEmpty());
         QFile caseFile(target);

@@ -17,6 +17,7 @@
 #include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
 #include <services/finance/kontoEinrichtung/kontoeinrichtungpage5.h>
 #include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/ownserviceroad.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -53,32 +54,9 @@ QString readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Types into a field as a user does.
-void typeInto(QWidget* field, const QString& text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(field);
-    if (!edit)
-        return;
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    // Key by key, umlauts included (QTest's key clicks take ASCII only).
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &release);
-    }
-    settle();
-}
-
 } // namespace
+
+using namespace OwnServiceRoad;
 
 class TestKontenRoad : public QObject
 {
@@ -122,15 +100,10 @@ private slots:
             if (!page2)
                 { why = QStringLiteral("Schritt 2"); return int(QDialog::Rejected); }
             reached << QStringLiteral("Bank");
-            typeInto(page2->getControl(QStringLiteral("bankleitzahl")), QStringLiteral("760"));
-            // The completion opens by itself once the banks are looked up.
-            auto* completions = page2->completer() ? qobject_cast<QStandardItemModel*>(page2->completer()->model()) : nullptr;
-            QTest::qWaitFor([&] { return completions && page2->completer()->popup()->isVisible(); }, 30000);
-            if (!completions || completions->rowCount() != 2)
+            // The completion opens by itself once the banks are looked up; it
+            // lists the banks in sort-code order, the user picks the savings bank.
+            if (!chooseBank(page2, QStringLiteral("760"), 1, 2))
                 { why = QStringLiteral("Schritt 3"); return int(QDialog::Rejected); }
-            // The completion lists the banks in sort-code order; the user picks the savings bank.
-            emit page2->completer()->activated(completions->index(1, 0));
-            settle();
             host->grab().save(shots.filePath(QStringLiteral("konten-bank.png")));
             if (!dialog->nextButton()->isEnabled())
                 { why = QStringLiteral("Schritt 4"); return int(QDialog::Rejected); }
