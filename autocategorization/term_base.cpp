@@ -18,10 +18,9 @@ term_value::term_value(std::string t, std::set<std::uint32_t> refs)
 }
 
 base::base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,
-           std::int32_t weight, std::uint8_t negate, const value_list& values,
-           const value_list& placeholderValues)
+           std::int32_t weight, std::uint8_t negate, value_list values, value_list placeholderValues)
     : selector(selector), mode(mode), classCode(classCode), lineIndex(lineIndex), weight(weight),
-      negate(negate), values(values), placeholderValues(placeholderValues)
+      negate(negate), values(std::move(values)), placeholderValues(std::move(placeholderValues))
 {
 }
 
@@ -33,6 +32,8 @@ void base::setTemplateListFlag(bool f)
 {
     templateList = f ? 1 : 0;
     firstWords.clear();
+    if (f)
+        firstWords.reserve(values.size());
     if (f)
         for (const term_value& v : values)
             firstWords.insert(v.words.front());

@@ -33,8 +33,7 @@ using string_list = std::vector<std::string>;
 class base {
 public:
     base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,
-         std::int32_t weight, std::uint8_t negate, const value_list& values,
-         const value_list& placeholderValues);
+         std::int32_t weight, std::uint8_t negate, value_list values, value_list placeholderValues);
     virtual ~base();
 
     virtual bool isTemplateListTerm() const;

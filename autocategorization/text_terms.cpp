@@ -5,6 +5,7 @@
 #include <autocategorization/textutil.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace autocategorization_manager {
 namespace terms {
@@ -116,12 +117,16 @@ bool text::phraseAt(const string_list& inputs, std::int32_t start, const value_l
 
 regular_expression::regular_expression(std::int32_t selector, std::int32_t mode, std::int32_t classCode,
                                        std::int32_t lineIndex, std::int32_t weight, std::uint8_t negate,
-                                       const value_list& values, const value_list& placeholderValues)
-    : base(selector, mode, classCode, lineIndex, weight, negate, values, placeholderValues)
+                                       value_list values, value_list placeholderValues, pattern_cache* cache)
+    : base(selector, mode, classCode, lineIndex, weight, negate, std::move(values), std::move(placeholderValues))
 {
-    patterns.reserve(values.size());
-    for (const term_value& v : values)
-        patterns.emplace_back(v.text);
+    patterns.reserve(this->values.size());
+    for (const term_value& v : this->values) {
+        if (cache)
+            patterns.push_back(cache->get(v.text));
+        else
+            patterns.emplace_back(v.text);
+    }
 }
 
 regular_expression::~regular_expression() = default;
