@@ -365,7 +365,10 @@ int manager::readRules(std::istream& in)
                 for (std::uint32_t v : order) {
                     read_value& rv = read[v];
                     const auto from = references.begin() + rv.firstReference;
-                    values.emplace_back(std::move(rv.text), std::set<std::uint32_t>(from, from + rv.referenceCount));
+                    std::vector<std::uint32_t> refs(from, from + rv.referenceCount);
+                    std::sort(refs.begin(), refs.end());
+                    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+                    values.push_back(terms::term_value::withReferences(std::move(rv.text), std::move(refs)));
                 }
                 if (term_ptr t = makeTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
                                           std::move(values), {}, &patterns)) {

@@ -69,9 +69,9 @@ bool termLiterals(const terms::base& t, std::vector<const std::string*>& out)
         const std::string* literal = &v.text;
         if (phrases) {
             literal = nullptr;
-            for (const std::string& w : v.words)
-                if (!literal || w.size() > literal->size())
-                    literal = &w;
+            for (std::size_t k = 0; k < v.wordCount(); ++k)
+                if (!literal || v.word(k).size() > literal->size())
+                    literal = &v.word(k);
         }
         if (!literal || literal->empty())
             return false;

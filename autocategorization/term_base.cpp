@@ -10,11 +10,23 @@
 namespace autocategorization_manager {
 namespace terms {
 
-term_value::term_value(std::string t) : text(std::move(t)), words(text_util::cut_blanks(text)) {}
-
-term_value::term_value(std::string t, std::set<std::uint32_t> refs)
-    : text(std::move(t)), references(std::move(refs)), words(text_util::cut_blanks(text))
+term_value::term_value(std::string t) : text(std::move(t))
 {
+    if (text.find(' ') != std::string::npos)
+        words = text_util::cut_blanks(text);
+}
+
+term_value::term_value(std::string t, const std::set<std::uint32_t>& refs)
+    : term_value(std::move(t))
+{
+    references.assign(refs.begin(), refs.end());
+}
+
+term_value term_value::withReferences(std::string t, std::vector<std::uint32_t> ascending)
+{
+    term_value v(std::move(t));
+    v.references = std::move(ascending);
+    return v;
 }
 
 base::base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,
@@ -31,12 +43,13 @@ bool base::isTemplateListTerm() const { return templateList != 0; }
 void base::setTemplateListFlag(bool f)
 {
     templateList = f ? 1 : 0;
-    firstWords.clear();
-    if (f)
-        firstWords.reserve(values.size());
-    if (f)
-        for (const term_value& v : values)
-            firstWords.insert(v.words.front());
+    firstWords.reset();
+    if (!f)
+        return;
+    firstWords = std::make_unique<std::unordered_set<std::string>>();
+    firstWords->reserve(values.size());
+    for (const term_value& v : values)
+        firstWords->insert(v.word(0));
 }
 
 bool pick_by_line_index(const string_list& list, std::int32_t lineIndex, std::string& out)
@@ -244,7 +257,7 @@ void base::phraseLookup(const string_list& inputs, std::size_t from, term_match&
     const std::size_t available = inputs.size() - from;
     // The value equals its first words of the inputs joined by blanks.
     const auto matches = [&](const term_value& v) {
-        const std::size_t k = std::min(v.words.size(), available);
+        const std::size_t k = std::min(v.wordCount(), available);
         const std::string& t = v.text;
         std::size_t at = 0;
         for (std::size_t i = 0; i < k; ++i) {
@@ -264,7 +277,7 @@ void base::phraseLookup(const string_list& inputs, std::size_t from, term_match&
     // A probe finds something only at a value whose phrase matches or whose first
     // word is the input's; for an input word without blanks both need a value
     // beginning with that word.
-    if (templateList && first.find(' ') == std::string::npos && firstWords.count(first) == 0)
+    if (firstWords && first.find(' ') == std::string::npos && firstWords->count(first) == 0)
         return;
     const auto last = static_cast<std::int64_t>(values.size()) - 1;
     std::int64_t low = 0, high = last, previous = 0;
@@ -274,7 +287,7 @@ void base::phraseLookup(const string_list& inputs, std::size_t from, term_match&
     for (std::int64_t step = 0; step <= 2 * (last + 2); ++step) {
         const std::int64_t middle = (low + high) / 2;
         const term_value& v = values[static_cast<std::size_t>(middle)];
-        const std::string& firstWord = v.words.front();
+        const std::string& firstWord = v.word(0);
         if (matches(v) || firstWord == first) {
             found = true;
             break;

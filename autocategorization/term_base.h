@@ -3,6 +3,7 @@
 // selector names and applies the predicate that its mode names; the classes
 // derived from it override predicates or the evaluation itself.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <unordered_set>
 #include <string>
@@ -16,10 +17,19 @@ namespace terms {
 
 struct term_value {
     explicit term_value(std::string text);
-    term_value(std::string text, std::set<std::uint32_t> references);
+    term_value(std::string text, const std::set<std::uint32_t>& references);
+    // The same with the references already ascending, each once.
+    static term_value withReferences(std::string text, std::vector<std::uint32_t> ascending);
     std::string text;
-    std::set<std::uint32_t> references; // sequence numbers of main rules (template lists only)
-    std::vector<std::string> words;     // text cut at every blank
+    std::vector<std::uint32_t> references; // ascending sequence numbers of main rules (template lists only)
+
+    // The text cut at every blank (neighbouring blanks give empty words).
+    std::size_t wordCount() const { return words.empty() ? 1 : words.size(); }
+    const std::string& word(std::size_t i) const { return words.empty() ? text : words[i]; }
+
+private:
+    // Kept only for a text with blanks: most values are one word, the text.
+    std::vector<std::string> words;
 };
 
 struct term_match {
@@ -90,8 +100,9 @@ protected:
     value_list placeholderValues;
     std::uint8_t templateList = 0;
     // Template lists: the first words of the values, so that a phrase lookup
-    // for a word no value begins with ends at once.
-    std::unordered_set<std::string> firstWords;
+    // for a word no value begins with ends at once (none for other terms,
+    // which are most and should stay small).
+    std::unique_ptr<std::unordered_set<std::string>> firstWords;
 };
 
 // An element of a list by a 1-based line index (negative: from the end); none

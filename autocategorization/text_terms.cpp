@@ -98,19 +98,20 @@ bool text::phraseAt(const string_list& inputs, std::int32_t start, const value_l
     if (start < 0)
         return false;
     const auto at = static_cast<std::size_t>(start);
-    const auto phraseAt = [&](const string_list& words) {
-        if (at + words.size() > inputs.size())
+    const auto phraseAt = [&](const term_value& v) {
+        const std::size_t n = v.wordCount();
+        if (at + n > inputs.size())
             return false;
-        for (std::size_t i = 0; i < words.size(); ++i)
-            if (words[i] != inputs[at + i])
+        for (std::size_t i = 0; i < n; ++i)
+            if (v.word(i) != inputs[at + i])
                 return false;
         return true;
     };
     for (const term_value& v : resolved)
-        if (phraseAt(text_util::cut_blanks(v.text)))
+        if (phraseAt(v))
             return true;
     for (const term_value& v : values)
-        if (phraseAt(v.words))
+        if (phraseAt(v))
             return true;
     return false;
 }

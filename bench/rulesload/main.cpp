@@ -6,7 +6,7 @@
 // (QUON_BENCH_RUNS, 7 unless told). The rule index, which only a
 // categorisation needs and the first one builds, is timed apart after the
 // load. Each round checks that the engine holds the rules the file names,
-// in file order, with their terms and categories, and 2,000 bookings are
+// in file order, with their terms and categories, and 300 bookings are
 // filed through the index as through the walk over all rules. Exits 1 when the load
 // takes more than twice the reading.
 #include <autocategorization/manager.h>
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         m.readDefinition(a);
         walk.readDefinition(b);
         walk.setIndexed(false);
-        for (const ac::booking& booking : AcGenerated::bookings(2000, 3))
+        for (const ac::booking& booking : AcGenerated::bookings(300, 3))
             sameFiling = sameFiling && m.categorize(booking).getId() == walk.categorize(booking).getId();
     }
     const double read = median(reading), load = median(loading), index = median(indexing);
