@@ -5,6 +5,8 @@
 #include <autocategorization/textutil.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace autocategorization_manager {
@@ -32,24 +34,61 @@ term_value term_value::withReferences(std::string t, std::vector<std::uint32_t> 
 base::base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,
            std::int32_t weight, std::uint8_t negate, value_list values, value_list placeholderValues)
     : selector(selector), mode(mode), classCode(classCode), lineIndex(lineIndex), weight(weight),
-      negate(negate), values(std::move(values)), placeholderValues(std::move(placeholderValues))
+      negate(negate), values(std::move(values))
 {
+    if (!placeholderValues.empty()) {
+        rare = std::make_unique<rare_parts>();
+        rare->placeholderValues = std::move(placeholderValues);
+    }
 }
 
 base::~base() = default;
 
 bool base::isTemplateListTerm() const { return templateList != 0; }
 
+namespace {
+std::size_t wordHash(const std::string& w) { return std::hash<std::string_view>()(std::string_view(w)); }
+} // namespace
+
+const value_list& base::getPlaceholderValues() const
+{
+    static const value_list none;
+    return rare ? rare->placeholderValues : none;
+}
+
 void base::setTemplateListFlag(bool f)
 {
     templateList = f ? 1 : 0;
-    firstWords.reset();
-    if (!f)
+    if (rare)
+        rare->firstWords.clear();
+    if (!f || values.empty())
         return;
-    firstWords = std::make_unique<std::unordered_set<std::string>>();
-    firstWords->reserve(values.size());
-    for (const term_value& v : values)
-        firstWords->insert(v.word(0));
+    if (!rare)
+        rare = std::make_unique<rare_parts>();
+    std::vector<std::uint32_t>& firstWords = rare->firstWords;
+    std::size_t size = 16;
+    while (size < 2 * values.size())
+        size *= 2;
+    firstWords.assign(size, 0);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const std::string& w = values[k].word(0);
+        std::size_t at = wordHash(w) & (size - 1);
+        for (; firstWords[at] != 0; at = (at + 1) & (size - 1))
+            if (values[firstWords[at] - 1].word(0) == w)
+                break;
+        if (firstWords[at] == 0)
+            firstWords[at] = static_cast<std::uint32_t>(k + 1);
+    }
+}
+
+bool base::hasFirstWord(const std::string& word) const
+{
+    const std::vector<std::uint32_t>& firstWords = rare->firstWords;
+    const std::size_t size = firstWords.size();
+    for (std::size_t at = wordHash(word) & (size - 1); firstWords[at] != 0; at = (at + 1) & (size - 1))
+        if (values[firstWords[at] - 1].word(0) == word)
+            return true;
+    return false;
 }
 
 bool pick_by_line_index(const string_list& list, std::int32_t lineIndex, std::string& out)
@@ -65,8 +104,10 @@ bool pick_by_line_index(const string_list& list, std::int32_t lineIndex, std::st
 value_list base::resolvePlaceholders(const std::string& bankCode, const std::string& account) const
 {
     value_list resolved;
-    resolved.reserve(placeholderValues.size());
-    for (const term_value& v : placeholderValues) {
+    if (!rare)
+        return resolved;
+    resolved.reserve(rare->placeholderValues.size());
+    for (const term_value& v : rare->placeholderValues) {
         std::string t = text_util::replace_all(v.text, "@@KTO-EMPF@@", account);
         t = text_util::replace_all(t, "@@BLZ-EMPF@@", bankCode);
         resolved.emplace_back(std::move(t));
@@ -277,7 +318,7 @@ void base::phraseLookup(const string_list& inputs, std::size_t from, term_match&
     // A probe finds something only at a value whose phrase matches or whose first
     // word is the input's; for an input word without blanks both need a value
     // beginning with that word.
-    if (firstWords && first.find(' ') == std::string::npos && firstWords->count(first) == 0)
+    if (rare && !rare->firstWords.empty() && first.find(' ') == std::string::npos && !hasFirstWord(first))
         return;
     const auto last = static_cast<std::int64_t>(values.size()) - 1;
     std::int64_t low = 0, high = last, previous = 0;

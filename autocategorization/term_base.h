@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <set>
-#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -68,7 +67,7 @@ public:
     bool isNegated() const { return negate != 0; }
     std::int32_t getWeight() const { return weight; }
     const value_list& getValues() const { return values; }
-    const value_list& getPlaceholderValues() const { return placeholderValues; }
+    const value_list& getPlaceholderValues() const;
     void setTemplateListFlag(bool f);
 
 protected:
@@ -97,12 +96,18 @@ protected:
     std::int32_t weight;
     std::uint8_t negate;
     value_list values;
-    value_list placeholderValues;
     std::uint8_t templateList = 0;
-    // Template lists: the first words of the values, so that a phrase lookup
-    // for a word no value begins with ends at once (none for other terms,
-    // which are most and should stay small).
-    std::unique_ptr<std::unordered_set<std::string>> firstWords;
+    // What few terms have, apart so that the many others stay small: values
+    // with placeholders, and a template list's first words of its values (so
+    // that a phrase lookup for a word no value begins with ends at once), an
+    // open-addressed table of value positions + 1 (0 free), its size a power
+    // of two.
+    struct rare_parts {
+        value_list placeholderValues;
+        std::vector<std::uint32_t> firstWords;
+    };
+    std::unique_ptr<rare_parts> rare;
+    bool hasFirstWord(const std::string& word) const;
 };
 
 // An element of a list by a 1-based line index (negative: from the end); none
