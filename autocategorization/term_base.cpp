@@ -15,20 +15,36 @@ namespace terms {
 term_value::term_value(std::string t) : text(std::move(t))
 {
     if (text.find(' ') != std::string::npos)
-        words = text_util::cut_blanks(text);
+        setParts({});
 }
 
-term_value::term_value(std::string t, const std::set<std::uint32_t>& refs)
-    : term_value(std::move(t))
+term_value::term_value(std::string t, const std::set<std::uint32_t>& refs) : text(std::move(t))
 {
-    references.assign(refs.begin(), refs.end());
+    if (!refs.empty() || text.find(' ') != std::string::npos)
+        setParts(std::vector<std::uint32_t>(refs.begin(), refs.end()));
 }
 
 term_value term_value::withReferences(std::string t, std::vector<std::uint32_t> ascending)
 {
-    term_value v(std::move(t));
-    v.references = std::move(ascending);
+    term_value v(std::move(t), std::set<std::uint32_t>());
+    if (!ascending.empty() || v.parts)
+        v.setParts(std::move(ascending));
     return v;
+}
+
+void term_value::setParts(std::vector<std::uint32_t> refs)
+{
+    auto p = std::make_shared<more>();
+    p->references = std::move(refs);
+    if (text.find(' ') != std::string::npos)
+        p->words = text_util::cut_blanks(text);
+    parts = std::move(p);
+}
+
+const std::vector<std::uint32_t>& term_value::references() const
+{
+    static const std::vector<std::uint32_t> none;
+    return parts ? parts->references : none;
 }
 
 base::base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,

@@ -20,20 +20,27 @@ struct term_value {
     // The same with the references already ascending, each once.
     static term_value withReferences(std::string text, std::vector<std::uint32_t> ascending);
     std::string text;
-    std::vector<std::uint32_t> references; // ascending sequence numbers of main rules (template lists only)
 
+    // Ascending sequence numbers of main rules (template lists only).
+    const std::vector<std::uint32_t>& references() const;
     // The text cut at every blank (neighbouring blanks give empty words).
-    std::size_t wordCount() const { return words.empty() ? 1 : words.size(); }
-    const std::string& word(std::size_t i) const { return words.empty() ? text : words[i]; }
+    std::size_t wordCount() const { return parts && !parts->words.empty() ? parts->words.size() : 1; }
+    const std::string& word(std::size_t i) const { return parts && !parts->words.empty() ? parts->words[i] : text; }
 
 private:
-    // Kept only for a text with blanks: most values are one word, the text.
-    std::vector<std::string> words;
+    // Only for a text with blanks or a value with references: most values
+    // are one word, the text, and name no rule. Shared between copies.
+    struct more {
+        std::vector<std::uint32_t> references;
+        std::vector<std::string> words; // the text's words when it has blanks, else none
+    };
+    std::shared_ptr<const more> parts;
+    void setParts(std::vector<std::uint32_t> references);
 };
 
 struct term_match {
     std::set<std::uint32_t> references;
-    void add(const term_value& v) { references.insert(v.references.begin(), v.references.end()); }
+    void add(const term_value& v) { references.insert(v.references().begin(), v.references().end()); }
 };
 
 using value_list = std::vector<term_value>;
