@@ -441,6 +441,8 @@ category_result manager::applyGroup(const category_group& g, std::vector<categor
 
 category_result manager::evaluateRules(std::uint32_t mask, const inputs& in)
 {
+    if (indexed)
+        buildIndex();
     return indexed && !index.empty() ? evaluateIndexed(mask, in) : evaluateLinear(mask, in);
 }
 
