@@ -157,10 +157,12 @@ std::string readAll(std::istream& in)
     if (!buffer)
         return bytes;
     const std::streamoff at = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
-    const std::streamoff end = at < 0 ? std::streamoff(-1) : std::streamoff(buffer->pubseekoff(0, std::ios::end, std::ios::in));
+    const std::streamoff end =
+        at < 0 ? std::streamoff(-1) : std::streamoff(buffer->pubseekoff(0, std::ios::end, std::ios::in));
     if (at >= 0 && end >= at && std::streamoff(buffer->pubseekpos(at, std::ios::in)) == at) {
         bytes.resize(static_cast<std::size_t>(end - at));
-        bytes.resize(static_cast<std::size_t>(buffer->sgetn(&bytes[0], static_cast<std::streamsize>(bytes.size()))));
+        const std::streamsize got = buffer->sgetn(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
     }
     // Whatever follows (all of it for a stream without positions).
     bytes.append(std::istreambuf_iterator<char>(buffer), std::istreambuf_iterator<char>());
