@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <tuple>
 
 namespace autocategorization_manager {
 
@@ -11,61 +10,99 @@ namespace {
 constexpr std::uint32_t max_states = 1u << 24;
 } // namespace
 
-std::uint32_t literal_matcher::add(const std::string& literal)
+namespace {
+std::size_t slotOf(std::uint64_t key, std::size_t mask)
 {
-    if (literal.empty())
+    // Fibonacci hashing spreads the consecutive parents over the table.
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
+} // namespace
+
+void literal_matcher::growEdges()
+{
+    std::vector<edge_slot> old = std::move(building);
+    building.assign(old.empty() ? 1024 : old.size() * 2, edge_slot());
+    const std::size_t mask = building.size() - 1;
+    for (const edge_slot& e : old) {
+        if (e.child == 0)
+            continue;
+        std::size_t i = slotOf(e.key, mask);
+        while (building[i].child != 0)
+            i = (i + 1) & mask;
+        building[i] = e;
+    }
+}
+
+std::uint32_t& literal_matcher::childSlot(std::uint64_t key)
+{
+    if (2 * (edgeCount + 1) > building.size())
+        growEdges();
+    const std::size_t mask = building.size() - 1;
+    std::size_t i = slotOf(key, mask);
+    while (building[i].child != 0 && building[i].key != key)
+        i = (i + 1) & mask;
+    building[i].key = key;
+    return building[i].child;
+}
+
+std::uint32_t literal_matcher::add(const char* data, std::size_t size)
+{
+    if (size == 0)
         throw std::invalid_argument("empty literal");
     if (!fail.empty())
         throw std::logic_error("literal matcher already built");
-    const auto known = ids.find(literal);
-    if (known != ids.end())
-        return known->second;
     std::uint32_t s = 0;
-    for (const char ch : literal) {
-        const std::uint64_t key = static_cast<std::uint64_t>(s) << 8 | static_cast<unsigned char>(ch);
-        const auto found = building.find(key);
-        if (found != building.end()) {
-            s = found->second;
-            continue;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint64_t key = static_cast<std::uint64_t>(s) << 8 | static_cast<unsigned char>(data[i]);
+        std::uint32_t& child = childSlot(key);
+        if (child == 0) {
+            if (states >= max_states)
+                throw std::length_error("too many literal states");
+            child = states++;
+            ++edgeCount;
         }
-        if (states >= max_states)
-            throw std::length_error("too many literal states");
-        building.emplace(key, states);
-        s = states++;
+        s = child;
     }
-    const auto id = static_cast<std::uint32_t>(literalCount_++);
     if (literalOfState.size() < states)
-        literalOfState.resize(states, none);
-    literalOfState[s] = id;
-    ids.emplace(literal, id);
-    return id;
+        literalOfState.resize(std::max<std::size_t>(states, 2 * literalOfState.size()), none);
+    if (literalOfState[s] == none)
+        literalOfState[s] = static_cast<std::uint32_t>(literalCount_++);
+    return literalOfState[s];
 }
 
 void literal_matcher::build()
 {
     literalOfState.resize(states, none);
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> edges; // parent, byte, child
-    edges.reserve(building.size());
-    for (const auto& e : building)
-        edges.emplace_back(static_cast<std::uint32_t>(e.first >> 8), static_cast<std::uint32_t>(e.first & 0xFF),
-                           e.second);
-    std::sort(edges.begin(), edges.end());
+    // The edges grouped by parent, each group by byte: a counting sort by
+    // byte, then a stable one by parent.
+    std::vector<edge_slot> byByte(edgeCount);
+    {
+        std::vector<std::uint32_t> at(257, 0);
+        for (const edge_slot& e : building)
+            if (e.child != 0)
+                ++at[(e.key & 0xFF) + 1];
+        for (std::size_t b = 0; b < 256; ++b)
+            at[b + 1] += at[b];
+        for (const edge_slot& e : building)
+            if (e.child != 0)
+                byByte[at[e.key & 0xFF]++] = e;
+    }
     building = {};
-    ids = {};
 
     edgeStart.assign(states + 1, 0);
-    edgeBytes.clear();
-    edgeBytes.reserve(edges.size());
-    for (const auto& e : edges)
-        ++edgeStart[std::get<0>(e) + 1];
+    for (const edge_slot& e : byByte)
+        ++edgeStart[(e.key >> 8) + 1];
     for (std::uint32_t s = 0; s < states; ++s)
         edgeStart[s + 1] += edgeStart[s];
-    std::fill(std::begin(rootNext), std::end(rootNext), none);
-    for (const auto& e : edges) {
-        edgeBytes.push_back(std::get<1>(e) << 24 | std::get<2>(e));
-        if (std::get<0>(e) == 0)
-            rootNext[std::get<1>(e)] = std::get<2>(e);
+    edgeBytes.assign(edgeCount, 0);
+    {
+        std::vector<std::uint32_t> next(edgeStart.begin(), edgeStart.end() - 1);
+        for (const edge_slot& e : byByte)
+            edgeBytes[next[e.key >> 8]++] = static_cast<std::uint32_t>(e.key & 0xFF) << 24 | e.child;
     }
+    std::fill(std::begin(rootNext), std::end(rootNext), none);
+    for (std::uint32_t k = edgeStart[0]; k < edgeStart[1]; ++k)
+        rootNext[edgeBytes[k] >> 24] = edgeBytes[k] & 0xFFFFFFu;
 
     literalAt = std::move(literalOfState);
     literalOfState = {};

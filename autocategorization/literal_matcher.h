@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace autocategorization_manager {
@@ -17,7 +16,8 @@ public:
 
     // The id of a non-empty literal, the same for the same bytes; ids count
     // from 0 in the order of first addition. Only before build().
-    std::uint32_t add(const std::string& literal);
+    std::uint32_t add(const std::string& literal) { return add(literal.data(), literal.size()); }
+    std::uint32_t add(const char* data, std::size_t size);
     // Links the automaton; add() is closed afterwards.
     void build();
 
@@ -72,9 +72,17 @@ private:
         return none;
     }
 
-    // While adding: the trie as parent/byte -> child.
-    std::unordered_map<std::uint64_t, std::uint32_t> building;
-    std::unordered_map<std::string, std::uint32_t> ids;
+    // While adding: the trie as parent/byte -> child in an open-addressed
+    // table (a child is never the root, so child 0 marks a free slot); a
+    // literal added again ends at a state that already names it.
+    struct edge_slot {
+        std::uint64_t key = 0; // parent << 8 | byte
+        std::uint32_t child = 0;
+    };
+    std::uint32_t& childSlot(std::uint64_t key);
+    void growEdges();
+    std::vector<edge_slot> building;
+    std::size_t edgeCount = 0;
     std::vector<std::uint32_t> literalOfState; // while adding
     std::uint32_t states = 1;
     std::size_t literalCount_ = 0;

@@ -56,28 +56,39 @@ term_ptr manager::createTerm(std::int32_t sel, std::int32_t md, std::int32_t typ
                              std::int32_t weight, std::uint8_t negate, const terms::value_list& values,
                              const terms::value_list& placeholders) const
 {
+    return makeTerm(sel, md, typeCode, lineIndex, weight, negate, values, placeholders, nullptr);
+}
+
+term_ptr manager::makeTerm(std::int32_t sel, std::int32_t md, std::int32_t typeCode, std::int32_t lineIndex,
+                           std::int32_t weight, std::uint8_t negate, terms::value_list values,
+                           terms::value_list placeholders, pattern_cache* patterns) const
+{
     using namespace terms;
     switch (sel) {
     case selector::code_text:
     case selector::info_number:
     case selector::history_count:
-        return std::make_shared<number>(sel, mode::equal, term_code::number, lineIndex, weight, negate, values,
-                                        placeholders);
+        return std::make_shared<number>(sel, mode::equal, term_code::number, lineIndex, weight, negate,
+                                        std::move(values), std::move(placeholders));
     case selector::amount:
-        return std::make_shared<number>(sel, md, term_code::number, lineIndex, weight, negate, values,
-                                        placeholders);
+        return std::make_shared<number>(sel, md, term_code::number, lineIndex, weight, negate,
+                                        std::move(values), std::move(placeholders));
     case selector::account_data:
         return std::make_shared<account_data>(sel, md, term_code::account_data, lineIndex, weight, negate,
-                                              values, placeholders);
+                                              std::move(values), std::move(placeholders));
     case selector::template_rule:
-        return std::make_shared<template_rule>(templateRules, weight, negate, values, placeholders);
+        return std::make_shared<template_rule>(templateRules, weight, negate, std::move(values),
+                                               std::move(placeholders));
     default: break;
     }
 #define QUON_AC_MAKE(cls) \
-    std::make_shared<terms::cls>(sel, md, term_code::cls, lineIndex, weight, negate, values, placeholders)
+    std::make_shared<terms::cls>(sel, md, term_code::cls, lineIndex, weight, negate, std::move(values), \
+                                 std::move(placeholders))
     switch (typeCode) {
     case term_code::text: return QUON_AC_MAKE(text);
-    case term_code::regular_expression: return QUON_AC_MAKE(regular_expression);
+    case term_code::regular_expression:
+        return std::make_shared<regular_expression>(sel, md, term_code::regular_expression, lineIndex, weight, negate,
+                                                    std::move(values), std::move(placeholders), patterns);
     case term_code::credit_card_number: return QUON_AC_MAKE(credit_card_number);
     case term_code::license_number: return QUON_AC_MAKE(license_number);
     case term_code::zip_code: return QUON_AC_MAKE(zip_code);
@@ -90,7 +101,8 @@ term_ptr manager::createTerm(std::int32_t sel, std::int32_t md, std::int32_t typ
     case term_code::account_data: return QUON_AC_MAKE(account_data);
     case term_code::number: return QUON_AC_MAKE(number);
     case term_code::template_rule:
-        return std::make_shared<template_rule>(templateRules, weight, negate, values, placeholders);
+        return std::make_shared<template_rule>(templateRules, weight, negate, std::move(values),
+                                               std::move(placeholders));
     default: return {};
     }
 #undef QUON_AC_MAKE
@@ -137,6 +149,26 @@ std::string valueText(stream_reader& r, std::int32_t typeCode)
     }
 }
 
+// The rest of the stream: in one read where the stream knows its end.
+std::string readAll(std::istream& in)
+{
+    std::string bytes;
+    std::streambuf* buffer = in.rdbuf();
+    if (!buffer)
+        return bytes;
+    const std::streamoff at = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    const std::streamoff end =
+        at < 0 ? std::streamoff(-1) : std::streamoff(buffer->pubseekoff(0, std::ios::end, std::ios::in));
+    if (at >= 0 && end >= at && std::streamoff(buffer->pubseekpos(at, std::ios::in)) == at) {
+        bytes.resize(static_cast<std::size_t>(end - at));
+        const std::streamsize got = buffer->sgetn(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
+    }
+    // Whatever follows (all of it for a stream without positions).
+    bytes.append(std::istreambuf_iterator<char>(buffer), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
 struct term_header {
     std::uint8_t negate;
     std::int32_t weight, lineIndex, selector, mode, typeCode;
@@ -160,18 +192,24 @@ int manager::readDefinition(std::istream& in)
 {
     index.clear();
     const int result = readRules(in);
-    if (result == load_result::ok) {
-        try {
-            index.build(*rules, templateListReferences);
-        } catch (const std::exception&) {
-            // Without the index every booking walks the whole list: slower, same results.
-            index.clear();
-            logger->error("Rule index could not be built\n");
-        }
-    }
+    indexPending = result == load_result::ok;
     switchedOff.assign(rules->size(), 0);
     offMark = 0;
     return result;
+}
+
+void manager::buildIndex()
+{
+    if (!indexPending)
+        return;
+    indexPending = false;
+    try {
+        index.build(*rules, templateListReferences);
+    } catch (const std::exception&) {
+        // Without the index every booking walks the whole list: slower, same results.
+        index.clear();
+        logger->error("Rule index could not be built\n");
+    }
 }
 
 int manager::readRules(std::istream& in)
@@ -188,7 +226,7 @@ int manager::readRules(std::istream& in)
 
     std::string bytes;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        bytes = readAll(in);
     } catch (const std::exception&) {
         logger->error("Error while importing categorization rules\n");
         return load_result::import_error;
@@ -199,6 +237,7 @@ int manager::readRules(std::istream& in)
     }
 
     stream_reader r(std::move(bytes));
+    pattern_cache patterns; // the rules' patterns, each text compiled once
     try {
         r.str(6);
         const std::uint32_t v1 = r.un(1), v2 = r.un(1), v3 = r.un(1);
@@ -237,12 +276,13 @@ int manager::readRules(std::istream& in)
                     maxScore += static_cast<std::uint32_t>(h.weight);
                     terms::value_list values, placeholders;
                     const std::uint32_t n = r.count(2, record_size::value, "values");
+                    values.reserve(n);
                     for (std::uint32_t v = 0; v < n; ++v) {
                         std::string t = valueText(r, h.typeCode);
                         (t.find("@@") != std::string::npos ? placeholders : values).emplace_back(std::move(t));
                     }
-                    if (term_ptr t = createTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
-                                                values, placeholders))
+                    if (term_ptr t = makeTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
+                                              std::move(values), std::move(placeholders), &patterns))
                         ruleTerms.push_back(std::move(t));
                 }
                 std::set<std::uint32_t> suppressed;
@@ -288,34 +328,61 @@ int manager::readRules(std::istream& in)
         std::uint32_t listCount = 0;
         if (!r.section(listCount, record_size::template_list, "template lists"))
             return load_result::ok;
+        // A list's values, read before they are sorted by text.
+        struct read_value {
+            std::string text;
+            std::uint32_t firstReference, referenceCount;
+        };
+        std::vector<read_value> read;
+        std::vector<std::uint32_t> references, order, listReferences;
         for (std::uint32_t i = 0; i < listCount; ++i) {
             types::template_rule_list list;
+            listReferences.clear();
             const std::uint32_t termCount = r.count(2, record_size::template_term, "template terms");
             for (std::uint32_t k = 0; k < termCount; ++k) {
                 const term_header h = readHeader(r);
-                terms::value_list values;
                 const std::uint32_t n = r.count(2, record_size::template_value, "template values");
+                read.clear();
+                references.clear();
+                read.reserve(n);
                 for (std::uint32_t v = 0; v < n; ++v) {
                     std::string t = valueText(r, h.typeCode);
-                    std::set<std::uint32_t> refs;
                     const std::uint32_t refCount = r.count(2, record_size::reference, "references");
+                    read.push_back({std::move(t), static_cast<std::uint32_t>(references.size()), refCount});
                     for (std::uint32_t x = 0; x < refCount; ++x)
-                        refs.insert(r.un(2));
-                    list.referencedRules.insert(refs.begin(), refs.end());
-                    values.emplace_back(std::move(t), std::move(refs));
+                        references.push_back(r.un(2));
                 }
-                if (values.empty() || h.typeCode >= 14)
+                listReferences.insert(listReferences.end(), references.begin(), references.end());
+                if (read.empty() || h.typeCode >= 14)
                     continue;
-                std::stable_sort(values.begin(), values.end(),
-                                 [](const terms::term_value& a, const terms::term_value& b) { return a.text < b.text; });
-                if (term_ptr t = createTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
-                                            values, {})) {
+                // The values in the order of their texts (equal texts in file order).
+                order.resize(read.size());
+                for (std::uint32_t v = 0; v < order.size(); ++v)
+                    order[v] = v;
+                const auto byText = [&](std::uint32_t a, std::uint32_t b) { return read[a].text < read[b].text; };
+                if (!std::is_sorted(order.begin(), order.end(), byText))
+                    std::stable_sort(order.begin(), order.end(), byText);
+                terms::value_list values;
+                values.reserve(read.size());
+                for (std::uint32_t v : order) {
+                    read_value& rv = read[v];
+                    const auto from = references.begin() + rv.firstReference;
+                    std::vector<std::uint32_t> refs(from, from + rv.referenceCount);
+                    std::sort(refs.begin(), refs.end());
+                    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
+                    values.push_back(terms::term_value::withReferences(std::move(rv.text), std::move(refs)));
+                }
+                if (term_ptr t = makeTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
+                                          std::move(values), {}, &patterns)) {
                     t->setTemplateListFlag(true);
                     list.terms.push_back(std::move(t));
                 }
             }
             if (!list.terms.empty()) {
-                templateListReferences.emplace_back(list.referencedRules.begin(), list.referencedRules.end());
+                std::sort(listReferences.begin(), listReferences.end());
+                listReferences.erase(std::unique(listReferences.begin(), listReferences.end()), listReferences.end());
+                list.referencedRules = std::set<std::uint32_t>(listReferences.begin(), listReferences.end());
+                templateListReferences.push_back(listReferences);
                 templateTermLists.push_back(std::move(list));
             }
         }
@@ -376,6 +443,8 @@ category_result manager::applyGroup(const category_group& g, std::vector<categor
 
 category_result manager::evaluateRules(std::uint32_t mask, const inputs& in)
 {
+    if (indexed)
+        buildIndex();
     return indexed && !index.empty() ? evaluateIndexed(mask, in) : evaluateLinear(mask, in);
 }
 

@@ -5,6 +5,7 @@
 #include <autocategorization/category.h>
 #include <autocategorization/log.h>
 #include <autocategorization/number_terms.h>
+#include <autocategorization/pattern.h>
 #include <autocategorization/rule.h>
 #include <autocategorization/rule_index.h>
 #include <autocategorization/term_base.h>
@@ -93,15 +94,21 @@ public:
 
     void setAccounts(const std::vector<account_record>& list) { accounts = list; }
 
-    // Whether categorize looks the rules up in the index built at load (the
-    // default) or walks the whole main list. Both decide the same; the walk is
+    // Whether categorize looks the rules up in the index (the default) or
+    // walks the whole main list. Both decide the same; the walk is
     // kept as the reference the index is measured and checked against.
     void setIndexed(bool on) { indexed = on; }
     bool isIndexed() const { return indexed; }
+    // The index over the main rules is built by the first categorisation
+    // after a read, which alone needs it; buildIndex builds it at once.
+    void buildIndex();
     rule_index_statistics indexStatistics() const { return index.statistics(); }
 
 private:
     int readRules(std::istream& in);
+    term_ptr makeTerm(std::int32_t selector, std::int32_t mode, std::int32_t typeCode, std::int32_t lineIndex,
+                      std::int32_t weight, std::uint8_t negate, terms::value_list values,
+                      terms::value_list placeholders, pattern_cache* patterns) const;
     category_result evaluateRules(std::uint32_t mask, const inputs& in);
     category_result evaluateLinear(std::uint32_t mask, const inputs& in);
     category_result evaluateIndexed(std::uint32_t mask, const inputs& in);
@@ -130,6 +137,7 @@ private:
     std::string date;
 
     rule_index index;
+    bool indexPending = false; // read, the index not yet built
     bool indexed = true;
     // Scratch of the indexed walk, kept between bookings to spare allocations.
     std::vector<terms::term_match> listMatches;

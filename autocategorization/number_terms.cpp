@@ -129,9 +129,9 @@ bool number::isEqual(const std::string& input, const value_list&, term_match& ma
 }
 
 template_rule::template_rule(const std::shared_ptr<template_rule_map>& map, std::int32_t weight,
-                             std::uint8_t negate, const value_list& values, const value_list& placeholderValues)
-    : base(selector::template_rule, mode::whole, term_code::template_rule, 0, weight, negate, values,
-           placeholderValues),
+                             std::uint8_t negate, value_list values, value_list placeholderValues)
+    : base(selector::template_rule, mode::whole, term_code::template_rule, 0, weight, negate, std::move(values),
+           std::move(placeholderValues)),
       templates(map)
 {
 }

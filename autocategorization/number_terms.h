@@ -44,7 +44,7 @@ public:
     enum : std::uint32_t { not_evaluated = 0, matched = 1, not_matched = 2, in_progress = 3 };
 
     template_rule(const std::shared_ptr<template_rule_map>& map, std::int32_t weight, std::uint8_t negate,
-                  const value_list& values, const value_list& placeholderValues);
+                  value_list values, value_list placeholderValues);
     ~template_rule() override;
     std::uint32_t evaluate(const inputs& in, term_match& match) const override;
 

@@ -25,6 +25,14 @@ pattern::pattern(const std::string& text) : source(text)
     re = std::move(c);
 }
 
+const pattern& pattern_cache::get(const std::string& text)
+{
+    const auto found = known.find(text);
+    if (found != known.end())
+        return found->second;
+    return known.emplace(text, pattern(text)).first->second;
+}
+
 namespace {
 // The part of an input a pattern sees, without copying it.
 std::string::const_iterator boundEnd(const std::string& input)

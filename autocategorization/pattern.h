@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace autocategorization_manager {
@@ -40,6 +41,18 @@ private:
     struct compiled;
     std::string source;
     std::shared_ptr<const compiled> re; // shared read-only between copies
+};
+
+// Patterns compiled once per text: a rules file names the same pattern in
+// many rules, and copies of a pattern share its compiled form.
+class pattern_cache {
+public:
+    // Throws as the pattern's constructor does.
+    const pattern& get(const std::string& text);
+    void clear() { known.clear(); }
+
+private:
+    std::unordered_map<std::string, pattern> known;
 };
 
 // The part of an input a pattern is shown.

@@ -11,8 +11,8 @@ namespace autocategorization_manager {
 rule::rule(category_result primary, category_result second, category_result third, std::uint32_t final_,
            std::uint32_t exclusionGroup_, std::uint32_t maxScore_, std::vector<term_ptr> terms_,
            std::uint32_t sequenceNumber_, std::set<std::uint32_t> suppressed)
-    : primaryCategory(std::move(primary)), secondCategory(std::move(second)), thirdCategory(std::move(third)),
-      final(final_), exclusionGroup(exclusionGroup_), maxScore(maxScore_), terms(std::move(terms_)),
+    : ids{primary.getId(), second.getId(), third.getId()},
+      values{primary.getValue(), second.getValue(), third.getValue()}, final(final_), exclusionGroup(exclusionGroup_), maxScore(maxScore_), terms(std::move(terms_)),
       sequenceNumber(sequenceNumber_), suppressedRules(std::move(suppressed))
 {
 }
@@ -21,19 +21,19 @@ category_result rule::evaluate(std::uint32_t mask, const inputs& in) const
 {
     std::int32_t id = 0;
     double factor = 1.0;
-    if ((mask & 2) && primaryCategory.getId() > 0) {
-        id = primaryCategory.getId();
-    } else if ((mask & 1) && secondCategory.getId() > 0) {
-        id = secondCategory.getId();
+    if ((mask & 2) && ids[0] > 0) {
+        id = ids[0];
+    } else if ((mask & 1) && ids[1] > 0) {
+        id = ids[1];
         factor = (mask & 2) ? 0.9 : 1.0;
-    } else if ((mask & 4) && thirdCategory.getId() > 0) {
-        id = thirdCategory.getId();
+    } else if ((mask & 4) && ids[2] > 0) {
+        id = ids[2];
         factor = (mask & 3) ? 0.9 : 1.0;
     } else {
         return category_result(0);
     }
 
-    std::uint32_t score = primaryCategory.getValue();
+    std::uint32_t score = values[0];
     for (const term_ptr& t : terms) {
         terms::term_match match;
         const std::uint32_t r = t->evaluate(in, match);

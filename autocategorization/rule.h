@@ -20,15 +20,15 @@ public:
          std::uint32_t final, std::uint32_t exclusionGroup, std::uint32_t maxScore,
          std::vector<term_ptr> terms, std::uint32_t sequenceNumber, std::set<std::uint32_t> suppressedRules);
 
-    const category_result& getPrimaryCategory() const { return primaryCategory; }
-    const category_result& getSecondCategory() const { return secondCategory; }
-    const category_result& getThirdCategory() const { return thirdCategory; }
+    category_result getPrimaryCategory() const { return category_result(ids[0], values[0]); }
+    category_result getSecondCategory() const { return category_result(ids[1], values[1]); }
+    category_result getThirdCategory() const { return category_result(ids[2], values[2]); }
     std::uint32_t getFinal() const { return final; }
     std::uint32_t getExclusionGroup() const { return exclusionGroup; }
     std::uint32_t getMaxScore() const { return maxScore; }
     const std::vector<term_ptr>& getTerms() const { return terms; }
     std::uint32_t getSequenceNumber() const { return sequenceNumber; }
-    std::set<std::uint32_t> getSuppressedRules() const { return suppressedRules; }
+    const std::set<std::uint32_t>& getSuppressedRules() const { return suppressedRules; }
     bool isActive() const { return state == 0; }
     void setState(std::uint32_t s) { state = s; }
 
@@ -37,9 +37,12 @@ public:
     category_result evaluate(std::uint32_t mask, const inputs& in) const;
 
 private:
-    category_result primaryCategory; // template id when above 0, else the first category; value = base score
-    category_result secondCategory;
-    category_result thirdCategory;
+    // The three categories as id and score (a rule's categories carry no log
+    // text): the first is the template id when above 0, else the first
+    // category; the score is the base score. Kept bare, as a rule set holds
+    // many rules.
+    std::int32_t ids[3];
+    std::uint32_t values[3];
     std::uint32_t final;             // nonzero: decides at once when it matches
     std::uint32_t exclusionGroup;    // 0 none
     std::uint32_t maxScore;          // base score plus all term weights

@@ -54,7 +54,8 @@ bool readsTexts(std::int32_t s)
 // of the three texts, a word of them or a joined purpose word, and each value
 // compared with it (start, end, inside, equal) is a part of it; a phrase of
 // words needs each of its words as a whole candidate, so its longest word.
-bool termLiterals(const terms::base& t, std::vector<std::string>& out)
+// The texts are the term's own, pointed to.
+bool termLiterals(const terms::base& t, std::vector<const std::string*>& out)
 {
     if (typeid(t) != typeid(terms::text) || t.getWeight() != 0 || t.isNegated() || t.isTemplateListTerm()
         || !t.getPlaceholderValues().empty() || t.getValues().empty() || !readsTexts(t.getSelector()))
@@ -65,44 +66,55 @@ bool termLiterals(const terms::base& t, std::vector<std::string>& out)
     const bool phrases = m == mode::whole && readsWords(t.getSelector());
     out.clear();
     for (const terms::term_value& v : t.getValues()) {
-        std::string literal = v.text;
+        const std::string* literal = &v.text;
         if (phrases) {
-            literal.clear();
-            for (const std::string& w : v.words)
-                if (w.size() > literal.size())
-                    literal = w;
+            literal = nullptr;
+            for (std::size_t k = 0; k < v.wordCount(); ++k)
+                if (!literal || v.word(k).size() > literal->size())
+                    literal = &v.word(k);
         }
-        if (literal.empty())
+        if (!literal || literal->empty())
             return false;
-        out.push_back(std::move(literal));
+        out.push_back(literal);
     }
     return true;
 }
 
-} // namespace
-
-std::vector<std::string> required_literals(const rule& r)
+// required_literals into `best`, `scratch` spared between calls.
+void requiredLiterals(const rule& r, std::vector<const std::string*>& best, std::vector<const std::string*>& scratch)
 {
-    std::vector<std::string> best, literals;
+    best.clear();
     std::size_t bestShortest = 0;
     for (const term_ptr& t : r.getTerms()) {
         if (!t)
             break;
-        if (termLiterals(*t, literals)) {
-            std::size_t shortest = literals.front().size();
-            for (const std::string& l : literals)
-                shortest = std::min(shortest, l.size());
+        if (termLiterals(*t, scratch)) {
+            std::size_t shortest = scratch.front()->size();
+            for (const std::string* l : scratch)
+                shortest = std::min(shortest, l->size());
             // Longer texts occur in fewer bookings; then fewer of them.
             if (best.empty() || shortest > bestShortest
-                || (shortest == bestShortest && literals.size() < best.size())) {
-                best = literals;
+                || (shortest == bestShortest && scratch.size() < best.size())) {
+                best.swap(scratch);
                 bestShortest = shortest;
             }
         }
         if (!withoutEffect(*t))
             break;
     }
-    return best;
+}
+
+} // namespace
+
+std::vector<std::string> required_literals(const rule& r)
+{
+    std::vector<const std::string*> best, scratch;
+    requiredLiterals(r, best, scratch);
+    std::vector<std::string> out;
+    out.reserve(best.size());
+    for (const std::string* l : best)
+        out.push_back(*l);
+    return out;
 }
 
 void rule_index::clear() { *this = rule_index(); }
@@ -119,26 +131,50 @@ void rule_index::build(const types::rule_list& rules, const std::vector<std::vec
             if (seq >= 1 && seq <= ruleCount)
                 ++listCount[seq - 1];
 
+    // One pass over the rules gives the (literal, rule) pairs in rule order;
+    // a counting sort by literal keeps that order within each literal, so a
+    // rule naming a literal twice stands twice in a row.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs; // literal, rule
+    pairs.reserve(2 * ruleCount);
+    std::vector<const std::string*> literals, scratch;
     for (std::size_t i = 0; i < ruleCount; ++i) {
-        for (const std::string& l : required_literals(rules[i])) {
-            pairs.emplace_back(matcher.add(l), static_cast<std::uint32_t>(i));
+        requiredLiterals(rules[i], literals, scratch);
+        for (const std::string* l : literals) {
+            pairs.emplace_back(matcher.add(l->data(), l->size()), static_cast<std::uint32_t>(i));
             keyed[i] = 1;
         }
         if (!keyed[i] && listCount[i] == 0)
             always.push_back(static_cast<std::uint32_t>(i));
     }
     matcher.build();
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    postingStart.assign(matcher.literalCount() + 1, 0);
-    postings.reserve(pairs.size());
-    for (const auto& p : pairs) {
+    const std::size_t literalCount = matcher.literalCount();
+    postingStart.assign(literalCount + 1, 0);
+    for (const auto& p : pairs)
         ++postingStart[p.first + 1];
-        postings.push_back(p.second);
-    }
-    for (std::size_t k = 0; k < matcher.literalCount(); ++k)
+    for (std::size_t k = 0; k < literalCount; ++k)
         postingStart[k + 1] += postingStart[k];
+    postings.assign(pairs.size(), 0);
+    {
+        std::vector<std::uint32_t> next(postingStart.begin(), postingStart.end() - 1);
+        std::vector<std::uint32_t> last(literalCount, 0xFFFFFFFFu); // the rule placed last per literal
+        for (const auto& p : pairs) {
+            if (last[p.first] == p.second)
+                continue;
+            last[p.first] = p.second;
+            postings[next[p.first]++] = p.second;
+        }
+        // Close the gaps the repeated pairs left.
+        std::size_t to = 0;
+        for (std::size_t k = 0; k < literalCount; ++k) {
+            const std::uint32_t from = postingStart[k];
+            postingStart[k] = static_cast<std::uint32_t>(to);
+            for (std::uint32_t j = from; j < next[k]; ++j)
+                postings[to++] = postings[j];
+        }
+        postingStart[literalCount] = static_cast<std::uint32_t>(to);
+        postings.resize(to);
+        postings.shrink_to_fit();
+    }
 
     literalSeen.assign(matcher.literalCount(), 0);
     literalHit.assign(ruleCount, 0);

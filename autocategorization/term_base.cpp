@@ -5,37 +5,106 @@
 #include <autocategorization/textutil.h>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace autocategorization_manager {
 namespace terms {
 
-term_value::term_value(std::string t) : text(std::move(t)), words(text_util::cut_blanks(text)) {}
-
-term_value::term_value(std::string t, std::set<std::uint32_t> refs)
-    : text(std::move(t)), references(std::move(refs)), words(text_util::cut_blanks(text))
+term_value::term_value(std::string t) : text(std::move(t))
 {
+    if (text.find(' ') != std::string::npos)
+        setParts({});
+}
+
+term_value::term_value(std::string t, const std::set<std::uint32_t>& refs) : text(std::move(t))
+{
+    if (!refs.empty() || text.find(' ') != std::string::npos)
+        setParts(std::vector<std::uint32_t>(refs.begin(), refs.end()));
+}
+
+term_value term_value::withReferences(std::string t, std::vector<std::uint32_t> ascending)
+{
+    term_value v(std::move(t), std::set<std::uint32_t>());
+    if (!ascending.empty() || v.parts)
+        v.setParts(std::move(ascending));
+    return v;
+}
+
+void term_value::setParts(std::vector<std::uint32_t> refs)
+{
+    auto p = std::make_shared<more>();
+    p->references = std::move(refs);
+    if (text.find(' ') != std::string::npos)
+        p->words = text_util::cut_blanks(text);
+    parts = std::move(p);
+}
+
+const std::vector<std::uint32_t>& term_value::references() const
+{
+    static const std::vector<std::uint32_t> none;
+    return parts ? parts->references : none;
 }
 
 base::base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,
-           std::int32_t weight, std::uint8_t negate, const value_list& values,
-           const value_list& placeholderValues)
+           std::int32_t weight, std::uint8_t negate, value_list values, value_list placeholderValues)
     : selector(selector), mode(mode), classCode(classCode), lineIndex(lineIndex), weight(weight),
-      negate(negate), values(values), placeholderValues(placeholderValues)
+      negate(negate), values(std::move(values))
 {
+    if (!placeholderValues.empty()) {
+        rare = std::make_unique<rare_parts>();
+        rare->placeholderValues = std::move(placeholderValues);
+    }
 }
 
 base::~base() = default;
 
 bool base::isTemplateListTerm() const { return templateList != 0; }
 
+namespace {
+std::size_t wordHash(const std::string& w) { return std::hash<std::string_view>()(std::string_view(w)); }
+} // namespace
+
+const value_list& base::getPlaceholderValues() const
+{
+    static const value_list none;
+    return rare ? rare->placeholderValues : none;
+}
+
 void base::setTemplateListFlag(bool f)
 {
     templateList = f ? 1 : 0;
-    firstWords.clear();
-    if (f)
-        for (const term_value& v : values)
-            firstWords.insert(v.words.front());
+    if (rare)
+        rare->firstWords.clear();
+    if (!f || values.empty())
+        return;
+    if (!rare)
+        rare = std::make_unique<rare_parts>();
+    std::vector<std::uint32_t>& firstWords = rare->firstWords;
+    std::size_t size = 16;
+    while (size < 2 * values.size())
+        size *= 2;
+    firstWords.assign(size, 0);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const std::string& w = values[k].word(0);
+        std::size_t at = wordHash(w) & (size - 1);
+        for (; firstWords[at] != 0; at = (at + 1) & (size - 1))
+            if (values[firstWords[at] - 1].word(0) == w)
+                break;
+        if (firstWords[at] == 0)
+            firstWords[at] = static_cast<std::uint32_t>(k + 1);
+    }
+}
+
+bool base::hasFirstWord(const std::string& word) const
+{
+    const std::vector<std::uint32_t>& firstWords = rare->firstWords;
+    const std::size_t size = firstWords.size();
+    for (std::size_t at = wordHash(word) & (size - 1); firstWords[at] != 0; at = (at + 1) & (size - 1))
+        if (values[firstWords[at] - 1].word(0) == word)
+            return true;
+    return false;
 }
 
 bool pick_by_line_index(const string_list& list, std::int32_t lineIndex, std::string& out)
@@ -51,8 +120,10 @@ bool pick_by_line_index(const string_list& list, std::int32_t lineIndex, std::st
 value_list base::resolvePlaceholders(const std::string& bankCode, const std::string& account) const
 {
     value_list resolved;
-    resolved.reserve(placeholderValues.size());
-    for (const term_value& v : placeholderValues) {
+    if (!rare)
+        return resolved;
+    resolved.reserve(rare->placeholderValues.size());
+    for (const term_value& v : rare->placeholderValues) {
         std::string t = text_util::replace_all(v.text, "@@KTO-EMPF@@", account);
         t = text_util::replace_all(t, "@@BLZ-EMPF@@", bankCode);
         resolved.emplace_back(std::move(t));
@@ -243,7 +314,7 @@ void base::phraseLookup(const string_list& inputs, std::size_t from, term_match&
     const std::size_t available = inputs.size() - from;
     // The value equals its first words of the inputs joined by blanks.
     const auto matches = [&](const term_value& v) {
-        const std::size_t k = std::min(v.words.size(), available);
+        const std::size_t k = std::min(v.wordCount(), available);
         const std::string& t = v.text;
         std::size_t at = 0;
         for (std::size_t i = 0; i < k; ++i) {
@@ -263,7 +334,7 @@ void base::phraseLookup(const string_list& inputs, std::size_t from, term_match&
     // A probe finds something only at a value whose phrase matches or whose first
     // word is the input's; for an input word without blanks both need a value
     // beginning with that word.
-    if (templateList && first.find(' ') == std::string::npos && firstWords.count(first) == 0)
+    if (rare && !rare->firstWords.empty() && first.find(' ') == std::string::npos && !hasFirstWord(first))
         return;
     const auto last = static_cast<std::int64_t>(values.size()) - 1;
     std::int64_t low = 0, high = last, previous = 0;
@@ -273,7 +344,7 @@ void base::phraseLookup(const string_list& inputs, std::size_t from, term_match&
     for (std::int64_t step = 0; step <= 2 * (last + 2); ++step) {
         const std::int64_t middle = (low + high) / 2;
         const term_value& v = values[static_cast<std::size_t>(middle)];
-        const std::string& firstWord = v.words.front();
+        const std::string& firstWord = v.word(0);
         if (matches(v) || firstWord == first) {
             found = true;
             break;

@@ -3,8 +3,8 @@
 // selector names and applies the predicate that its mode names; the classes
 // derived from it override predicates or the evaluation itself.
 #include <cstdint>
+#include <memory>
 #include <set>
-#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -16,15 +16,31 @@ namespace terms {
 
 struct term_value {
     explicit term_value(std::string text);
-    term_value(std::string text, std::set<std::uint32_t> references);
+    term_value(std::string text, const std::set<std::uint32_t>& references);
+    // The same with the references already ascending, each once.
+    static term_value withReferences(std::string text, std::vector<std::uint32_t> ascending);
     std::string text;
-    std::set<std::uint32_t> references; // sequence numbers of main rules (template lists only)
-    std::vector<std::string> words;     // text cut at every blank
+
+    // Ascending sequence numbers of main rules (template lists only).
+    const std::vector<std::uint32_t>& references() const;
+    // The text cut at every blank (neighbouring blanks give empty words).
+    std::size_t wordCount() const { return parts && !parts->words.empty() ? parts->words.size() : 1; }
+    const std::string& word(std::size_t i) const { return parts && !parts->words.empty() ? parts->words[i] : text; }
+
+private:
+    // Only for a text with blanks or a value with references: most values
+    // are one word, the text, and name no rule. Shared between copies.
+    struct more {
+        std::vector<std::uint32_t> references;
+        std::vector<std::string> words; // the text's words when it has blanks, else none
+    };
+    std::shared_ptr<const more> parts;
+    void setParts(std::vector<std::uint32_t> references);
 };
 
 struct term_match {
     std::set<std::uint32_t> references;
-    void add(const term_value& v) { references.insert(v.references.begin(), v.references.end()); }
+    void add(const term_value& v) { references.insert(v.references().begin(), v.references().end()); }
 };
 
 using value_list = std::vector<term_value>;
@@ -33,8 +49,7 @@ using string_list = std::vector<std::string>;
 class base {
 public:
     base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,
-         std::int32_t weight, std::uint8_t negate, const value_list& values,
-         const value_list& placeholderValues);
+         std::int32_t weight, std::uint8_t negate, value_list values, value_list placeholderValues);
     virtual ~base();
 
     virtual bool isTemplateListTerm() const;
@@ -59,7 +74,7 @@ public:
     bool isNegated() const { return negate != 0; }
     std::int32_t getWeight() const { return weight; }
     const value_list& getValues() const { return values; }
-    const value_list& getPlaceholderValues() const { return placeholderValues; }
+    const value_list& getPlaceholderValues() const;
     void setTemplateListFlag(bool f);
 
 protected:
@@ -88,11 +103,18 @@ protected:
     std::int32_t weight;
     std::uint8_t negate;
     value_list values;
-    value_list placeholderValues;
     std::uint8_t templateList = 0;
-    // Template lists: the first words of the values, so that a phrase lookup
-    // for a word no value begins with ends at once.
-    std::unordered_set<std::string> firstWords;
+    // What few terms have, apart so that the many others stay small: values
+    // with placeholders, and a template list's first words of its values (so
+    // that a phrase lookup for a word no value begins with ends at once), an
+    // open-addressed table of value positions + 1 (0 free), its size a power
+    // of two.
+    struct rare_parts {
+        value_list placeholderValues;
+        std::vector<std::uint32_t> firstWords;
+    };
+    std::unique_ptr<rare_parts> rare;
+    bool hasFirstWord(const std::string& word) const;
 };
 
 // An element of a list by a 1-based line index (negative: from the end); none

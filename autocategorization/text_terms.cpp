@@ -5,6 +5,7 @@
 #include <autocategorization/textutil.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace autocategorization_manager {
 namespace terms {
@@ -97,31 +98,36 @@ bool text::phraseAt(const string_list& inputs, std::int32_t start, const value_l
     if (start < 0)
         return false;
     const auto at = static_cast<std::size_t>(start);
-    const auto phraseAt = [&](const string_list& words) {
-        if (at + words.size() > inputs.size())
+    const auto phraseAt = [&](const term_value& v) {
+        const std::size_t n = v.wordCount();
+        if (at + n > inputs.size())
             return false;
-        for (std::size_t i = 0; i < words.size(); ++i)
-            if (words[i] != inputs[at + i])
+        for (std::size_t i = 0; i < n; ++i)
+            if (v.word(i) != inputs[at + i])
                 return false;
         return true;
     };
     for (const term_value& v : resolved)
-        if (phraseAt(text_util::cut_blanks(v.text)))
+        if (phraseAt(v))
             return true;
     for (const term_value& v : values)
-        if (phraseAt(v.words))
+        if (phraseAt(v))
             return true;
     return false;
 }
 
 regular_expression::regular_expression(std::int32_t selector, std::int32_t mode, std::int32_t classCode,
                                        std::int32_t lineIndex, std::int32_t weight, std::uint8_t negate,
-                                       const value_list& values, const value_list& placeholderValues)
-    : base(selector, mode, classCode, lineIndex, weight, negate, values, placeholderValues)
+                                       value_list values, value_list placeholderValues, pattern_cache* cache)
+    : base(selector, mode, classCode, lineIndex, weight, negate, std::move(values), std::move(placeholderValues))
 {
-    patterns.reserve(values.size());
-    for (const term_value& v : values)
-        patterns.emplace_back(v.text);
+    patterns.reserve(this->values.size());
+    for (const term_value& v : this->values) {
+        if (cache)
+            patterns.push_back(cache->get(v.text));
+        else
+            patterns.emplace_back(v.text);
+    }
 }
 
 regular_expression::~regular_expression() = default;

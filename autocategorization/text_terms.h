@@ -33,12 +33,13 @@ private:
 };
 
 // Each value is a pattern that a whole candidate must match; the mode plays no
-// part. Construction throws for an invalid pattern.
+// part. Construction throws for an invalid pattern; with a cache, each text is
+// compiled once for all terms made through it.
 class regular_expression : public base {
 public:
     regular_expression(std::int32_t selector, std::int32_t mode, std::int32_t classCode,
                        std::int32_t lineIndex, std::int32_t weight, std::uint8_t negate,
-                       const value_list& values, const value_list& placeholderValues);
+                       value_list values, value_list placeholderValues, pattern_cache* cache = nullptr);
     ~regular_expression() override;
     std::uint32_t evaluate(const inputs& in, term_match& match) const override;
 

@@ -1,5 +1,7 @@
 #include "textutil.h"
 
+#include <algorithm>
+
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
 
@@ -120,8 +122,13 @@ std::vector<std::string> cut_words(const std::string& s)
 
 std::vector<std::string> cut_blanks(const std::string& s)
 {
+    // Every blank ends a word, empty ones included; "" is one empty word.
     std::vector<std::string> words;
-    boost::algorithm::split(words, s, [](char c) { return c == ' '; });
+    words.reserve(1 + static_cast<std::size_t>(std::count(s.begin(), s.end(), ' ')));
+    std::size_t from = 0;
+    for (std::size_t at; (at = s.find(' ', from)) != std::string::npos; from = at + 1)
+        words.emplace_back(s, from, at - from);
+    words.emplace_back(s, from, std::string::npos);
     return words;
 }
 

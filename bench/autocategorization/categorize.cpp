@@ -73,6 +73,7 @@ bool run(const char* name, const std::string& bytes, const std::vector<ac::booki
     const auto t0 = clock_type::now();
     std::istringstream in(bytes);
     const int result = m.readDefinition(in);
+    m.buildIndex(); // the first booking would build it: counted with the load
     const double load = seconds(t0);
     const long loaded = statusKiB("VmRSS:");
     const ac::rule_index_statistics ix = m.indexStatistics();

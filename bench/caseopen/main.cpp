@@ -153,7 +153,7 @@ QStringList rowsOf(const QListWidget* list)
 
 struct Figures {
     int bookings = 0;
-    double read = 0, open = 0;
+    double read = 0, open = 0, added = 0;
     double caseHeap = 0, openHeap = 0, openPeak = 0;
     bool sameRows = false;
 };
@@ -163,7 +163,7 @@ bool measure(int n, int rounds, const QString& file, Figures& f)
     if (!writeCase(n, file))
         return false;
     f.bookings = n;
-    QVector<double> reads, opens;
+    QVector<double> reads, opens, addeds;
     QString form;
     BookingStarter starter(QSharedPointer<IProxyBanking>(new Categories));
     starter.setDialogPathProvider([&form] { return form; });
@@ -190,6 +190,7 @@ bool measure(int n, int rounds, const QString& file, Figures& f)
         t = cpuMs();
         if (KLT::global::kx_ladenDB(file, ProjektIndex(1), CaseFile::AlsFall, nullptr, 0) != 0)
             return false;
+        const double read = cpuMs() - t;
         ProjektIndex::setActiveIndex(ProjektIndex(1));
         form.clear();
         starter.slotCheckVisibility();
@@ -198,6 +199,7 @@ bool measure(int n, int rounds, const QString& file, Figures& f)
         starter.repaint();
         QCoreApplication::processEvents();
         opens << cpuMs() - t;
+        addeds << opens.last() - read;
         f.openHeap = heapBytes() - heap;
         f.openPeak = statusBytes("VmHWM:") - resident;
     }
@@ -210,6 +212,7 @@ bool measure(int n, int rounds, const QString& file, Figures& f)
                  && starter.list()->count() == n;
     f.read = median(reads);
     f.open = median(opens);
+    f.added = median(addeds);
     return true;
 }
 
@@ -244,7 +247,7 @@ int main(int argc, char** argv)
         }
         all << f;
         std::printf("%10d %10.1f %10.1f %8.2f %11.2f us %9.1f MB %9.1f MB %9.1f MB %7.2f %s\n", n, f.read, f.open,
-                    f.open / f.read, (f.open - f.read) * 1000.0 / n, f.caseHeap / 1e6, f.openHeap / 1e6,
+                    f.open / f.read, f.added * 1000.0 / n, f.caseHeap / 1e6, f.openHeap / 1e6,
                     f.openPeak / 1e6, f.openHeap / f.caseHeap, f.sameRows ? "yes" : "NO");
         ok &= f.sameRows && f.openHeap <= 3 * f.caseHeap;
         if (n == 100000)
@@ -252,7 +255,7 @@ int main(int argc, char** argv)
     }
     double least = 1e300, most = 0;
     for (const Figures& f : all) {
-        const double per = (f.open - f.read) / f.bookings;
+        const double per = f.added / f.bookings;
         least = std::min(least, per);
         most = std::max(most, per);
     }

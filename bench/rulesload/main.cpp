@@ -1,20 +1,20 @@
 // Loading a generated rule set of 50,000 main rules (about three terms
 // each, 200 template rules, 50 groups and a template term list indexing
 // most rules) into the categorisation engine, against reading the same
-// file's records in the same run (the rules file reader, which makes no
-// terms and no index). CPU time of the thread, median of the rounds
-// (QUON_BENCH_RUNS, 7 unless told); the load is split into the rules and
-// their terms and the rule index built after them (by the index's share of
-// the load's wall time). Each round checks that the engine holds the rules
-// the file names, in file order, with their terms and categories. Exits 1
-// when the rules take more than twice the reading.
+// file's bytes into its records in the same run (the rules file reader,
+// which makes no terms). CPU time of the thread, median of the rounds
+// (QUON_BENCH_RUNS, 7 unless told). The rule index, which only a
+// categorisation needs and the first one builds, is timed apart after the
+// load. Each round checks that the engine holds the rules the file names,
+// in file order, with their terms and categories, and 300 bookings are
+// filed through the index as through the walk over all rules. Exits 1 when the load
+// takes more than twice the reading.
 #include <autocategorization/manager.h>
 #include <autocategorization/rule.h>
 #include <autocategorization/rules_file.h>
 #include <tests/autocategorization/generatedrules.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     std::printf("%d main rules, file %.1f MB; CPU ms of the thread, median of %d rounds\n", mainRules,
                 bytes.size() / 1e6, runs);
 
-    std::vector<double> reading, loading, rulesAlone, indexing;
+    std::vector<double> reading, loading, indexing;
     bool same = true;
     for (int round = 0; round < runs; ++round) {
         double t = cpuMs();
@@ -82,28 +82,36 @@ int main(int argc, char** argv)
 
         ac::manager m;
         std::istringstream in(bytes);
-        const auto wall = std::chrono::steady_clock::now();
         t = cpuMs();
         const int result = m.readDefinition(in);
-        const double cpu = cpuMs() - t;
-        const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-        const double indexShare = std::min(1.0, m.indexStatistics().buildSeconds / std::max(wallSeconds, 1e-9));
-        loading.push_back(cpu);
-        indexing.push_back(cpu * indexShare);
-        rulesAlone.push_back(cpu * (1 - indexShare));
+        loading.push_back(cpuMs() - t);
         if (result != 0) {
             std::printf("loading failed: %d\n", result);
             return 1;
         }
+        t = cpuMs();
+        m.buildIndex();
+        indexing.push_back(cpuMs() - t);
         same = same && sameRules(m, d);
     }
-    const double read = median(reading), load = median(loading), rules = median(rulesAlone);
-    const bool met = same && rules <= 2 * read;
+    // The index built after the load files bookings as the walk over all rules does.
+    bool sameFiling = true;
+    {
+        ac::manager m, walk;
+        std::istringstream a(bytes), b(bytes);
+        m.readDefinition(a);
+        walk.readDefinition(b);
+        walk.setIndexed(false);
+        for (const ac::booking& booking : AcGenerated::bookings(300, 3))
+            sameFiling = sameFiling && m.categorize(booking).getId() == walk.categorize(booking).getId();
+    }
+    const double read = median(reading), load = median(loading), index = median(indexing);
+    const bool met = same && sameFiling && load <= 2 * read;
     std::printf("reading the file's records   %8.1f ms\n", read);
-    std::printf("loading into the engine      %8.1f ms  = %.2f x the reading\n", load, read > 0 ? load / read : 0.0);
-    std::printf("  of it the rules and terms  %8.1f ms  = %.2f x the reading (target at most 2)%s\n", rules,
-                read > 0 ? rules / read : 0.0, met ? "" : "  MISSED");
-    std::printf("  of it the rule index       %8.1f ms\n", median(indexing));
-    std::printf("rules the same as the file's: %s\n", same ? "yes" : "NO");
+    std::printf("loading into the engine      %8.1f ms  = %.2f x the reading (target at most 2)%s\n", load,
+                read > 0 ? load / read : 0.0, met ? "" : "  MISSED");
+    std::printf("the rule index, built apart  %8.1f ms  = %.2f x the reading\n", index, read > 0 ? index / read : 0.0);
+    std::printf("rules the same as the file's: %s; bookings filed as by the walk: %s\n", same ? "yes" : "NO",
+                sameFiling ? "yes" : "NO");
     return met ? 0 : 1;
 }

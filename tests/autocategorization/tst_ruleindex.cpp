@@ -264,6 +264,32 @@ private slots:
 
     // Which literals a rule is looked up by: only a mandatory, plain literal
     // term reached without patterns or template terms before it.
+    // The index is built when a booking first needs it (or when asked), for
+    // the rules read last; a read drops the index of the rules before.
+    void indexBuiltWhenFirstNeeded()
+    {
+        ac::manager m;
+        QCOMPARE(loadInto(m, AcGenerated::generated(400)), 0);
+        QCOMPARE(m.indexStatistics().rules, std::size_t(0));
+        const std::vector<ac::booking> list = AcGenerated::bookings(20, 3);
+        m.categorize(list.front());
+        QCOMPARE(m.indexStatistics().rules, m.ruleCount());
+        QVERIFY(m.indexStatistics().byLiteral > 0);
+
+        QCOMPARE(loadInto(m, AcGenerated::generated(100)), 0);
+        QCOMPARE(m.indexStatistics().rules, std::size_t(0));
+        m.buildIndex();
+        QCOMPARE(m.indexStatistics().rules, std::size_t(100));
+
+        // The walk alone never builds it.
+        ac::manager walk;
+        QCOMPARE(loadInto(walk, AcGenerated::generated(100)), 0);
+        walk.setIndexed(false);
+        for (const ac::booking& b : list)
+            walk.categorize(b);
+        QCOMPARE(walk.indexStatistics().rules, std::size_t(0));
+    }
+
     void requiredLiterals_data()
     {
         QTest::addColumn<std::vector<rf::term>>("terms");

@@ -1,5 +1,6 @@
 #include <tests/support/testmain.h>
 
+#include "generatedrules.h"
 #include "rulesfixture.h"
 
 #include <autocategorization/number_terms.h>
@@ -24,7 +25,33 @@ private slots:
     void writerRoundTrip();
     void countBeyondTheBytesLeft_data();
     void countBeyondTheBytesLeft();
+    void streamFromItsPosition_data();
+    void streamFromItsPosition();
 };
+
+namespace {
+// A stream buffer over bytes that knows no positions (as a pipe), handing
+// them out a few at a time.
+class forwardOnly : public std::streambuf {
+public:
+    explicit forwardOnly(std::string b) : bytes(std::move(b)) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (at >= bytes.size())
+            return traits_type::eof();
+        const std::size_t n = std::min<std::size_t>(7, bytes.size() - at);
+        setg(&bytes[at], &bytes[at], &bytes[at] + n);
+        at += n;
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::string bytes;
+    std::size_t at = 0;
+};
+} // namespace
 
 void TestRulesReader::headerAndEmptyFiles_data()
 {
@@ -287,6 +314,51 @@ void TestRulesReader::countBeyondTheBytesLeft()
     m.setLogToBuffer(true);
     QCOMPARE(loadInto(m, bytes), -2);
     QCOMPARE(m.ruleCount(), std::size_t(0));
+}
+
+// The rules are read from where the stream stands to its end, whether it
+// can tell its positions or not: the same rules, values and lists.
+void TestRulesReader::streamFromItsPosition_data()
+{
+    QTest::addColumn<bool>("seekable");
+    QTest::addColumn<int>("before");
+    QTest::newRow("seekable, at its start") << true << 0;
+    QTest::newRow("seekable, after other bytes") << true << 11;
+    QTest::newRow("without positions, at its start") << false << 0;
+    QTest::newRow("without positions, after other bytes") << false << 11;
+}
+
+void TestRulesReader::streamFromItsPosition()
+{
+    QFETCH(bool, seekable);
+    QFETCH(int, before);
+    const std::string rules = rf::write(AcGenerated::generated(300));
+    const std::string bytes = std::string(static_cast<std::size_t>(before), 'x') + rules;
+    ac::manager expected, m;
+    QCOMPARE(loadInto(expected, rules), 0);
+
+    std::istringstream seekableIn(bytes);
+    forwardOnly buffer(bytes);
+    std::istream forwardIn(&buffer);
+    std::istream& in = seekable ? static_cast<std::istream&>(seekableIn) : forwardIn;
+    in.ignore(before);
+    QCOMPARE(m.readDefinition(in), 0);
+    QCOMPARE(m.ruleCount(), expected.ruleCount());
+    QCOMPARE(m.templateRuleCount(), expected.templateRuleCount());
+    QCOMPARE(m.groupCount(), expected.groupCount());
+    QCOMPARE(m.templateListCount(), expected.templateListCount());
+    for (std::size_t i = 0; i < m.ruleCount(); ++i) {
+        const ac::rule& a = m.getRules()[i];
+        const ac::rule& b = expected.getRules()[i];
+        QCOMPARE(a.getPrimaryCategory().getId(), b.getPrimaryCategory().getId());
+        QCOMPARE(a.getTerms().size(), b.getTerms().size());
+        for (std::size_t k = 0; k < a.getTerms().size(); ++k) {
+            QCOMPARE(a.getTerms()[k]->getValues().size(), b.getTerms()[k]->getValues().size());
+            for (std::size_t v = 0; v < a.getTerms()[k]->getValues().size(); ++v)
+                QCOMPARE(a.getTerms()[k]->getValues()[v].text, b.getTerms()[k]->getValues()[v].text);
+        }
+    }
+    QCOMPARE(m.getTemplateTermLists().front().referencedRules, expected.getTemplateTermLists().front().referencedRules);
 }
 
 QUON_TEST(TestRulesReader)

@@ -82,6 +82,10 @@ QString BookingStarter::titleText(bool form, int shown, int fitting)
 void BookingStarter::slotCheckVisibility()
 {
     m_list->clear();
+    // The items read last go before the case is read again: the two lists
+    // of a large case never live side by side.
+    m_waiting = QList<BoxItem>();
+    m_rowsWaiting = false;
     BookingPlugin* plugin = BookingFactory::getInstance()->getPlugin(0);
     const QString dialog = m_dialogPath ? m_dialogPath() : QString();
     QList<BoxItem> items;
