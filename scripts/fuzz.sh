@@ -3,7 +3,8 @@
 # clang-14) in a build folder of their own, runs each on the reproducers of
 # the faults found before (tests/fuzz/regressions/<target>/), then fuzzes
 # each for a given time, a few at once, with a seed corpus written by the
-# program's own writers and the files the program ships.
+# program's own writers and the files the program ships. A target is fuzzed
+# as soon as it is built, while the next ones build.
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
 #
@@ -50,7 +51,9 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 fi
-cmake --build "$build" -j "$jobs" --target fuzz_seeds platform_resources "${targets[@]}"
+# The seeds first; each target is fuzzed as soon as it is built, so that the
+# build of the large ones overlaps the fuzzing of the small ones.
+cmake --build "$build" -j "$jobs" --target fuzz_seeds platform_resources
 
 rules=$(find "$build" -name rules.bin -path '*platform/resources*' | head -n 1)
 seeds="$build/seeds"
@@ -77,26 +80,23 @@ run_target() {
     XDG_RUNTIME_DIR="$build/home/$name/run" "$build/tests/fuzz/$t" "$@"
 }
 
-# The faults found before stay mended.
-for t in "${targets[@]}"; do
-  name=${t#fuzz_}
-  dir="$root/tests/fuzz/regressions/$name"
-  [ -d "$dir" ] || continue
-  mkdir -p "$build/home/$name/run" && chmod 700 "$build/home/$name/run"
-  if run_target "$t" -timeout=5 -rss_limit_mb=2048 "$dir"/* > "$build/$t.regressions.log" 2>&1; then
-    echo "== $t: $(ls "$dir" | wc -l) Fehlerfälle von früher bestanden"
-  else
-    echo "!! $t: ein Fehlerfall von früher ist wieder da (Protokoll $build/$t.regressions.log)"
-    status=1
-  fi
-done
-
 fuzz_one() {
   local t=$1
   local name=${t#fuzz_}
   local corpus="$build/corpus/$name" crashes="$build/crashes/$name"
   mkdir -p "$corpus" "$crashes" "$build/home/$name/run"
   chmod 700 "$build/home/$name/run"
+  # The faults found before stay mended.
+  local dir="$root/tests/fuzz/regressions/$name"
+  if [ -d "$dir" ]; then
+    if run_target "$t" -timeout=5 -rss_limit_mb=2048 "$dir"/* > "$build/$t.regressions.log" 2>&1; then
+      echo "== $t: $(ls "$dir" | wc -l) Fehlerfälle von früher bestanden" >&2
+    else
+      echo "!! $t: ein Fehlerfall von früher ist wieder da (Protokoll $build/$t.regressions.log)" >&2
+      echo "$t FEHLER 0 Ausführungen in 0 s (Fehlerfall von früher)"
+      return
+    fi
+  fi
   [ -d "$seeds/$name" ] && cp -n "$seeds/$name"/* "$corpus/" 2>/dev/null || true
   [ -d "$root/tests/fuzz/regressions/$name" ] && cp -n "$root/tests/fuzz/regressions/$name"/* "$corpus/" 2>/dev/null || true
   local started=$SECONDS result=ok
@@ -110,8 +110,19 @@ export -f fuzz_one run_target
 export build root seeds seconds
 
 summary="$build/fuzz-summary.txt"
+rm -f "$build/unbuilt.txt"
 echo "== $seconds s je Ziel, $parallel zugleich"
-printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'fuzz_one {}' | tee "$summary"
+for t in "${targets[@]}"; do
+  if cmake --build "$build" -j "$jobs" --target "$t" > "$build/$t.build.log" 2>&1; then
+    echo "$t"
+  else
+    echo "!! $t baut nicht (Protokoll $build/$t.build.log)" >&2
+    echo "$t" >> "$build/unbuilt.txt"
+  fi
+done | xargs -P "$parallel" -I{} bash -c 'fuzz_one {}' | tee "$summary"
+if [ -s "$build/unbuilt.txt" ]; then
+  status=1
+fi
 if grep -q " FEHLER " "$summary"; then
   grep " FEHLER " "$summary" | while read -r t _; do
     echo "!! $t fand einen Fehler: $build/crashes/${t#fuzz_} (Protokoll $build/$t.log)"

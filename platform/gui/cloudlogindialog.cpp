@@ -5,6 +5,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 
 #include <QCheckBox>
@@ -173,9 +174,10 @@ bool kxCloudLoginDialog::ensureLoggedIn(QWidget* parent)
         return true;
     if (cloud->usesLocalService()) {
         const kxCloudAccessManager::Error error = cloud->loginLocal();
+        // The service's text is shown as it came, never read as markup or macros.
         if (!error.isOk())
             KltServices::Message::message(parent, kx_replaceMacroText(QStringLiteral("$TR(TAVIREL)"), nullptr, nullptr),
-                                          error.text());
+                                          KltServices::literalText(error.text()));
         return error.isOk();
     }
     kxCloudLoginDialog dialog(parent);

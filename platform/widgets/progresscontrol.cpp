@@ -15,6 +15,8 @@ ProgressControl::ProgressControl(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 2, 5, 2);
     m_text->setObjectName(QStringLiteral("ProgressControlText"));
+    // A file's name and a service's answer: never read as markup.
+    m_text->setTextFormat(Qt::PlainText);
     m_state->setObjectName(QStringLiteral("ProgressControlState"));
     m_bar->setTextVisible(false);
     m_bar->setFixedWidth(120);

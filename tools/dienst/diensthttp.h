@@ -4,6 +4,7 @@
 // the server. Shared by the service's main and its fuzz target, so both
 // read a request the same way.
 #include "dienststate.h"
+#include "diensttesterror.h"
 
 #include <httplib.h>
 
@@ -120,7 +121,10 @@ inline void serve(httplib::Server& server, State& state, long long stallAfter, c
     server.new_task_queue = [] { return new ConnectionWorkers(); };
 
     auto handler = [&state, &stopping, stallAfter](const httplib::Request& req, httplib::Response& res) {
-        const Reply reply = state.handle(toRequest(req));
+        const Request request = toRequest(req);
+        Reply reply;
+        if (!testError(request, &reply))
+            reply = state.handle(request);
         res.status = reply.status;
         for (const auto& header : reply.headers)
             res.set_header(header.first.toStdString(), header.second.toStdString());

@@ -5,6 +5,7 @@
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/jsonreader.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
 #include <QJsonArray>
@@ -398,7 +399,9 @@ QList<BankSearchItem> KontoEinrichtungDialog_::searchBanks(const QString& search
                                                           kxCloudAccessManager::Error::ErrorType::NotConfigured,
                                                           QStringLiteral("Der Online-Dienst ist nicht eingerichtet."));
     if (!error.isOk()) {
-        setText(QStringLiteral("bankleitzahlPlausi"), error.text());
+        // The note stands in the page's text, which expands macros: the
+        // service's text goes in literally.
+        setText(QStringLiteral("bankleitzahlPlausi"), KltServices::literalText(error.text()));
         return banks;
     }
     for (const QJsonValue& v : arrayOf(KLT::JsonReader::document(json).object(), "Items")) {

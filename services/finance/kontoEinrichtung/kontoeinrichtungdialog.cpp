@@ -9,6 +9,7 @@
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/zwindialog.h>
 #include <platform/services/guards.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
@@ -501,7 +502,7 @@ bool KontoEinrichtungPage2::eingabeOk()
     const QString refusal = m_data->text(QStringLiteral("errormessage"));
     if (!m_data->flag(QStringLiteral("issetupcompleted")) && m_data->fields.size() == 1
         && m_data->fields.first().id == QLatin1String("BANK_CODE") && !refusal.isEmpty()) {
-        m_data->setText(QStringLiteral("bankleitzahlPlausi"), refusal.toHtmlEscaped());
+        m_data->setText(QStringLiteral("bankleitzahlPlausi"), KltServices::literalText(refusal));
         refreshControls();
         m_dialog->refreshButtonsFor(this);
         return false;

@@ -6,6 +6,9 @@
 #include <platform/casefile/casepassword.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/services/appcontext.h>
+#include <platform/services/literaltext.h>
 
 #include <QDir>
 #include <QFile>
@@ -170,6 +173,62 @@ public:
 private:
     QProcess m_process;
     int m_port = 0;
+};
+
+// Errors of the service's own a test chooses (DIENST_TEST_ERRORS): made
+// before the service starts (it reads the variable once), then fail() makes
+// the calls matching a pattern ("<method> <address>") answer an error with
+// the text, clear() lets them through again. The text of a service with
+// markup and a macro, to be shown exactly as it stands. While it lives,
+// messages expand their macros as in the program (its start-up installs the
+// same replacement and literal marker), so a text that is not marked
+// literal shows expanded.
+class DienstTestErrors
+{
+public:
+    static QString oddText() { return QStringLiteral("k$TR(speichern)k<b>x"); }
+    // How it stands in a message once escaped for rich text.
+    static QString oddShown() { return QStringLiteral("k$TR(speichern)k&lt;b&gt;x"); }
+
+    DienstTestErrors()
+        : m_file(QDir(m_dir.path()).filePath(QStringLiteral("testerrors.json"))),
+          m_before(qgetenv("DIENST_TEST_ERRORS")), m_had(qEnvironmentVariableIsSet("DIENST_TEST_ERRORS"))
+    {
+        qputenv("DIENST_TEST_ERRORS", QFile::encodeName(m_file));
+        KltServices::setMacroReplacer([](const QString& t) { return kx_replaceMacroText(t, nullptr, nullptr); });
+        KltServices::setMacroLiteral([](const QString& t) { return kx_macroLiteral(t); });
+    }
+    ~DienstTestErrors()
+    {
+        KltServices::setMacroReplacer(nullptr);
+        KltServices::setMacroLiteral(nullptr);
+        clear();
+        if (m_had)
+            qputenv("DIENST_TEST_ERRORS", m_before);
+        else
+            qunsetenv("DIENST_TEST_ERRORS");
+    }
+    DienstTestErrors(const DienstTestErrors&) = delete;
+    DienstTestErrors& operator=(const DienstTestErrors&) = delete;
+
+    bool fail(const QString& callPattern, const QString& text = oddText(), int status = 500,
+              const QString& code = QStringLiteral("test"))
+    {
+        QFile f(m_file);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(QJsonDocument(QJsonObject{{QStringLiteral("call"), callPattern}, {QStringLiteral("status"), status},
+                                          {QStringLiteral("error"), code}, {QStringLiteral("text"), text}})
+                    .toJson());
+        return f.flush();
+    }
+    void clear() { QFile::remove(m_file); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    QByteArray m_before;
+    bool m_had;
 };
 
 // Points the cloud options at the service (for this process only).

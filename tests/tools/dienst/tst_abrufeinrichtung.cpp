@@ -37,6 +37,7 @@ private:
     DienstCertificates m_certs;
     QString m_data;
     std::unique_ptr<DienstProcess> m_service;
+    DienstTestErrors m_errors; // before any service starts
 
     kxCloudAccessManager* cloud() { return kxCloudAccessManager::getInstance(); }
     static QByteArray readFile(const QString& path) { return DienstBench::readFile(path); }
@@ -90,6 +91,7 @@ private slots:
     }
     void cleanup()
     {
+        m_errors.clear();
         cloud()->logout();
         kx_setSteuerPtr(ProjektIndex::activeIndex(), nullptr);
         m_service.reset();
@@ -167,6 +169,55 @@ private slots:
         }
         QVERIFY(cloud()->abrufStatus(status).isOk());
         QCOMPARE(status, 0);
+    }
+
+    // A text of the service's own in each failure it tells: shown exactly as
+    // it stands, its markup and macro not read.
+    void serviceTextShownLiterally_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("state not asked")
+            << "^GET /api/v1/retrieval/status$" << "Der Stand Ihres Datenabrufs konnte nicht abgefragt werden.";
+        QTest::newRow("codes not ordered")
+            << "^POST /api/v1/retrieval/setup$" << "Die Freischaltcodes konnten nicht angefordert werden.";
+        QTest::newRow("not activated")
+            << "^POST /api/v1/retrieval/activate$" << "Der Datenabruf konnte nicht freigeschaltet werden.";
+    }
+    void serviceTextShownLiterally()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, text);
+        const bool activate = call.contains(QLatin1String("activate"));
+        if (activate) {
+            int status = -1;
+            QVERIFY(cloud()->abrufEinrichten(QJsonArray{QJsonObject{{QStringLiteral("person"), 1},
+                                                                     {QStringLiteral("idNr"), QStringLiteral("12345678903")},
+                                                                     {QStringLiteral("name"), QStringLiteral("Erika")}}},
+                                             status).isOk());
+            QCOMPARE(status, 1);
+        }
+        QVERIFY(m_errors.fail(call));
+        Interaction::ScriptGuard script;
+        if (activate)
+            script.expect(Kind::Dialog).onDialog(enterCode(QStringLiteral("AAAA-BBBB-CCCC")));
+        else if (call.contains(QLatin1String("setup")))
+            script.expect(Kind::Dialog).onDialog([](QDialog* d) {
+                auto* dialog = qobject_cast<kxAbrufEinrichtungDialog*>(d);
+                if (!dialog || !dialog->personBox(1))
+                    return int(QDialog::Rejected);
+                dialog->personBox(1)->setChecked(false);
+                dialog->einverstanden()->setChecked(true);
+                dialog->okButton()->click();
+                return dialog->result();
+            });
+        script.expect(Kind::Message)
+            .title(QStringLiteral("Datenabruf einrichten"))
+            .text(QStringLiteral("<p>%1</p><p>%2</p>").arg(text, DienstTestErrors::oddShown()))
+            .answerIndex(0);
+        startAbrufEinrichtung(nullptr);
+        QVERIFY(script.verify());
+        m_errors.clear();
     }
 
     // What the service refuses before it orders anything.

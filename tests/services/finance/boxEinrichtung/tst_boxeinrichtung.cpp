@@ -5,7 +5,9 @@
 #include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -30,10 +32,15 @@ BoxAutomaticAccount entry(bool valid, int function, const QString& id, const QSt
 class TestBoxEinrichtung : public QObject
 {
     Q_OBJECT
+    DienstTestErrors m_errors; // before any service starts
 private slots:
     void initTestCase() { BoxEinrichtungWizard::registerAtStartup(); }
     void cleanup()
     {
+        m_errors.clear();
+        kxCloudAccessManager::getInstance()->logout();
+        setCloudOptions(QString(), QString(), 5000, QString());
+        kxCloudAccessManager::getInstance()->reloadOptions();
         BoxCaseSettings::setDokaloAktiv(false);
         BoxCaseSettings::setDokaloEingerichtet(false);
     }
@@ -142,6 +149,66 @@ private slots:
         BoxEinrichtungWizard::start(nullptr);
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(), QStringLiteral("BankingFall"), QStringLiteral("FileProperties"));
         QVERIFY(script.verify());
+        QVERIFY(!BoxCaseSettings::isDokaloEingerichtet());
+    }
+
+    // A refusal in a text of the service's own: the login's message under
+    // the fields, the box's state; each shows the text exactly as it stands,
+    // its markup and macro not read.
+    void serviceTextShownLiterally_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("login refused") << "^POST /api/v1/login$";
+        QTest::newRow("box state not asked") << "^GET /api/v1/box/status$";
+    }
+    void serviceTextShownLiterally()
+    {
+        namespace Interaction = KltServices::Interaction;
+        QFETCH(QString, call);
+        QTemporaryDir root;
+        DienstCertificates certs;
+        QVERIFY(certs.make(root.path()));
+        const QString data = root.filePath(QStringLiteral("dienst"));
+        QVERIFY(QDir().mkpath(data));
+        DienstProcess::writeAccounts(data, {{QStringLiteral("1001"), QStringLiteral("jana"), QStringLiteral("Beleg-Box 8"), 2}});
+        DienstProcess service;
+        QVERIFY(service.start(data, certs.path("server.pem"), certs.path("server.key")));
+        setCloudOptions(service.baseUrl(), certs.path("ca.pem"), 5000, QStringLiteral("box-test"));
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        cloud->reloadOptions();
+        QVERIFY(m_errors.fail(call));
+        const bool login = call.contains(QLatin1String("login"));
+        QString message;
+        Qt::TextFormat format = Qt::AutoText;
+        Interaction::ScriptGuard script;
+        script.expect(Interaction::Kind::Dialog).onDialog([&](QDialog* host) {
+            auto* wizard = host->findChild<BoxEinrichtungWizard*>();
+            auto* page1 = wizard ? qobject_cast<BoxEinrichtungPage1*>(wizard->currentPage()) : nullptr;
+            if (!page1 || !page1->loginWidget())
+                return int(QDialog::Rejected);
+            page1->loginWidget()->nameField()->setText(QStringLiteral("jana"));
+            page1->loginWidget()->passwordField()->setText(QStringLiteral("Beleg-Box 8"));
+            wizard->nextButton()->click();
+            if (login) {
+                message = page1->loginWidget()->messageText();
+                for (QLabel* l : page1->loginWidget()->findChildren<QLabel*>())
+                    if (l->text() == message)
+                        format = l->textFormat();
+                return int(QDialog::Rejected);
+            }
+            // The state's refusal keeps the page.
+            return int(QDialog::Rejected);
+        });
+        if (!login)
+            script.expect(Interaction::Kind::Message).text(DienstTestErrors::oddShown()).answerIndex(0);
+        BoxEinrichtungWizard::start(nullptr);
+        QVERIFY(script.verify());
+        m_errors.clear();
+        if (login) {
+            QCOMPARE(message, DienstTestErrors::oddText());
+            QCOMPARE(format, Qt::PlainText);
+        }
+        QVERIFY(!BoxCaseSettings::isDokaloAktiv());
         QVERIFY(!BoxCaseSettings::isDokaloEingerichtet());
     }
 

@@ -597,6 +597,38 @@ private slots:
         QVERIFY(QString::fromUtf8(calls.readAll()).endsWith("POST /api/v1/banking/logout account=1001 status=200\n"));
     }
 
+    // The bank search refused in a text of the service's own: the note under
+    // the sort code reads it exactly as it stands, its markup and macro not read.
+    void bankSearchRefusalShownLiterally()
+    {
+        DienstTestErrors errors; // before the service starts
+        BankService bankService;
+        QVERIFY(bankService.start(R"({"banks":[{"BankCode":"76050101","BankName":"Sparkasse Nürnberg","Bic":"SSKNDE77XXX"}]})"));
+        QVERIFY(errors.fail("^GET /api/v1/banking/banks$"));
+        QString shown, html;
+        KltServices::Interaction::ScriptGuard script;
+        script.expect(KltServices::Interaction::Kind::Dialog).onDialog([&](QDialog* host) {
+            auto* dialog = host->findChild<KontoEinrichtungDialog*>();
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->nextButton()->click(); // logged in already: on to the bank page
+            auto* bank = qobject_cast<KontoEinrichtungPage2*>(dialog->currentPage());
+            if (!bank)
+                return int(QDialog::Rejected);
+            bank->blzChanged("760");
+            if (auto* note = qobject_cast<QLabel*>(bank->getControl("bankleitzahlPlausi"))) {
+                html = note->text();
+                shown = QTextDocumentFragment::fromHtml(html).toPlainText();
+            }
+            dialog->cancelButton()->click();
+            return host->result();
+        });
+        KontoEinrichtungDialog::start(nullptr);
+        QVERIFY(script.verify());
+        QVERIFY2(!html.isEmpty(), "no note under the sort code");
+        QCOMPARE(shown, DienstTestErrors::oddText());
+    }
+
     void bankSearchOnTheService()
     {
         BankService bankService;

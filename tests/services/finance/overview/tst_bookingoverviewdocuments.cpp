@@ -160,11 +160,17 @@ class TestBookingOverviewDocuments : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { lastSelectedCategoryId.clear(); }
+    void cleanup()
+    {
+        lastSelectedCategoryId.clear();
+        m_errors.clear();
+    }
     void checkedToggle_data();
     void checkedToggle();
     void deleteReceipt_data();
     void deleteReceipt();
+    void serviceTextShownLiterally_data();
+    void serviceTextShownLiterally();
     void documentOpened_data();
     void documentOpened();
     void documentTitles_data();
@@ -177,6 +183,9 @@ private slots:
     void deselectionDownloadsOnly();
     void firstShowActivatesOnce();
     void pageSplitter();
+
+private:
+    DienstTestErrors m_errors; // before any service starts
 };
 
 void TestBookingOverviewDocuments::checkedToggle_data()
@@ -274,6 +283,46 @@ void TestBookingOverviewDocuments::deleteReceipt()
     QCOMPARE(rebuild.count(), deleted ? 1 : 0);
     QCOMPARE(service.storedItems().isEmpty(), deleted);
     QCOMPARE(QFile::exists(service.data + QStringLiteral("/box/1001/doc1.bin")), !deleted);
+}
+
+// A text of the service's own in a refusal: shown exactly as it stands,
+// its markup and macro not read; nothing changes in the case.
+void TestBookingOverviewDocuments::serviceTextShownLiterally_data()
+{
+    QTest::addColumn<QString>("entryText");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("marked checked") << "Als geprüft markieren" << "^PUT /api/v1/box/items/r1/checked$";
+    QTest::newRow("deleted") << "Beleg löschen" << "^DELETE /api/v1/box/items/r1$";
+}
+
+void TestBookingOverviewDocuments::serviceTextShownLiterally()
+{
+    QFETCH(QString, entryText);
+    QFETCH(QString, call);
+    Service service;
+    QVERIFY(service.start({boxReceipt(QStringLiteral("r1"), QStringLiteral("doc1"), QStringLiteral("beleg.pdf"))},
+                          {{QStringLiteral("doc1"), pdfBytes()}}));
+    QVERIFY(service.login());
+    Overview o({boxReceipt(QStringLiteral("r1"), QStringLiteral("doc1"), QStringLiteral("beleg.pdf"))});
+    const QModelIndex p = anyBooking(o, QStringLiteral("r1"));
+    BookingOverviewAccordion part(nullptr);
+    part.setBookingIndex(p, o.proxy->mapToSource(p));
+    std::unique_ptr<QMenu> menu(part.buildContextMenu());
+    QAction* action = entry(menu.get(), entryText);
+    QVERIFY(action && action->isEnabled());
+    QVERIFY(m_errors.fail(call));
+    {
+        Interaction::ScriptGuard script;
+        if (call.startsWith(QLatin1String("^DELETE")))
+            script.expect(Interaction::Kind::Message).title(QStringLiteral("Beleg wirklich löschen?")).answer(QStringLiteral("Löschen"));
+        script.expect(Interaction::Kind::Message).title(QStringLiteral("Fehler")).text(DienstTestErrors::oddShown()).answerIndex(0);
+        action->trigger();
+        QVERIFY(script.verify());
+    }
+    m_errors.clear();
+    QCOMPARE(o.plugin->items.size(), 1);
+    QVERIFY(!o.plugin->items.first().isDocumentChecked());
+    QCOMPARE(service.storedItems().size(), 1);
 }
 
 void TestBookingOverviewDocuments::documentOpened_data()

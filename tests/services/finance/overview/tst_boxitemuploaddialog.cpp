@@ -13,6 +13,7 @@
 
 #include <tests/support/testmain.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ class TestBoxItemUploadDialog : public QObject
 private slots:
     void immediateModeNewestFirst();
     void uploaderTransfersEachFile();
+    void outsideTextsShownAsTheyStand();
     void collectingModeFollowsWaitingFiles();
     void onlyReceiptFilesTaken_data();
     void onlyReceiptFilesTaken();
@@ -81,6 +83,23 @@ void TestBoxItemUploadDialog::uploaderTransfersEachFile()
     QCOMPARE(rowTexts(d), (QStringList{"b.png – nicht hochgeladen: Die Datei ist zu groß.", "a.pdf"}));
     QCOMPARE(d.rows().at(1)->stateText(), QStringLiteral("Fertig"));
     QCOMPARE(d.rows().at(0)->stateText(), QStringLiteral("Wartet"));
+}
+
+// A file's name and the service's refusal, both with markup and a macro,
+// stand in the row as they are: the row is plain text.
+void TestBoxItemUploadDialog::outsideTextsShownAsTheyStand()
+{
+    QTemporaryDir dir;
+    const QString odd = QStringLiteral("k$TR(speichern)k<b>x");
+    BoxItemUploadDialog d(texts(), nullptr, 1);
+    d.setUploader([&](const QString&) { return odd; });
+    d.dropWidget()->addPaths({file(dir, odd + QStringLiteral(".pdf"))});
+    QCOMPARE(d.uploadedCount(), 0);
+    QCOMPARE(d.rows().size(), 1);
+    auto* label = d.rows().first()->findChild<QLabel*>(QStringLiteral("ProgressControlText"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("%1.pdf – nicht hochgeladen: %1").arg(odd));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
 }
 
 void TestBoxItemUploadDialog::immediateModeNewestFirst()

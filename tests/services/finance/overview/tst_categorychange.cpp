@@ -87,12 +87,14 @@ private slots:
     void appliedToAllLikeIt();
     void cloudItemsWithoutSignIn();
     void refusalOfTheServiceStopsTheRun();
+    void serviceTextShownLiterally();
     void dialogSizeKeptAfterCancel();
 
 private:
     bool login();
     QString callsLog() const;
 
+    DienstTestErrors m_errors; // before the service starts
     std::unique_ptr<QTemporaryDir> m_dir;
     DienstCertificates m_certs;
     DienstProcess m_service;
@@ -139,6 +141,7 @@ void TestCategoryChange::init()
 
 void TestCategoryChange::cleanup()
 {
+    m_errors.clear();
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(false), QStringLiteral("Musterfall"),
                                                    QStringLiteral("FileProperties"));
     kxCloudAccessManager::getInstance()->logout();
@@ -274,6 +277,27 @@ void TestCategoryChange::refusalOfTheServiceStopsTheRun()
     QCOMPARE(callsLog().count(QStringLiteral("/bu2/category")), 0);
     QTRY_VERIFY(page.isNull());
     QVERIFY(dialog.mainPage());
+}
+
+// A refusal in a text of the service's own: shown exactly as it stands, its
+// markup and macro not read; the booking keeps its category.
+void TestCategoryChange::serviceTextShownLiterally()
+{
+    QVERIFY(login());
+    Services s(1, {booking("bu1", "2010000", "Wohnen", BookingSource::Zelvanto)});
+    BankingOverview dialog(nullptr, nullptr);
+    QPointer<BookingOverviewMainpage> page = dialog.mainPage();
+    QVERIFY(page);
+    QVERIFY(m_errors.fail(QStringLiteral("^PUT /api/v1/box/items/bu1/category$")));
+    Interaction::ScriptGuard script;
+    script.expect(Kind::Dialog).onDialog(choose(QStringLiteral("2060256")));
+    script.expect(Kind::Message).title(QStringLiteral("Kategorie nicht geändert")).text(DienstTestErrors::oddShown()).answerIndex(0);
+    emit page->onCategoryChange(QStringLiteral("2010000"), s.plugin->items);
+    QVERIFY(script.verify());
+    m_errors.clear();
+    QCOMPARE(serviceCategory(m_data, "1001", "bu1"), QStringLiteral("2010000"));
+    QCOMPARE(localCategory(s.plugin, "bu1"), QStringLiteral("2010000"));
+    QCOMPARE(s.plugin->updates, 0);
 }
 
 void TestCategoryChange::dialogSizeKeptAfterCancel()
