@@ -86,10 +86,12 @@ fuzz_one() {
   local corpus="$build/corpus/$name" crashes="$build/crashes/$name"
   mkdir -p "$corpus" "$crashes" "$build/home/$name/run"
   chmod 700 "$build/home/$name/run"
-  # The faults found before stay mended.
+  # The faults found before stay mended. The first input also pays for the
+  # target's start-up, which on a busy machine under the sanitizers can take
+  # several seconds: the replay looks for crashes, not for slowness.
   local dir="$root/tests/fuzz/regressions/$name"
   if [ -d "$dir" ]; then
-    if run_target "$t" -timeout=5 -rss_limit_mb=2048 "$dir"/* > "$build/$t.regressions.log" 2>&1; then
+    if run_target "$t" -timeout=60 -rss_limit_mb=2048 "$dir"/* > "$build/$t.regressions.log" 2>&1; then
       echo "== $t: $(ls "$dir" | wc -l) Fehlerfälle von früher bestanden" >&2
     else
       echo "!! $t: ein Fehlerfall von früher ist wieder da (Protokoll $build/$t.regressions.log)" >&2

@@ -24,9 +24,18 @@ QString QuonLocalService::program() const
 {
     const QString dir = QCoreApplication::applicationDirPath();
     QStringList candidates{dir + QLatin1Char('/') + m_tool, dir + QStringLiteral("/../tools/%1/%1").arg(m_tool)};
-#ifdef QUON_TOOLS_BUILD_DIR
-    candidates << QStringLiteral(QUON_TOOLS_BUILD_DIR "/%1/%1").arg(m_tool);
-#endif
+    // Run from a build folder (the tests' executables lie deeper in it): the
+    // build's tools. The folder is found at run time, so that no checkout's
+    // path is compiled in.
+    QDir up(dir);
+    for (int level = 0; level < 6; ++level) {
+        if (up.exists(QStringLiteral("CMakeCache.txt"))) {
+            candidates << up.filePath(QStringLiteral("tools/%1/%1").arg(m_tool));
+            break;
+        }
+        if (!up.cdUp())
+            break;
+    }
     for (const QString& c : candidates)
         if (QFileInfo(c).isExecutable() && QFileInfo(c).isFile())
             return QFileInfo(c).canonicalFilePath();
