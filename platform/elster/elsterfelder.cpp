@@ -29,7 +29,7 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             // insurance shares and the wage-replacement benefits.
             const char* kzS[] = {"0200101", "0200201", "0200301", "0200401", "0200501",
                                  "0200601", "0200701", "0200801", "0200901", "0201001"};
-            const char* kzW[] = {"0300101", "0300201", "0300301", "0300401", "0300501", "0300601"};
+            const char* kzW[] = {"0300101", "0300201", "0300301", "0300401", "0300501", "0300601", "0300701"};
             auto kz = [m](const char* base) {
                 QString k = QString::fromLatin1(base);
                 if (!m)
@@ -72,7 +72,8 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
                                   {"Arbeitsmittel", "Arbeitsmittel", false, 12},
                                   {"Fortbildungskosten", "Fortbildungskosten", false, 12},
                                   {"Kontofuehrung", "Kontoführungsgebühren", false, 12},
-                                  {"Berufsverbaende", "Beiträge zu Berufsverbänden", false, 12}};
+                                  {"Berufsverbaende", "Beiträge zu Berufsverbänden", false, 12},
+                                  {"WeitereWerbungskosten", "Sonstige Werbungskosten", false, 12}};
             for (int i = 0; i < int(std::size(wkRows)); ++i)
                 t.append({kz(kzW[i]), w + QString::fromLatin1(wkRows[i].feld), QString::fromUtf8(wkRows[i].label) + wer, p,
                           false, wkRows[i].len, 1});

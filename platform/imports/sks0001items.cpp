@@ -901,6 +901,9 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         {"2030768", "So_[M]\\So0001_", "Parteispenden", "Spenden an Parteien"},
         {"2040000", "So_[M]\\So0001_", "KirchensteuerGezahlt", "Gezahlte Kirchensteuer"},
         {"2060256", "Wk_[M]\\Wk0001_", "Kontofuehrung", "Kontoführungsgebühren"},
+        // Tax advice is no special expense; a tax-aid association's fee is the
+        // employee's advice and counts as a work expense.
+        {"2101536", "Wk_[M]\\Wk0001_", "WeitereWerbungskosten", "Sonstige Werbungskosten"},
         {"2070256", "Hh_[M]\\Hh0001_", "Handwerkerleistungen", "Handwerkerleistungen"},
         {"2070512", "Hh_[M]\\Hh0001_", "HaushaltsnaheDienste", "Haushaltsnahe Dienstleistungen"},
         {"2070768", "Hh_[M]\\Hh0001_", "Handwerkerleistungen", "Handwerkerleistungen"},

@@ -259,6 +259,7 @@ void rechne(TSteuer& t, const Einheit& u)
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Fortbildungskosten", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Kontofuehrung", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Berufsverbaende", i))
+                + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.WeitereWerbungskosten", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", i));
             wkTats = std::max<qint64>(0, wkTats);
             // The lump sum of 1,000 € at least, but not beyond the wages (§9a Satz 2).

@@ -193,6 +193,8 @@ private slots:
         QCOMPARE(value(QStringLiteral("Wk_[M]\\Wk0001_\\Fortbildungskosten")), qint64(29000));
         // account fee 4 x 8,70
         QCOMPARE(value(QStringLiteral("Wk_[M]\\Wk0001_\\Kontofuehrung")), qint64(3480));
+        // the tax-aid association's fee 135,00, tax advice for the wages
+        QCOMPARE(value(QStringLiteral("Wk_[M]\\Wk0001_\\WeitereWerbungskosten")), qint64(13500));
         // co-payments 5,00 + 10,00, physiotherapy 38,20, glasses 189,00
         QCOMPARE(value(QStringLiteral("Ab_[M]\\Ab0001_\\Aufwendungen")), qint64(24220));
         // after-school care 12 x 118,00; school fees 12 x 210,00
@@ -201,10 +203,10 @@ private slots:
         // no household services, mini-jobs or craftsmen in this account
         QCOMPARE(value(QStringLiteral("Hh_[M]\\Hh0001_\\HaushaltsnaheDienste")), qint64(0));
         QCOMPARE(value(QStringLiteral("Hh_[M]\\Hh0001_\\MiniJobs")), qint64(0));
-        // taken per page: 2 + 12 | 2 | 12 + 2 + 1 + 4 | 5 | 0 | 24
+        // taken per page: 2 + 12 | 2 | 12 + 2 + 1 + 4 + 1 | 5 | 0 | 24
         QCOMPARE(taken.value(QStringLiteral("So_[M]\\So0001_")), 14);
         QCOMPARE(taken.value(QStringLiteral("Vs_[M]\\Vs0001_")), 2);
-        QCOMPARE(taken.value(QStringLiteral("Wk_[M]\\Wk0001_")), 19);
+        QCOMPARE(taken.value(QStringLiteral("Wk_[M]\\Wk0001_")), 20);
         QCOMPARE(taken.value(QStringLiteral("Ab_[M]\\Ab0001_")), 4);
         QCOMPARE(taken.value(QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_")), 24);
     }

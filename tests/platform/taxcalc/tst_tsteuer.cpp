@@ -489,6 +489,11 @@ private slots:
                         "Wk_[M]\\Wk0001_\\Kontofuehrung=E:1600"
             << "NichtselbstaendigeArbeit[0].SummeWerbungskosten=131600;NichtselbstaendigeArbeit[0].Werbungskosten.Abzug=131600;"
                "NichtselbstaendigeArbeit[0].Einkuenfte=2868400;TariflicheEinkommensteuer=493300";
+        QTest::newRow("a tax-aid association's fee among the further work expenses")
+            << lohn30 + "Wk_[M]\\Wk0001_\\Arbeitsmittel=E:60000;Wk_[M]\\Wk0001_\\Fortbildungskosten=E:70000;"
+                        "Wk_[M]\\Wk0001_\\Kontofuehrung=E:1600;Wk_[M]\\Wk0001_\\WeitereWerbungskosten=E:13500"
+            << "NichtselbstaendigeArbeit[0].SummeWerbungskosten=145100;NichtselbstaendigeArbeit[0].Werbungskosten.Abzug=145100;"
+               "NichtselbstaendigeArbeit[0].Einkuenfte=2854900;TariflicheEinkommensteuer=489200";
         QTest::newRow("the spouse's training and account fees")
             << lohn30 + "Aa_[M]\\Aa0001_\\aa1_Familienstand=I:1;Aa_[M]\\Aa0006_\\aa6_Vorname=Max;"
                         "Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:2000000;"

@@ -105,8 +105,8 @@ const Row rows[] = {
     {"2100768", "Wk_[M]\\Wk0001_\\Fortbildungskosten", "FORTBILDUNG", -29000, 29000},
     {"2101024", "Wk_[M]\\Wk0001_\\Arbeitsmittel", "FACHBUCH", -5499, 5499},
     {"2101280", "", "TELEFON", -3999, 0},
-    // tax advice: the return has no line for it yet; the user enters it
-    {"2101536", "", "LOHNSTEUERHILFEVEREIN", -13500, 0},
+    // tax advice of an employee (a tax-aid association's fee): a work expense
+    {"2101536", "Wk_[M]\\Wk0001_\\WeitereWerbungskosten", "LOHNSTEUERHILFEVEREIN", -13500, 13500},
     {"2110000", "", "PARKEN", -1400, 0},
     {"2110256", "", "DEUTSCHLANDTICKET", -5800, 0},
     {"2110512", "", "FAHRKARTE", -8990, 0},
