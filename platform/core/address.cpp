@@ -10,6 +10,27 @@
 
 namespace {
 
+// The rows of a table of the program's resources (tab-separated, UTF-8;
+// blank lines and lines starting with "#" are none); empty and logged when
+// the table is missing.
+QList<QStringList> tableRows(const QString& resource, const QString& missing)
+{
+    QList<QStringList> rows;
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly)) {
+        kx_logWarning(missing);
+        return rows;
+    }
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            rows << line.split(QLatin1Char('\t'));
+    }
+    return rows;
+}
+
 struct Region {
     int land = KEINBUNDESLAND;
     QString ort;
@@ -20,18 +41,8 @@ const QHash<QString, Region>& regionen()
 {
     static const QHash<QString, Region> table = [] {
         QHash<QString, Region> t;
-        QFile file(QStringLiteral(":/platform/core/address/plzregionen.tsv"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            kx_logWarning(QStringLiteral("Postleitzahlentabelle fehlt."));
-            return t;
-        }
-        QTextStream in(&file);
-        in.setCodec("UTF-8");
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList cells = line.split(QLatin1Char('\t'));
+        for (const QStringList& cells : tableRows(QStringLiteral(":/platform/core/address/plzregionen.tsv"),
+                                                  QStringLiteral("Postleitzahlentabelle fehlt."))) {
             if (cells.size() < 2)
                 continue;
             bool ok = false;
@@ -85,18 +96,8 @@ const QList<Orte>& orte()
 {
     static const QList<Orte> table = [] {
         QList<Orte> t;
-        QFile file(QStringLiteral(":/platform/core/address/plzorte.tsv"));
-        if (!file.open(QIODevice::ReadOnly)) {
-            kx_logWarning(QStringLiteral("Ortstabelle der Postleitzahlen fehlt."));
-            return t;
-        }
-        QTextStream in(&file);
-        in.setCodec("UTF-8");
-        while (!in.atEnd()) {
-            const QString line = in.readLine();
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList cells = line.split(QLatin1Char('\t'));
+        for (const QStringList& cells : tableRows(QStringLiteral(":/platform/core/address/plzorte.tsv"),
+                                                  QStringLiteral("Ortstabelle der Postleitzahlen fehlt."))) {
             bool okVon = false;
             bool okBis = false;
             const Orte o{cells.value(0).toInt(&okVon), cells.value(1).toInt(&okBis), cells.value(2).trimmed()};
