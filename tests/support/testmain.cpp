@@ -22,6 +22,23 @@ QString sourceDir()
     return QString::fromLocal8Bit(qgetenv("QUON_SOURCE_DIR"));
 }
 
+QString executableDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString builtFile(const char* relative)
+{
+    QDir up(executableDir());
+    do {
+        if (up.exists(QStringLiteral("CMakeCache.txt")))
+            return up.filePath(QString::fromUtf8(relative));
+    } while (up.cdUp());
+    // Not inside a build folder: the name as it stands, so that starting it
+    // fails with the name in the message.
+    return QString::fromUtf8(relative);
+}
+
 } // namespace QuonTest
 
 // Usage: <test> [ClassName [QTest options and functions]]

@@ -25,6 +25,15 @@ struct Registrar {
 // The source tree, for fixtures and resources that tests read.
 QString sourceDir();
 
+// A file of the build the test runs from, by its path below the build folder
+// (e.g. "tools/dienst/dienst"). The build folder is found at run time above
+// the test's executable, so that no checkout's path is compiled into a test
+// object (a fresh clone then takes them all from the compiler cache).
+QString builtFile(const char* relative);
+
+// The folder of the running test executable (screenshots go there).
+QString executableDir();
+
 // For a test class's init(): the test is skipped when it runs outside ctest,
 // without the source tree (QtTest then leaves the test function out).
 inline void skipWithoutSourceTree()

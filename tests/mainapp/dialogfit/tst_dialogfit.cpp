@@ -116,7 +116,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QuonFixture fixture;
-        const QDir shots = screenshotDir(QStringLiteral(QUON_SHOT_DIR));
+        const QDir shots = screenshotDir(QuonTest::executableDir());
         QDir().mkpath(shots.path());
         // The screen the program sizes its windows by.
         KltServices::Desktop::Recorder desktop;

@@ -3,8 +3,8 @@
 // its CA, the local tax office on its spool, the stand-in service on a free
 // port with an account made for the run, the test configuration in the run's
 // temporary folder (named by QUON_ELSTER_TESTKONFIG), the user's options and
-// quon started as a process of its own in the run's home. The includer
-// defines QUON_EXE.
+// quon started as a process of its own in the run's home.
+#include <tests/support/testmain.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
@@ -85,7 +85,7 @@ struct ElsterRun {
         quon.setProcessEnvironment(env);
         quon.setWorkingDirectory(tmp);
         quon.setProcessChannelMode(QProcess::MergedChannels);
-        quon.start(QStringLiteral(QUON_EXE), args + QStringList{"-LOG=" + log, casePath});
+        quon.start(QuonTest::builtFile("mainapp/quon"), args + QStringList{"-LOG=" + log, casePath});
         const bool done = quon.waitForFinished(timeoutMs);
         logText = QString::fromUtf8(readAll(log));
         const QString out = logText + "\n" + QString::fromUtf8(quon.readAll());

@@ -128,7 +128,7 @@ private slots:
         }
         const QString target = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
         QTemporaryDir exportDir;
-        const QString shots = QStringLiteral(QUON_SHOT_DIR);
+        const QString shots = QuonTest::executableDir();
         KltServices::Desktop::Recorder desktop;
 
         QStringList unexpected;

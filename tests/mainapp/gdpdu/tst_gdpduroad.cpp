@@ -56,7 +56,7 @@ private slots:
         const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
         QVERIFY(writeCase(file));
         QTemporaryDir target;
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("gdpdu-assistent.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("gdpdu-assistent.png"));
         KltServices::Desktop::Recorder desktop;
 
         QStringList unexpected;

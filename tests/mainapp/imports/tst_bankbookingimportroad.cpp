@@ -70,7 +70,7 @@ private slots:
     {
         QuonFixture fixture;
         const QString target = fixture.dir.filePath(QStringLiteral("Bankbuchungen 2018.quon"));
-        const QDir shots = screenshotDir(QStringLiteral(QUON_SHOT_DIR));
+        const QDir shots = screenshotDir(QuonTest::executableDir());
 
         const QString mt940 = of2018(QStringLiteral("einkonto.mt940.sta"), fixture.dir.path());
         const QString qifFile = of2018(QStringLiteral("buchungen.qif"), fixture.dir.path());

@@ -86,7 +86,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bankExport());
         }
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("bankimport.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("bankimport.png"));
 
         Interaction::ScriptGuard script;
         expectSaveAs(script, target);
@@ -175,7 +175,7 @@ private slots:
             f.write(bankExport());
             QVERIFY(f.resize(65ll * 1024 * 1024));
         }
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("bankimport-zugross.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("bankimport-zugross.png"));
 
         Interaction::ScriptGuard script;
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
@@ -219,7 +219,7 @@ private slots:
                 text += QStringLiteral("%1.06.2018;Bäckerei Korn;-%2,50;Brot %2\r\n").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i + 1);
             f.write(QTextCodec::codecForName("Windows-1252")->fromUnicode(text));
         }
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("bankimport-spalten.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("bankimport-spalten.png"));
 
         Interaction::ScriptGuard script;
         int offered = -1;

@@ -174,7 +174,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bankExport());
         }
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", QStringLiteral(QUON_SHOT_DIR)));
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", QuonTest::executableDir()));
 
         // The screen of a small notebook.
         KltServices::Desktop::Recorder desktop;

@@ -99,7 +99,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bankExport());
         }
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("kassenbuchimport.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("kassenbuchimport.png"));
 
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });

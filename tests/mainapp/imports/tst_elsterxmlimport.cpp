@@ -184,7 +184,7 @@ private slots:
         QuonFixture fixture;
         const QString file = fixture.dir.filePath(QStringLiteral("elster-export.elfo"));
         const QString target = fixture.dir.filePath(QStringLiteral("Aus ELSTER.quon"));
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("elster-import.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("elster-import.png"));
         int year = 0;
         QString nameShown;
         Interaction::ScriptGuard script;

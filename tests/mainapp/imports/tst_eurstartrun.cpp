@@ -79,7 +79,7 @@ private slots:
             QFile file(f);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("eurstart.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("eurstart.png"));
 
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });

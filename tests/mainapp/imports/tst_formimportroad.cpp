@@ -224,7 +224,7 @@ void TestFormImportRoad::importFromItsMenuEntry()
         })
         .then([] {})
         .then([&] {
-            mainWindow()->grab().save(QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("formularimport-%1.png").arg(id)));
+            mainWindow()->grab().save(QDir(QuonTest::executableDir()).filePath(QStringLiteral("formularimport-%1.png").arg(id)));
         });
     QCOMPARE(run.run(), StillRunning);
     QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));

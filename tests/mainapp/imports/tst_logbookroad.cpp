@@ -51,7 +51,7 @@ const char* const MobileFile = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 QString shotPath(const QString& name)
 {
-    return QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(name);
+    return QDir(QuonTest::executableDir()).filePath(name);
 }
 
 // In the start center the user picks the logbook and a new one.

@@ -155,7 +155,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bankExport());
         }
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", QStringLiteral(QUON_SHOT_DIR)));
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", QuonTest::executableDir()));
 
         QStringList chosen;
         const auto choose = [&](const QString& id) {

@@ -73,7 +73,7 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(bytes);
         }
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("oneaccount.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("oneaccount.png"));
 
         Interaction::ScriptGuard script;
         expectSaveAs(script, target);

@@ -82,7 +82,7 @@ private slots:
                                              bankAccount("tagesgeld", "Tagesgeld", bankBooking("b3", "tagesgeld", "2018-03-31", "1250", "Kunde"))})));
         QVERIFY(road.start());
         const QString target = road.folder().filePath(QStringLiteral("Onlinebanking 2018.quoneur"));
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("onlinebanking.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("onlinebanking.png"));
 
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });

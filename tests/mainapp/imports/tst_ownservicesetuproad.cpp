@@ -433,7 +433,7 @@ private slots:
                 const int year = tax ? tax->getSteuerjahr() : QDate::currentDate().year() - 1;
                 QProcess p;
                 p.setProcessChannelMode(QProcess::MergedChannels);
-                p.start(QStringLiteral(DIENST_EXE),
+                p.start(QuonTest::builtFile("tools/dienst/dienst"),
                         {QStringLiteral("--data"), QuonLocalServices::dienstDataDir(), QStringLiteral("--add-receipt"),
                          receipt, QStringLiteral("--receipt-date"), QDate(year, 3, 14).toString(Qt::ISODate)});
                 if (p.waitForFinished(60000))

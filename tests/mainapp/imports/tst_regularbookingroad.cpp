@@ -89,7 +89,7 @@ private slots:
         DateHelper::setToday(QDate(2019, 2, 15));
         const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
         QVERIFY(writeRentCase(file));
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("terminkalender.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("terminkalender.png"));
 
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });

@@ -82,7 +82,7 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(bytes);
         }
-        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", QStringLiteral(QUON_SHOT_DIR)));
+        const QDir shots(qEnvironmentVariable("QUON_SCREENSHOT_DIR", QuonTest::executableDir()));
 
         Interaction::ScriptGuard script;
         script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);

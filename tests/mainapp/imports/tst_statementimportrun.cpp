@@ -131,7 +131,7 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write("!Type:Bank\nDk$TR(speichern)k<b>x\nT-12.00\nPBuchhandlung\n^\n");
         }
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("statementimport.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("statementimport.png"));
 
         Interaction::ScriptGuard script;
         expectSaveAs(script, target);
@@ -256,7 +256,7 @@ void TestStatementImportRun::largeStatementSortedAndSearched()
         }
         QVERIFY(out.write(text) == text.size());
     }
-    const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("grosse-uebersicht.png"));
+    const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("grosse-uebersicht.png"));
 
     Interaction::ScriptGuard script;
     expectSaveAs(script, target);

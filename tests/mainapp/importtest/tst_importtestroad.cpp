@@ -80,7 +80,7 @@ QString writeElfo(const QDir& dir, const QString& name, const QString& password,
     if (!writeFile(plain, xml.toUtf8()))
         return QString();
     QProcess tool;
-    tool.start(QStringLiteral(ELFOEXPORT_EXE), {"--runden", "2000", plain, e});
+    tool.start(QuonTest::builtFile("tools/elfoexport/quon_elfoexport"), {"--runden", "2000", plain, e});
     tool.write(password.toUtf8() + '\n');
     tool.closeWriteChannel();
     if (!tool.waitForFinished(30000) || tool.exitCode() != 0)

@@ -178,7 +178,7 @@ private slots:
         const QString data = QuonLocalServices::dienstDataDir();
         QVERIFY(QDir().mkpath(data));
         QProcess first;
-        first.start(QStringLiteral(DIENST_EXE), {QStringLiteral("--data"), data});
+        first.start(QuonTest::builtFile("tools/dienst/dienst"), {QStringLiteral("--data"), data});
         QVERIFY(first.waitForStarted(30000));
         QTRY_VERIFY_WITH_TIMEOUT(first.canReadLine() || first.state() != QProcess::Running, 60000);
         const QByteArray line = first.readLine().trimmed();
@@ -299,13 +299,13 @@ private slots:
     {
         QTemporaryDir dir;
         QProcess service;
-        service.start(QStringLiteral(DIENST_EXE), {QStringLiteral("--data"), dir.path(), QStringLiteral("--with-parent")});
+        service.start(QuonTest::builtFile("tools/dienst/dienst"), {QStringLiteral("--data"), dir.path(), QStringLiteral("--with-parent")});
         QVERIFY(service.waitForStarted(30000));
         QTRY_VERIFY_WITH_TIMEOUT(service.canReadLine() || service.state() != QProcess::Running, 60000);
         QVERIFY(service.readLine().startsWith("dienst listening on "));
         // One service per folder: a second one ends with code 3.
         QProcess second;
-        second.start(QStringLiteral(DIENST_EXE), {QStringLiteral("--data"), dir.path()});
+        second.start(QuonTest::builtFile("tools/dienst/dienst"), {QStringLiteral("--data"), dir.path()});
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 3);
         QCOMPARE(service.state(), QProcess::Running);

@@ -111,7 +111,7 @@ private slots:
             desktop.emplace();
         const QList<QSize> sizes = onScreen ? QList<QSize>{QGuiApplication::primaryScreen()->size()}
                                             : QList<QSize>{QSize(1280, 800), QSize(1024, 768)};
-        const QDir shots = screenshotDir(QStringLiteral(QUON_SHOT_DIR));
+        const QDir shots = screenshotDir(QuonTest::executableDir());
         Interaction::ScriptGuard script;
         ProgramRun run;
         if (mode == QLatin1String("Einnahmen")) {

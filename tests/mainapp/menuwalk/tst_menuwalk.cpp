@@ -377,7 +377,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QuonFixture fixture;
-        const QDir shots = screenshotDir(QStringLiteral(QUON_SHOT_DIR));
+        const QDir shots = screenshotDir(QuonTest::executableDir());
         QDir().mkpath(shots.path());
         const bool eur = mode == QLatin1String("Einnahmen");
         Interaction::ScriptGuard script;

@@ -31,7 +31,7 @@ namespace {
 
 QString shot(const QString& name)
 {
-    return QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(name);
+    return QDir(QuonTest::executableDir()).filePath(name);
 }
 
 kxNaviView* navigation(kxQvkMainWindow* w)

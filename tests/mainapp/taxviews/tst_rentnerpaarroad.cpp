@@ -34,7 +34,7 @@ namespace {
 
 QString shot(const char* name)
 {
-    return QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QString::fromLatin1(name));
+    return QDir(QuonTest::executableDir()).filePath(QString::fromLatin1(name));
 }
 
 struct Seite {

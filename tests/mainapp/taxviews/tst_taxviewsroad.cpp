@@ -45,7 +45,7 @@ KLT::Infocenter* column()
 
 QString shot(const char* name)
 {
-    return QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QString::fromLatin1(name));
+    return QDir(QuonTest::executableDir()).filePath(QString::fromLatin1(name));
 }
 
 QModelIndex account(QAbstractItemModel* m, int number)

@@ -94,7 +94,7 @@ struct Platform {
         writeText(pers, persData);
         const QString script = QDir(dir).filePath(QStringLiteral("ekvpeer.txt"));
         writeText(script, steps.join(QLatin1Char('\n')));
-        process.start(QStringLiteral(EKVPEER_EXE),
+        process.start(QuonTest::builtFile("tools/ekvpeer/ekvpeer"),
                       QStringList{QStringLiteral("--folder"), KltPlatformApi::MessageBus::defaultFolder(), QStringLiteral("--program"),
                        QCoreApplication::applicationFilePath(), QStringLiteral("--case"), caseFile, QStringLiteral("--work"),
                        QDir(dir).filePath(QStringLiteral("uebergabe")), QStringLiteral("--mandant"),

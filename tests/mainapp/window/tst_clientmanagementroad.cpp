@@ -75,7 +75,7 @@ struct Peer {
             writeText(rows, sql);
             args << QStringLiteral("--create-db") << dbPath << QStringLiteral("--db-sql") << rows;
         }
-        process.start(QStringLiteral(MVPEER_EXE), args);
+        process.start(QuonTest::builtFile("tools/mvpeer/mvpeer"), args);
         process.waitForStarted(5000);
         pid = process.processId();
     }

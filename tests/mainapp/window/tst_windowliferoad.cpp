@@ -337,7 +337,7 @@ private slots:
             struct stat st;
             return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
         };
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("dateirechte.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("dateirechte.png"));
         const QString opened = writeCase(fixture.dir.filePath(QStringLiteral("Vorlage.quon")), QStringLiteral("Lindenweg"));
         Interaction::ScriptGuard script;
         script.expect(Kind::FileOpen).answerValue(opened);
@@ -452,7 +452,7 @@ private slots:
         const CloudClientRun client(QStringLiteral("http://127.0.0.1:%1").arg(service.port()), QString());
         const QString home = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("steuernewsfeed.xml"));
         QFile::remove(home);
-        const QString shot = QDir(QStringLiteral(QUON_SHOT_DIR)).filePath(QStringLiteral("neuigkeiten.png"));
+        const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("neuigkeiten.png"));
         QStringList rows;
         QString status;
         {

@@ -228,11 +228,11 @@ private slots:
         QVERIFY(f.window->startMessageBus(busDir));
         f.window->show();
         f.window->showMinimized();
-        f.window->messageBridge()->bus().setInstanceExecutables({QStringLiteral(WMPEER_EXE)});
+        f.window->messageBridge()->bus().setInstanceExecutables({QuonTest::builtFile("tools/wmpeer/wmpeer")});
 
         auto run = [&](const QStringList& args) {
             QProcess p;
-            p.start(QStringLiteral(WMPEER_EXE), QStringList{QStringLiteral("--bus-dir"), busDir,
+            p.start(QuonTest::builtFile("tools/wmpeer/wmpeer"), QStringList{QStringLiteral("--bus-dir"), busDir,
                                                             QStringLiteral("--timeout"), QStringLiteral("3000")} + args);
             if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000))
                 p.kill(); // a hung peer fails the comparison below
@@ -272,7 +272,7 @@ private slots:
         // "--lparam self": the peer names its own process id.
         auto run = [&](const QString& lparam, const QString& message, const QString& wparam) {
             QProcess p;
-            p.start(QStringLiteral(WMPEER_EXE), {QStringLiteral("--bus-dir"), busDir, QStringLiteral("--timeout"),
+            p.start(QuonTest::builtFile("tools/wmpeer/wmpeer"), {QStringLiteral("--bus-dir"), busDir, QStringLiteral("--timeout"),
                                                  QStringLiteral("3000"), QStringLiteral("--wparam"), wparam,
                                                  QStringLiteral("--lparam"), lparam, message});
             if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000))

@@ -2,6 +2,7 @@
 // Test certificates made at run time: a CA, and PKCS#12 files of users it
 // signed (valid or expired) or of a foreign CA, each protected by a PIN.
 // Also a running local tax office on a spool folder of the test.
+#include <tests/support/testmain.h>
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -142,7 +143,7 @@ public:
     bool start(const QString& spool, const QString& ca, const QString& data)
     {
         m_p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_p.start(QStringLiteral(FINANZAMT_EXE), {QStringLiteral("--spool"), spool, QStringLiteral("--ca"), ca,
+        m_p.start(QuonTest::builtFile("tools/finanzamt/finanzamt"), {QStringLiteral("--spool"), spool, QStringLiteral("--ca"), ca,
                                                    QStringLiteral("--data"), data});
         if (!m_p.waitForStarted(30000))
             return false;

@@ -155,7 +155,7 @@ private slots:
     void officeAnswersHelp()
     {
         QProcess help;
-        help.start(QStringLiteral(FINANZAMT_EXE), {QStringLiteral("--help")});
+        help.start(QuonTest::builtFile("tools/finanzamt/finanzamt"), {QStringLiteral("--help")});
         QVERIFY(help.waitForFinished(60000));
         QCOMPARE(help.exitStatus(), QProcess::NormalExit);
         QCOMPARE(help.exitCode(), 0);

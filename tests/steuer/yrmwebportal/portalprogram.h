@@ -3,6 +3,7 @@
 // Run from the build's program folder it would count as a dependent program
 // of every quon process that other tests end meanwhile, and those would stop
 // to ask for it to be closed.
+#include <tests/support/testmain.h>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -13,7 +14,7 @@ inline QString portalProgramFolder(const QString& testFolder)
     QDir().mkpath(folder);
     const QString target = QDir(folder).filePath(QStringLiteral("YRMWebPortal"));
     QFile::remove(target);
-    if (!QFile::copy(QDir(QStringLiteral(YRMWEBPORTAL_DIR)).filePath(QStringLiteral("YRMWebPortal")), target))
+    if (!QFile::copy(QDir(QuonTest::builtFile("mainapp")).filePath(QStringLiteral("YRMWebPortal")), target))
         return QString();
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;

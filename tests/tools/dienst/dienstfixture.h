@@ -3,6 +3,7 @@
 // test names (salted hashes, never a clear password on disk), a test
 // certificate authority and a server certificate made with OpenSSL at run
 // time, and the service started on a free port of 127.0.0.1.
+#include <tests/support/testmain.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
@@ -129,7 +130,7 @@ public:
             args << QStringLiteral("--cert") << cert << QStringLiteral("--key") << key;
         args << extra;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(DIENST_EXE), args);
+        m_process.start(QuonTest::builtFile("tools/dienst/dienst"), args);
         if (!m_process.waitForStarted(30000))
             return false;
         static const QRegularExpression re(QStringLiteral("^dienst listening on https?://127\\.0\\.0\\.1:(\\d+)"));

@@ -455,7 +455,7 @@ private slots:
     {
         const QString password = QStringLiteral("Jörgs Paßwort");
         QProcess tool;
-        tool.start(QStringLiteral(DIENST_EXE), {QStringLiteral("--data"), m_data, QStringLiteral("--set-account"),
+        tool.start(QuonTest::builtFile("tools/dienst/dienst"), {QStringLiteral("--data"), m_data, QStringLiteral("--set-account"),
                                                 QStringLiteral("Jörg"), QStringLiteral("--account-id"),
                                                 QStringLiteral("1003"), QStringLiteral("--identity-status"),
                                                 QStringLiteral("4")});

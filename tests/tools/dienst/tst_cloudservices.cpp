@@ -534,7 +534,7 @@ private slots:
         const auto addReceipt = [this](const QStringList& extra, QString* said) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QStringLiteral(DIENST_EXE), QStringList{QStringLiteral("--data"), m_data} + extra);
+            p.start(QuonTest::builtFile("tools/dienst/dienst"), QStringList{QStringLiteral("--data"), m_data} + extra);
             if (!p.waitForFinished(60000))
                 return -1;
             *said = QString::fromUtf8(p.readAll());

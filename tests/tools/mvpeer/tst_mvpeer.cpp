@@ -52,7 +52,7 @@ class TestMvPeer : public QObject
     }
     void startPeer(QProcess& p, const QStringList& args)
     {
-        p.start(QStringLiteral(MVPEER_EXE), QStringList{QStringLiteral("--endpoint"), m_bus->endpoint(), QStringLiteral("--log"),
+        p.start(QuonTest::builtFile("tools/mvpeer/mvpeer"), QStringList{QStringLiteral("--endpoint"), m_bus->endpoint(), QStringLiteral("--log"),
                                                         logFile(), QStringLiteral("--wait-timeout"), QStringLiteral("3000")}
                                                 + args);
         QVERIFY(p.waitForStarted(5000));
@@ -153,7 +153,7 @@ private slots:
         QVERIFY(serveUntil([this] { return logged(QStringLiteral("send announce:")); }, peer));
         const QString endpoint = QStringLiteral("%1/%2.%3").arg(busDir(), QLatin1String(MvPeerBusName)).arg(peer.processId());
         QProcess stranger;
-        stranger.start(QStringLiteral(WMPEER_EXE), {QStringLiteral("--endpoint"), endpoint, QStringLiteral("--timeout"),
+        stranger.start(QuonTest::builtFile("tools/wmpeer/wmpeer"), {QStringLiteral("--endpoint"), endpoint, QStringLiteral("--timeout"),
                                                     QStringLiteral("3000"), QLatin1String(MvReadyMessage)});
         QVERIFY(stranger.waitForFinished(10000));
         QCOMPARE(QString::fromUtf8(stranger.readAllStandardOutput()).trimmed(), QStringLiteral("mv_waitfor_quon refused"));

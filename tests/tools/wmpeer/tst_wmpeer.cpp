@@ -49,7 +49,7 @@ class WmPeerTest : public QObject
     QStringList runPeer(const QStringList& args, const QList<PeerRole>& knownAs, int* exitCode)
     {
         QProcess p;
-        p.setProgram(QStringLiteral(WMPEER_EXE));
+        p.setProgram(QuonTest::builtFile("tools/wmpeer/wmpeer"));
         p.setArguments(QStringList{QStringLiteral("--wait-for-go"), QStringLiteral("--timeout"), QStringLiteral("3000"),
                                    QStringLiteral("--bus-dir"), m_tmp.filePath(QStringLiteral("bus"))}
                        + args);
@@ -115,7 +115,7 @@ private slots:
 
     void instanceQueryFromAnAcceptedInstance()
     {
-        m_bus->setInstanceExecutables({QStringLiteral(WMPEER_EXE)});
+        m_bus->setInstanceExecutables({QuonTest::builtFile("tools/wmpeer/wmpeer")});
         int rc = -2;
         const QStringList lines = runPeer({QString::fromLatin1(wmmsg::GetOtherInstanceHwnd)}, {}, &rc);
         QCOMPARE(rc, 0);
@@ -219,12 +219,12 @@ private slots:
     void peerFindsTheReceiverByName()
     {
         QProcess p;
-        p.start(QStringLiteral(WMPEER_EXE), {QStringLiteral("--bus-dir"), m_tmp.filePath(QStringLiteral("bus")), QStringLiteral("--list")});
+        p.start(QuonTest::builtFile("tools/wmpeer/wmpeer"), {QStringLiteral("--bus-dir"), m_tmp.filePath(QStringLiteral("bus")), QStringLiteral("--list")});
         QVERIFY(p.waitForFinished(5000));
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), m_bus->endpoint());
 
         QProcess none;
-        none.start(QStringLiteral(WMPEER_EXE), {QStringLiteral("--bus-dir"), m_tmp.filePath(QStringLiteral("bus")),
+        none.start(QuonTest::builtFile("tools/wmpeer/wmpeer"), {QStringLiteral("--bus-dir"), m_tmp.filePath(QStringLiteral("bus")),
                                                 QStringLiteral("--to"), QStringLiteral("niemand"), QStringLiteral("all")});
         QVERIFY(none.waitForFinished(5000));
         QCOMPARE(none.exitCode(), 2);
