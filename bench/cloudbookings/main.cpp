@@ -83,7 +83,9 @@ int main(int argc, char** argv)
 
     QProcess service;
     service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service.start(QStringLiteral(DIENST_EXE), {"--data", data});
+    // The build's service, found beside the benchmark's folder: no checkout's
+    // path compiled in.
+    service.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../tools/dienst/dienst"), {"--data", data});
     if (!service.waitForStarted(5000) || !service.waitForReadyRead(5000)) {
         out << "the service did not start\n";
         return 2;
