@@ -444,7 +444,8 @@ int main(int argc, char** argv)
             Sks0001_(&fresh).setBookingsFromCSV(read.account, made, first, second, third);
             storeTimes << t.cpu();
         }
-        std::printf("TMP items made %.0f, stored %.0f\n", median(makeTimes), median(storeTimes));
+        std::printf("the road before: making every item %.0f ms, storing the items made %.0f ms CPU median\n",
+                    median(makeTimes), median(storeTimes));
     }
     const double importMedian = median(importTimes), filedMedian = median(filedTimes);
     std::printf("first import (all new):  %7.0f ms CPU median = %.2f x the reading (target at most 2): %s\n",
