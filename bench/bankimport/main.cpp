@@ -9,12 +9,16 @@
 // keys equal to those made from each booking's texts and its bookings equal
 // to those libcsv's cutting and the codec's decoding give, the first import
 // into an empty case at most twice the reading, the import again under
-// 2 s adding nothing; the case the program's road fills holds the very
-// bookings, categories included, of the road before it (every booking made
-// into an item first, the list categorised, the items stored). The reader cuts the rows from the file's bytes,
-// decodes each field once, keys each booking from its decoded
-// fields, keeps its texts decoded (counterparts and IBANs shared among the
-// bookings) and makes its id when the table takes it.
+// 2 s adding nothing. Both imports take the program's road (the booking
+// plug-in's store of the reading: each booking made into an item, its id
+// included, as the table takes it), the categorisation it does on the way
+// timed apart; the case that road fills holds the very bookings, categories
+// included, of the road before it (every booking made into an item first,
+// the list categorised, the items stored), and every id is the one Qt's
+// SHA-1 gives over the booking's key text. The reader cuts the rows from
+// the file's bytes, decodes each field once, keys each booking from its
+// decoded fields and keeps its texts decoded (counterparts and IBANs shared
+// among the bookings).
 // Arguments: the number of bookings (100000), "lesen" for the reading only,
 // "speicher" for the memory of one import only: the file written, then read
 // from disk and imported into an empty case in a fresh process by the
