@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -1394,18 +1395,52 @@ QStringList CsvBooking::getPurpose() const
 
 BoxItem CsvBooking::boxItem(const BookingAccount& account) const
 {
-    // "csv-" and the first 20 hex digits of the SHA-1 of the key and "#n".
-    const QByteArray key = (bookingKey(account.getID(), getDate(), this->key.cents, person, purpose)
-                            + QLatin1Char('#') + QString::number(occurrence))
-                               .toUtf8();
+    // "csv-" and the first 20 hex digits of the SHA-1 of the key's UTF-8
+    // and "#n", the bytes written straight into one buffer (as
+    // bookingKey(...).toUtf8() gives them, without its texts made on the way).
+    std::string key;
+    key.reserve(size_t(account.getID().size() + person.size() + purpose.size()) * 3 + 48);
+    appendUtf8(key, account.getID(), false);
+    key += '\x1f';
+    const QDate date = getDate();
+    if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
+        // "yyyy-MM-dd", as Qt::ISODate writes the years 0 to 9999
+        char iso[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
+        const auto digits = [&iso](int at, int value, int count) {
+            for (int i = at + count - 1; i >= at; --i, value /= 10)
+                iso[i] = char('0' + value % 10);
+        };
+        digits(0, date.year(), 4);
+        digits(5, date.month(), 2);
+        digits(8, date.day(), 2);
+        key.append(iso, sizeof iso);
+    } else if (date.isValid()) {
+        appendUtf8(key, date.toString(Qt::ISODate), false);
+    }
+    key += '\x1f';
+    char number[24];
+    key.append(number, size_t(std::to_chars(number, number + sizeof number, this->key.cents).ptr - number));
+    key += '\x1f';
+    appendUtf8(key, person, true);
+    key += '\x1f';
+    appendUtf8(key, purpose, true);
+    key += '#';
+    key.append(number, size_t(std::to_chars(number, number + sizeof number, occurrence).ptr - number));
     sha1_ctx sha1;
     uint8_t hash[SHA1_DIGEST_SIZE];
     sha1_init(&sha1);
-    sha1_update(&sha1, size_t(key.size()), reinterpret_cast<const uint8_t*>(key.constData()));
+    sha1_update(&sha1, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
     sha1_digest(&sha1, sizeof hash, hash);
     // made in one piece: the id stays in the case, without spare room
-    const QString id =
-        QString::fromLatin1(QByteArrayLiteral("csv-") + QByteArray(reinterpret_cast<const char*>(hash), 10).toHex());
+    QString id(24, Qt::Uninitialized);
+    QChar* out = id.data();
+    for (const char c : {'c', 's', 'v', '-'})
+        *out++ = QLatin1Char(c);
+    static const char hex[] = "0123456789abcdef";
+    for (int i = 0; i < 10; ++i) {
+        *out++ = QLatin1Char(hex[hash[i] >> 4]);
+        *out++ = QLatin1Char(hex[hash[i] & 15]);
+    }
 
     BoxItem item(BoxItem::TypeBooking, id);
     item.setSource(BookingSource::Local);
