@@ -275,23 +275,27 @@ void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
     bool blank = false; // the last character written is such a space
     for (; i < n; ++i) {
 #ifdef __SSE2__
-        // eight characters of ASCII at once, none a control, no two spaces
-        // side by side
+        // eight characters at once, each load taken as far as its first
+        // control or character beyond ASCII, or with simplify its first
+        // space after a space (the bytes are written whole: there is room)
         while (i + 8 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i outside =
-                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)));
-            if (_mm_movemask_epi8(outside) != 0)
-                break;
-            if (simplify) {
-                const uint spaces = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x20))));
-                if ((spaces & (spaces >> 2)) != 0 || (blank && (spaces & 1)))
-                    break;
-                blank = (spaces >> 14) != 0;
-            }
             _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
-            o += 8;
-            i += 8;
+            // two bits a character
+            uint stop = uint(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)))));
+            uint spaces = 0;
+            if (simplify) {
+                spaces = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x20))));
+                stop |= spaces & ((spaces << 2) | (blank ? 3u : 0u));
+            }
+            const int taken = stop == 0 ? 8 : __builtin_ctz(stop) / 2;
+            if (taken > 0)
+                blank = (spaces >> (2 * taken - 1)) & 1;
+            o += taken;
+            i += taken;
+            if (stop != 0)
+                break;
         }
         if (i == n)
             break;
@@ -533,41 +537,30 @@ int decodeInto(const char* bytes, int len, bool utf8, QChar* out)
     const auto* p = reinterpret_cast<const uchar*>(bytes);
     const uchar* const end = p + len;
     QChar* o = out;
-    // eight bytes of ASCII at once, as they are in both encodings
-    const auto ascii8 = [&] {
+    // The ASCII from p on, as it is in both encodings: sixteen bytes at a
+    // time, each load taken as far as its first byte beyond ASCII (the
+    // characters are written whole: there is room, a byte gives at most one).
+    const auto ascii = [&] {
 #ifdef __SSE2__
         while (end - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(v) != 0)
-                return;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
-            o += 16;
-            p += 16;
+            const int others = _mm_movemask_epi8(v);
+            const int n = others == 0 ? 16 : __builtin_ctz(uint(others));
+            o += n;
+            p += n;
+            if (others != 0)
+                return;
         }
 #endif
-        while (end - p >= 8) {
-#ifdef __SSE2__
-            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-            if ((_mm_movemask_epi8(v) & 0xFF) != 0)
-                return;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-#else
-            quint64 eight;
-            std::memcpy(&eight, p, sizeof eight);
-            if ((eight & 0x8080808080808080ull) != 0)
-                return;
-            for (int k = 0; k < 8; ++k)
-                o[k] = QChar(ushort(p[k]));
-#endif
-            o += 8;
-            p += 8;
-        }
+        while (p < end && *p < 0x80)
+            *o++ = QChar(ushort(*p++));
     };
     if (!utf8) {
         const QChar* table = windows1252Table().constData();
         while (p < end) {
-            ascii8();
+            ascii();
             if (p < end)
                 *o++ = table[*p++];
         }
@@ -577,7 +570,7 @@ int decodeInto(const char* bytes, int len, bool utf8, QChar* out)
     if (len >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
         p += 3;
     while (p < end) {
-        ascii8();
+        ascii();
         if (p == end)
             break;
         const uchar c = *p;
@@ -629,61 +622,75 @@ bool isAscii(QStringView text)
     return true;
 }
 
+// Whether two texts hold the same characters.
+bool sameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
 // Equal texts kept once: a file names few counterparts and IBANs, each on
 // many rows. A text is looked up as the reader holds it (open addressing
-// on its hash) and copied only when it is new.
+// on its hash) and copied only when it is new, with its UTF-8 for the keys.
 class SharedTexts
 {
 public:
-    QString shared(QStringView text)
+    struct Text {
+        QString text; // null: an empty text (or, in a slot, a free one)
+        std::string utf8;
+    };
+    // The kept text equal to text; the reference holds until the next call.
+    const Text& shared(QStringView text)
     {
+        static const Text empty;
         if (text.isEmpty())
-            return QString();
+            return empty;
         // the text of the row before, as often
-        if (m_last.size() == text.size() && QStringView(m_last).compare(text) == 0)
-            return m_last;
+        if (m_last < m_slots.size() && sameText(m_slots[m_last].kept.text, text))
+            return m_slots[m_last].kept;
         m_last = find(text);
-        return m_last;
+        return m_slots[m_last].kept;
     }
 
 private:
-    QString find(QStringView text)
+    struct Slot {
+        uint hash = 0;
+        Text kept;
+    };
+    size_t find(QStringView text)
     {
         if (m_used * 2 >= m_slots.size())
             grow();
         const uint hash = qHash(text);
         for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
             Slot& s = m_slots[i];
-            if (s.text.isNull()) {
+            if (s.kept.text.isNull()) {
                 s.hash = hash;
-                s.text = text.toString();
+                s.kept.text = text.toString();
+                appendUtf8(s.kept.utf8, s.kept.text, false);
                 ++m_used;
-                return s.text;
+                return i;
             }
-            if (s.hash == hash && QStringView(s.text).compare(text) == 0)
-                return s.text;
+            if (s.hash == hash && sameText(s.kept.text, text))
+                return i;
         }
     }
-    struct Slot {
-        uint hash = 0;
-        QString text; // null: free
-    };
     void grow()
     {
         std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
         old.swap(m_slots);
         for (Slot& s : old) {
-            if (s.text.isNull())
+            if (s.kept.text.isNull())
                 continue;
             size_t i = s.hash & (m_slots.size() - 1);
-            while (!m_slots[i].text.isNull())
+            while (!m_slots[i].kept.text.isNull())
                 i = (i + 1) & (m_slots.size() - 1);
             m_slots[i] = std::move(s);
         }
+        m_last = m_slots.size(); // none
     }
     std::vector<Slot> m_slots;
     size_t m_used = 0;
-    QString m_last;
+    size_t m_last = 0; // the slot handed out last; none while beyond the slots
 };
 
 // The rows are checked as they are cut.
@@ -757,6 +764,12 @@ struct TableReader {
             charsUsed += n;
         }
         return QStringView(chars.data() + d.offset, d.size);
+    }
+    // Whether two columns hold the same bytes, blanks around them dropped.
+    bool sameBytes(int column, int other) const
+    {
+        const CsvRows::Span a = rows.trimmed(column), b = rows.trimmed(other);
+        return a.size == b.size && std::memcmp(a.data, b.data, size_t(a.size)) == 0;
     }
     // Whether the column holds nothing but blanks. Only a field of blanks
     // outside ASCII (a no-break space) is decoded to tell.
@@ -833,8 +846,9 @@ struct TableReader {
 
     // The booking's key digest, as bookingKeyDigest makes it, with its bytes
     // written straight into one buffer: the account, the date, the amount,
-    // the counterpart (simplified already) and the text, 0x1F between them.
-    BookingKeyDigest keyOf(QStringView day, const QDate& date, qint64 cents, const QString& person,
+    // the counterpart (simplified, its UTF-8 kept with it) and the text, 0x1F
+    // between them.
+    BookingKeyDigest keyOf(QStringView day, const QDate& date, qint64 cents, const std::string& personUtf8,
                            const QString& purpose)
     {
         const QString& account = result->account.getID();
@@ -869,7 +883,7 @@ struct TableReader {
             *--p = '-';
         key.append(p, size_t(end - p));
         key += '\x1f';
-        appendUtf8(key, person, false); // simplified already
+        key += personUtf8; // simplified already
         key += '\x1f';
         appendUtf8(key, purpose, true);
         BookingKeyDigest d;
@@ -972,9 +986,9 @@ struct TableReader {
             return;
         }
         QDate valuta;
-        // (most rows name the booking day again: read once)
-        if (map.valuta >= 0 && rows.trimmed(map.valuta).size > 0 && text(map.valuta).compare(day) != 0
-            && !parseDateText(text(map.valuta), valuta)) {
+        // (most rows name the booking day again, byte for byte: read once)
+        if (map.valuta >= 0 && rows.trimmed(map.valuta).size > 0 && !sameBytes(map.valuta, map.buchungstag)
+            && !sameText(text(map.valuta), day) && !parseDateText(text(map.valuta), valuta)) {
             fail(QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
                      .arg(line())
                      .arg(text(map.valuta).toString()));
@@ -1035,16 +1049,17 @@ struct TableReader {
         QStringView person = map.zahler >= 0 && cents > 0 ? text(map.zahler) : QStringView();
         if (person.isEmpty())
             person = text(map.empfaenger);
-        booking.person = people.shared(simplified(person));
+        const SharedTexts::Text* personText = &people.shared(simplified(person));
+        booking.person = personText->text;
         QStringView iban = withoutSpaces(text(map.iban));
         if (iban.isEmpty() && map.kontonummer >= 0) {
             const QString number = withoutSpaces(text(map.kontonummer)).toString();
             QString fromNumber = map.blz >= 0 ? germanIban(text(map.blz).toString(), number) : QString();
             if (fromNumber.isEmpty() && KLT_Validate::isIbanValid(number))
                 fromNumber = number.toUpper();
-            booking.iban = ibans.shared(fromNumber);
+            booking.iban = ibans.shared(fromNumber).text;
         } else {
-            booking.iban = ibans.shared(iban);
+            booking.iban = ibans.shared(iban).text;
         }
         const QStringView purpose = map.verwendungszweck >= 0 ? text(map.verwendungszweck) : text(map.buchungstext);
         if (!purpose.isEmpty())
@@ -1056,11 +1071,12 @@ struct TableReader {
                 QRegularExpression::DotMatchesEverythingOption);
             const QRegularExpressionMatch m = both.match(booking.purpose);
             if (m.hasMatch()) {
-                booking.person = people.shared(m.captured(1).simplified());
+                personText = &people.shared(m.captured(1).simplified());
+                booking.person = personText->text;
                 booking.purpose = m.captured(2).trimmed();
             }
         }
-        booking.key = keyOf(day, date, cents, booking.person, booking.purpose);
+        booking.key = keyOf(day, date, cents, personText->utf8, booking.purpose);
         result->bookings.append(std::move(booking));
     }
 };
