@@ -73,6 +73,43 @@ bool undefinedIn1252(unsigned char c)
     return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
+// The first of the bytes Windows-1252 leaves without a character, or end.
+const char* firstUndefinedIn1252(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    // sixteen bytes at a time, each compared with the five
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is('\x81'), is('\x8D')),
+                                                         _mm_or_si128(_mm_or_si128(is('\x8F'), is('\x90')), is('\x9D'))));
+        if (found != 0)
+            return p + __builtin_ctz(uint(found));
+    }
+#endif
+    for (; p != end; ++p)
+        if (undefinedIn1252(uchar(*p)))
+            return p;
+    return end;
+}
+
+// The line feeds among the bytes.
+int lineFeeds(const char* p, const char* end)
+{
+    int count = 0;
+#ifdef __SSE2__
+    // sixteen bytes at a time; the bits counted only where there are some
+    // (a call without the processor's count instruction)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const uint found = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        if (found != 0)
+            count += __builtin_popcount(found);
+    }
+#endif
+    return count + int(std::count(p, end, '\n'));
+}
+
 // Whether the bytes are well-formed UTF-8: no overlong forms, no
 // surrogates, nothing above U+10FFFF.
 bool isValidUtf8(const char* data, int size)
@@ -130,16 +167,7 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
         return true;
     }
     encoding = QStringLiteral("Windows-1252");
-    // eight bytes of ASCII passed at once
-    const char* undefined = data.cbegin();
-    for (; undefined != data.cend(); ++undefined) {
-        quint64 eight;
-        while (data.cend() - undefined >= 8
-               && (std::memcpy(&eight, undefined, sizeof eight), (eight & 0x8080808080808080ull) == 0))
-            undefined += 8;
-        if (undefined == data.cend() || undefinedIn1252(uchar(*undefined)))
-            break;
-    }
+    const char* const undefined = firstUndefinedIn1252(data.cbegin(), data.cend());
     if (undefined != data.cend()) {
         const int line = 1 + int(std::count(data.cbegin(), undefined, '\n'));
         error = QStringLiteral("Die Datei ist weder UTF-8 noch Windows-1252: Zeile %1 enthält das Byte 0x%2, "
@@ -252,10 +280,11 @@ inline bool isBlank(QChar ch)
     return (blankBits[c >> 3] >> (c & 7)) & 1;
 }
 
-// Appends the UTF-8 of the characters to out, as QString::toUtf8 gives it;
-// with simplify, of their text as QString::simplified leaves it (blanks
-// around dropped, every run of blanks inside one space).
-void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
+// Writes the UTF-8 of the characters from o on, as QString::toUtf8 gives
+// it; with simplify, of their text as QString::simplified leaves it (blanks
+// around dropped, every run of blanks inside one space). Takes at most
+// three bytes a character (a pair of two takes four); answers the end.
+char* writeUtf8(char* o, const QChar* p, int n, bool simplify)
 {
     int i = 0;
     if (simplify) {
@@ -264,12 +293,6 @@ void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
         while (n > i && isBlank(p[n - 1]))
             --n;
     }
-    // room for three bytes a character (a pair of two takes four), cut to
-    // what was written
-    const size_t start = out.size();
-    out.resize(start + size_t(n - i) * 3);
-    char* const first = &out[0];
-    char* o = first + start;
     // With simplify the text's ends are no blanks: a run of blanks inside
     // it becomes one space where it starts.
     bool blank = false; // the last character written is such a space
@@ -325,12 +348,15 @@ void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
             i += len - 1;
         }
     }
-    out.resize(size_t(o - first));
+    return o;
 }
 
-void appendUtf8(std::string& out, const QString& text, bool simplify)
+// The UTF-8 of the text, as QString::toUtf8 gives it.
+std::string utf8Of(const QString& text)
 {
-    appendUtf8(out, text.constData(), text.size(), simplify);
+    std::string utf8(size_t(text.size()) * 3, '\0');
+    utf8.resize(size_t(writeUtf8(&utf8[0], text.constData(), text.size(), false) - utf8.data()));
+    return utf8;
 }
 
 // The rows of a file, cut from its bytes as the banks write CSV: ";"
@@ -378,7 +404,7 @@ public:
     // are counted when it is asked for.
     int rowLine() const
     {
-        m_line += int(std::count(m_counted, m_rowStart, '\n'));
+        m_line += lineFeeds(m_counted, m_rowStart);
         m_counted = m_rowStart;
         return m_line;
     }
@@ -666,7 +692,7 @@ private:
             if (s.kept.text.isNull()) {
                 s.hash = hash;
                 s.kept.text = text.toString();
-                appendUtf8(s.kept.utf8, s.kept.text, false);
+                s.kept.utf8 = utf8Of(s.kept.text);
                 ++m_used;
                 return i;
             }
@@ -797,7 +823,7 @@ struct TableReader {
     QString keyAccount, normalisedAccountOf;
     std::string keyAccountUtf8;
     QString normalisedAccountText;
-    std::string key; // the key being hashed, its room kept from row to row
+    std::string key; // the room of the key being hashed, kept from row to row
     QString scratch; // a text being made, its room kept from row to row
 
     const QString& normalisedAccount()
@@ -854,43 +880,56 @@ struct TableReader {
         const QString& account = result->account.getID();
         if (keyAccount != account || keyAccount.isNull()) {
             keyAccount = account.isNull() ? QStringLiteral("") : account;
-            keyAccountUtf8.clear();
-            appendUtf8(keyAccountUtf8, account, false);
+            keyAccountUtf8 = utf8Of(account);
         }
-        key = keyAccountUtf8;
-        key += '\x1f';
+        // The date in ISO form: from the digits of "TT.MM.JJJJ" read as a
+        // date (ASCII), else as QDate writes it (a year of four digits).
+        char iso[10] = {};
+        int isoSize = 0;
         if (day.size() == 10) {
-            // "TT.MM.JJJJ" read as a date: its ISO form from the same digits.
-            // (digits: ASCII)
             const QChar* d = day.data();
-            const char iso[10] = {char(d[6].unicode()), char(d[7].unicode()), char(d[8].unicode()),
-                                  char(d[9].unicode()), '-', char(d[3].unicode()), char(d[4].unicode()), '-',
-                                  char(d[0].unicode()), char(d[1].unicode())};
-            key.append(iso, sizeof iso);
+            const char digits[10] = {char(d[6].unicode()), char(d[7].unicode()), char(d[8].unicode()),
+                                     char(d[9].unicode()), '-', char(d[3].unicode()), char(d[4].unicode()), '-',
+                                     char(d[0].unicode()), char(d[1].unicode())};
+            std::copy(digits, digits + 10, iso);
+            isoSize = 10;
         } else if (date.isValid()) {
-            appendUtf8(key, date.toString(Qt::ISODate), false);
+            const QByteArray text = date.toString(Qt::ISODate).toLatin1();
+            isoSize = std::min(int(text.size()), 10);
+            std::copy(text.constData(), text.constData() + isoSize, iso);
         }
-        key += '\x1f';
-        char digits[24];
-        char* end = digits + sizeof digits;
-        char* p = end;
+        char amount[24];
+        char* const amountEnd = amount + sizeof amount;
+        char* amountStart = amountEnd;
         quint64 u = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
         do {
-            *--p = char('0' + u % 10);
+            *--amountStart = char('0' + u % 10);
             u /= 10;
         } while (u != 0);
         if (cents < 0)
-            *--p = '-';
-        key.append(p, size_t(end - p));
-        key += '\x1f';
-        key += personUtf8; // simplified already
-        key += '\x1f';
-        appendUtf8(key, purpose, true);
+            *--amountStart = '-';
+
+        // the room for the longest key of these parts, kept from row to row
+        const size_t room = keyAccountUtf8.size() + 10 + sizeof amount + personUtf8.size()
+                            + size_t(purpose.size()) * 3 + 4;
+        if (key.size() < room)
+            key.resize(room * 2);
+        char* const start = &key[0];
+        char* o = std::copy(keyAccountUtf8.begin(), keyAccountUtf8.end(), start);
+        *o++ = '\x1f';
+        o = std::copy(iso, iso + isoSize, o);
+        *o++ = '\x1f';
+        o = std::copy(amountStart, amountEnd, o);
+        *o++ = '\x1f';
+        o = std::copy(personUtf8.begin(), personUtf8.end(), o); // simplified already
+        *o++ = '\x1f';
+        o = writeUtf8(o, purpose.constData(), purpose.size(), true);
+        const size_t size = size_t(o - start);
         BookingKeyDigest d;
-        d.hash = std::hash<std::string_view>()(std::string_view(key.data(), key.size()));
+        d.hash = std::hash<std::string_view>()(std::string_view(start, size));
         d.cents = cents;
         d.day = date.isValid() ? qint32(date.toJulianDay()) : 0;
-        d.length = quint32(key.size());
+        d.length = quint32(size);
         return d;
     }
 
@@ -1186,9 +1225,11 @@ bool parseAmountText(QStringView input, qint64& cents)
     // "[+-] digits with "." groups of three or plain digits, then "," and one
     // or two decimals; a trailing "€" or "EUR" and blanks around are allowed.
     QStringView text = input.trimmed();
-    if (text.endsWith(QChar(0x20AC)))
+    // (most amounts end in a digit: looked at the last character first)
+    const QChar last = text.isEmpty() ? QChar() : text.back();
+    if (last == QChar(0x20AC))
         text = text.chopped(1).trimmed();
-    else if (text.endsWith(QLatin1String("EUR")))
+    else if (last == QLatin1Char('R') && text.endsWith(QLatin1String("EUR")))
         text = text.chopped(3).trimmed();
     int i = 0;
     const int n = int(text.size());
@@ -1332,11 +1373,7 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     reader.givenMap = givenMap;
     reader.result = &result;
     // a booking a line at most: the room for them taken once
-    int lines = 1;
-    for (const char *p = input.constData() + bom, *end = input.constData() + input.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
-        ++lines;
-    result.bookings.reserve(lines);
+    result.bookings.reserve(1 + lineFeeds(input.constData() + bom, input.constData() + input.size()));
 
     const QString syntax = parseCsv(input.constData() + bom, size, reader, progress);
     if (reader.stopped) // a bad row, before any later syntax error
