@@ -235,6 +235,7 @@ bool isAsciiBlank(char c)
 }
 
 // See BankCsvReader::parseAmount and parseDate.
+// See BankCsvReader::parseAmount and parseDate; the text trimmed already.
 bool parseAmountText(QStringView text, qint64& cents);
 bool parseDateText(QStringView text, QDate& date);
 
@@ -359,6 +360,23 @@ std::string utf8Of(const QString& text)
     return utf8;
 }
 
+// The first quote from p on, or end. Sixteen bytes looked at a time: the
+// fields are short, a call of memchr for each costs more.
+const char* findQuote(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        if (found != 0)
+            return p + __builtin_ctz(uint(found));
+    }
+#endif
+    while (p != end && *p != '"')
+        ++p;
+    return p;
+}
+
 // The rows of a file, cut from its bytes as the banks write CSV: ";"
 // between fields; a field in quotes may hold ";", line breaks and doubled
 // quotes; blanks and tabs around a field outside its quotes are dropped; a
@@ -443,8 +461,8 @@ public:
                 const int arenaStart = int(m_arena.size());
                 bool doubled = false;
                 for (;;) {
-                    const auto* q = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-                    if (!q) {
+                    const char* const q = findQuote(p, end);
+                    if (q == end) {
                         m_error = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.")
                                       .arg(rowLine());
                         return stop(end);
@@ -824,7 +842,14 @@ struct TableReader {
     std::string keyAccountUtf8;
     QString normalisedAccountText;
     std::string key; // the room of the key being hashed, kept from row to row
-    QString scratch; // a text being made, its room kept from row to row
+    std::vector<QChar> scratch; // a text being made, its room kept from row to row
+
+    QChar* scratchFor(qsizetype size)
+    {
+        if (scratch.size() < size_t(size))
+            scratch.resize(size_t(size) * 2);
+        return scratch.data();
+    }
 
     const QString& normalisedAccount()
     {
@@ -838,8 +863,7 @@ struct TableReader {
     // The text simplified (as QString::simplified), in scratch.
     QStringView simplified(QStringView text)
     {
-        scratch.resize(int(text.size()));
-        QChar* out = scratch.data();
+        QChar* const out = scratchFor(text.size());
         QChar* o = out;
         const QChar* p = text.begin();
         const QChar* const end = text.end();
@@ -859,10 +883,9 @@ struct TableReader {
     // The text without its spaces (U+0020), in scratch.
     QStringView withoutSpaces(QStringView text)
     {
-        if (text.indexOf(QLatin1Char(' ')) < 0)
+        if (std::find(text.begin(), text.end(), QLatin1Char(' ')) == text.end())
             return text;
-        scratch.resize(int(text.size()));
-        QChar* out = scratch.data();
+        QChar* const out = scratchFor(text.size());
         QChar* o = out;
         for (const QChar c : text)
             if (c != QLatin1Char(' '))
@@ -1210,21 +1233,20 @@ bool BankCsvReader::decode(const QByteArray& bytes, QString& text, QString& enco
 
 bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
 {
-    return parseAmountText(input, cents);
+    return parseAmountText(QStringView(input).trimmed(), cents);
 }
 
 bool BankCsvReader::parseDate(const QString& input, QDate& date)
 {
-    return parseDateText(input, date);
+    return parseDateText(QStringView(input).trimmed(), date);
 }
 
 namespace {
 
-bool parseAmountText(QStringView input, qint64& cents)
+bool parseAmountText(QStringView text, qint64& cents)
 {
     // "[+-] digits with "." groups of three or plain digits, then "," and one
     // or two decimals; a trailing "€" or "EUR" and blanks around are allowed.
-    QStringView text = input.trimmed();
     // (most amounts end in a digit: looked at the last character first)
     const QChar last = text.isEmpty() ? QChar() : text.back();
     if (last == QChar(0x20AC))
@@ -1281,23 +1303,26 @@ bool parseAmountText(QStringView input, qint64& cents)
     return true;
 }
 
-bool parseDateText(QStringView input, QDate& date)
+bool parseDateText(QStringView text, QDate& date)
 {
-    const QStringView text = input.trimmed();
     if ((text.size() != 10 && text.size() != 8) || text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.'))
         return false;
-    int parts[3] = {0, 0, 0};
-    const int from[3] = {0, 3, 6};
-    const int len[3] = {2, 2, int(text.size()) - 6};
-    for (int p = 0; p < 3; ++p)
-        for (int j = from[p]; j < from[p] + len[p]; ++j) {
+    // the number of the digits from..to (ASCII only), -1 for anything else
+    const auto number = [text](int from, int to) {
+        int value = 0;
+        for (int j = from; j < to; ++j) {
             const ushort c = text[j].unicode();
             if (c < '0' || c > '9')
-                return false;
-            parts[p] = parts[p] * 10 + (c - '0');
+                return -1;
+            value = value * 10 + (c - '0');
         }
+        return value;
+    };
+    const int day = number(0, 2), month = number(3, 5), year = number(6, int(text.size()));
+    if (day < 0 || month < 0 || year < 0)
+        return false;
     // "24" of "31.12.24" is 2024: bank statements are of this century
-    date = QDate(len[2] == 2 ? 2000 + parts[2] : parts[2], parts[1], parts[0]);
+    date = QDate(text.size() == 8 ? 2000 + year : year, month, day);
     return date.isValid();
 }
 
