@@ -117,6 +117,13 @@ bool isValidUtf8(const char* data, int size)
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* const end = p + size;
     while (p < end) {
+#ifdef __SSE2__
+        // ASCII passed sixteen bytes at a time
+        while (end - p >= 16 && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0)
+            p += 16;
+        if (p == end)
+            break;
+#endif
         if (*p < 0x80) {
             ++p;
             continue;
