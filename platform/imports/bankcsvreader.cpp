@@ -81,8 +81,9 @@ const char* firstUndefinedIn1252(const char* p, const char* end)
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
-        const int found = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is('\x81'), is('\x8D')),
-                                                         _mm_or_si128(_mm_or_si128(is('\x8F'), is('\x90')), is('\x9D'))));
+        const __m128i any = _mm_or_si128(_mm_or_si128(is('\x81'), is('\x8D')),
+                                         _mm_or_si128(_mm_or_si128(is('\x8F'), is('\x90')), is('\x9D')));
+        const int found = _mm_movemask_epi8(any);
         if (found != 0)
             return p + __builtin_ctz(uint(found));
     }
@@ -241,7 +242,6 @@ bool isAsciiBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// See BankCsvReader::parseAmount and parseDate.
 // See BankCsvReader::parseAmount and parseDate; the text trimmed already.
 bool parseAmountText(QStringView text, qint64& cents);
 bool parseDateText(QStringView text, QDate& date);
