@@ -13,6 +13,9 @@
 // decodes each field once, keys each booking from its decoded
 // fields, keeps its texts decoded (counterparts and IBANs shared among the
 // bookings) and makes its id when the table takes it.
+// The same file written in UTF-8 is read too, against a line pass decoding
+// UTF-8 (no target of its own), its bookings equal to those of the
+// Windows-1252 file.
 // Arguments: the number of bookings (100000), "lesen" for the reading only,
 // "speicher" for the memory of one import only: the file written, then read
 // from disk (the reading given back once its box items are made, as the
