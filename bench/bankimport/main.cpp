@@ -19,6 +19,9 @@
 // the file's bytes, decodes each field once, keys each booking from its
 // decoded fields and keeps its texts decoded (counterparts and IBANs shared
 // among the bookings).
+// The same file written in UTF-8 is read too, against a line pass decoding
+// UTF-8 (no target of its own), its bookings equal to those of the
+// Windows-1252 file.
 // Arguments: the number of bookings (100000), "lesen" for the reading only,
 // "speicher" for the memory of one import only: the file written, then read
 // from disk and imported into an empty case in a fresh process by the
@@ -345,39 +348,46 @@ int main(int argc, char** argv)
     // later rounds reuse what the round before gave back, as a program that
     // runs for a while does. The targets are checked on each side's median.
     Clock t;
+    // The rounds over one file: its lines through QTextStream in the file's
+    // encoding, then the reader's reading of it (false when it fails).
+    const auto readRounds = [&t](const QByteArray& file, const char* codec, KLT::BankCsvResult& read,
+                                 QVector<double>& plainTimes, QVector<double>& readerTimes) {
+        for (int round = 1; round <= Rounds; ++round) {
+            t.restart();
+            int lines = 0;
+            {
+                QTextStream in(file);
+                in.setCodec(codec);
+                QString line;
+                while (in.readLineInto(&line))
+                    ++lines;
+            }
+            const qint64 plainWall = t.wall.elapsed();
+            const double plain = t.cpu();
+
+            read = KLT::BankCsvResult();
+            t.restart();
+            read = KLT::BankCsvReader::read(file);
+            const qint64 readerWall = t.wall.elapsed();
+            const double reader = t.cpu();
+            if (!read.ok()) {
+                std::printf("read failed: %s\n", qPrintable(read.error));
+                return false;
+            }
+            std::printf("round %d\n", round);
+            std::printf("  QTextStream lines:     %7lld  %7.1f  (%d lines)\n", plainWall, plain, lines);
+            std::printf("  read, check, key:      %7lld  %7.1f  (%d bookings, %.2f x the lines by CPU time)\n",
+                        readerWall, reader, int(read.bookings.size()), plain > 0 ? reader / plain : 0.0);
+            plainTimes << plain;
+            readerTimes << reader;
+        }
+        return true;
+    };
     KLT::BankCsvResult read;
     QVector<double> plainTimes, readerTimes;
-    int lines = 0;
     std::printf("                          wall ms   CPU ms\n");
-    for (int round = 1; round <= Rounds; ++round) {
-        t.restart();
-        lines = 0;
-        {
-            QTextStream in(bytes);
-            in.setCodec("Windows-1252");
-            QString line;
-            while (in.readLineInto(&line))
-                ++lines;
-        }
-        const qint64 plainWall = t.wall.elapsed();
-        const double plain = t.cpu();
-
-        read = KLT::BankCsvResult();
-        t.restart();
-        read = KLT::BankCsvReader::read(bytes);
-        const qint64 readerWall = t.wall.elapsed();
-        const double reader = t.cpu();
-        if (!read.ok()) {
-            std::printf("read failed: %s\n", qPrintable(read.error));
-            return 1;
-        }
-        std::printf("round %d\n", round);
-        std::printf("  QTextStream lines:     %7lld  %7.0f  (%d lines)\n", plainWall, plain, lines);
-        std::printf("  read, check, key:      %7lld  %7.0f  (%d bookings, %.1f x the lines by CPU time)\n", readerWall,
-                    reader, int(read.bookings.size()), plain > 0 ? reader / plain : 0.0);
-        plainTimes << plain;
-        readerTimes << reader;
-    }
+    if (!readRounds(bytes, "Windows-1252", read, plainTimes, readerTimes))
+        return 1;
     const auto median = [](QVector<double> v) {
         std::sort(v.begin(), v.end());
         return v.at(v.size() / 2);
@@ -391,13 +401,40 @@ int main(int argc, char** argv)
             ++keysDiffer;
     const int bookingsDiffer = differFromLibcsv(bytes, read);
     const bool readingMet = readerMedian <= 3 * plainMedian && keysDiffer == 0 && bookingsDiffer == 0;
-    std::printf("medians: lines %.0f ms, reader %.0f ms CPU = %.2f x the lines (target at most 3): %s; keys as made "
+    std::printf("medians: lines %.1f ms, reader %.1f ms CPU = %.2f x the lines (target at most 3): %s; keys as made "
                 "from the texts: %s; bookings as libcsv's fields give them: %s\n",
                 plainMedian, readerMedian, plainMedian > 0 ? readerMedian / plainMedian : 0.0,
                 readingMet ? "met" : "MISSED", keysDiffer == 0 ? "all" : qPrintable(QString::number(keysDiffer) + " differ"),
                 bookingsDiffer == 0 ? "all" : qPrintable(QString::number(bookingsDiffer) + " differ"));
     if (keysDiffer != 0 || bookingsDiffer != 0)
         return 1;
+
+    // The same file in UTF-8, as many banks export it, against a line pass
+    // decoding UTF-8 (no target of its own): its bookings are those of the
+    // Windows-1252 file.
+    {
+        const QByteArray utf8 = QTextCodec::codecForName("Windows-1252")->toUnicode(bytes).toUtf8();
+        KLT::BankCsvResult readUtf8;
+        QVector<double> plainUtf8, readerUtf8;
+        std::printf("the same file in UTF-8 (%.1f MB)\n", utf8.size() / 1048576.0);
+        if (!readRounds(utf8, "UTF-8", readUtf8, plainUtf8, readerUtf8))
+            return 1;
+        int differ = qAbs(readUtf8.bookings.size() - read.bookings.size());
+        for (int i = 0; i < std::min(readUtf8.bookings.size(), read.bookings.size()); ++i) {
+            const KLT::CsvBooking &a = read.bookings.at(i), &b = readUtf8.bookings.at(i);
+            differ += a.key == b.key && a.occurrence == b.occurrence && a.person == b.person && a.iban == b.iban
+                              && a.purpose == b.purpose
+                          ? 0
+                          : 1;
+        }
+        const double plain = median(plainUtf8), reader = median(readerUtf8);
+        std::printf("UTF-8 medians: lines %.1f ms, reader %.1f ms CPU = %.2f x the lines; bookings as those of the "
+                    "Windows-1252 file: %s\n",
+                    plain, reader, plain > 0 ? reader / plain : 0.0,
+                    differ == 0 ? "all" : qPrintable(QString::number(differ) + " differ"));
+        if (differ != 0)
+            return 1;
+    }
 
     // "lesen" as second argument: the reading only.
     if (argc > 2 && qstrcmp(argv[2], "lesen") == 0) {

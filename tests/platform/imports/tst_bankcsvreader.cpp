@@ -17,6 +17,7 @@ private slots:
     void fields();
     void encodings_data();
     void encodings();
+    void undefinedBytesAnywhere();
     void badRows_data();
     void badRows();
     void headerAndAccount();
@@ -124,6 +125,36 @@ void TestBankCsvReader::encodings()
     QCOMPARE(r.encoding, encoding);
     QCOMPARE(r.bookings.value(0).getPerson(), person);
     QVERIFY(!r.bookings.value(0).getPurpose().value(0).startsWith(QChar(0xFEFF)));
+}
+
+// The five bytes Windows-1252 leaves undefined fail the file wherever they
+// stand, their line named; every other byte is decoded as the codec does.
+void TestBankCsvReader::undefinedBytesAnywhere()
+{
+    QByteArray defined;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        if (c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D)
+            defined += char(c);
+    QString text, encoding, error;
+    QVERIFY2(KLT::BankCsvReader::decode("\n" + defined + "\n" + defined, text, encoding, error), qPrintable(error));
+    QCOMPARE(encoding, QStringLiteral("Windows-1252"));
+    QCOMPARE(text, QTextCodec::codecForName("Windows-1252")->toUnicode("\n" + defined + "\n" + defined));
+    const QByteArray lines = "Buchungstag;Betrag\n02.01.2024;1,00\n03.01.2024;2,00 \xE4\n";
+    for (const char undefined : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+        for (int at = 0; at <= lines.size(); ++at) {
+            QByteArray bytes = lines;
+            bytes.insert(at, undefined);
+            const int line = 1 + int(lines.left(at).count('\n'));
+            QVERIFY(!KLT::BankCsvReader::decode(bytes, text, encoding, error));
+            QVERIFY2(error.contains(QStringLiteral("Zeile %1 enthält das Byte 0x%2")
+                                        .arg(line)
+                                        .arg(QString::number(uchar(undefined), 16).toUpper())),
+                     qPrintable(error));
+            const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes);
+            QVERIFY(!r.ok());
+            QVERIFY(r.bookings.isEmpty());
+        }
+    }
 }
 
 void TestBankCsvReader::badRows_data()
