@@ -368,6 +368,15 @@ std::string utf8Of(const QString& text)
     return utf8;
 }
 
+// Appends the UTF-8 of the text (as QString::simplified leaves it, with
+// simplify) to out.
+void appendUtf8(std::string& out, const QString& text, bool simplify)
+{
+    const size_t at = out.size();
+    out.resize(at + size_t(text.size()) * 3);
+    out.resize(size_t(writeUtf8(&out[at], text.constData(), text.size(), simplify) - out.data()));
+}
+
 // The first quote from p on, or end. Sixteen bytes looked at a time: the
 // fields are short, a call of memchr for each costs more.
 const char* findQuote(const char* p, const char* end)
