@@ -9,28 +9,43 @@
 // keys equal to those made from each booking's texts and its bookings equal
 // to those libcsv's cutting and the codec's decoding give, the first import
 // into an empty case at most twice the reading, the import again under
-// 2 s adding nothing. The reader cuts the rows from the file's bytes,
-// decodes each field once, keys each booking from its decoded
-// fields, keeps its texts decoded (counterparts and IBANs shared among the
-// bookings) and makes its id when the table takes it.
+// 2 s adding nothing. Both imports take the program's road (the booking
+// plug-in's store of the reading: each booking made into an item, its id
+// included, as the table takes it), the categorisation it does on the way
+// timed apart; the case that road fills holds the very bookings, categories
+// included, of the road before it (every booking made into an item first,
+// the list categorised, the items stored), and every id is the one Qt's
+// SHA-1 gives over the booking's key text. The reader cuts the rows from
+// the file's bytes, decodes each field once, keys each booking from its
+// decoded fields and keeps its texts decoded (counterparts and IBANs shared
+// among the bookings).
+// The same file written in UTF-8 is read too, against a line pass decoding
+// UTF-8 (no target of its own), its bookings equal to those of the
+// Windows-1252 file.
 // Arguments: the number of bookings (100000), "lesen" for the reading only,
 // "speicher" for the memory of one import only: the file written, then read
-// from disk (the reading given back once its box items are made, as the
-// import dialog does) and imported into an empty case in a fresh process, its peak
-// memory against the file's size (target at most 3x), the heap the reading
-// holds per booking, the peak of the reading before the import, and what the
-// case keeps of it (a third argument "voll" for the fuller layout of seventeen
-// columns many banks export); "ohne-kopf" for the same file without its header row, whose
+// from disk and imported into an empty case in a fresh process by the
+// program's own road (the import dialog hands the reading to the booking
+// plug-in, which categorises each booking and hands it to the table as the
+// table takes it), its peak memory against the file's size (target at most
+// 3x), the heap the reading holds per booking, the peak of the reading
+// before the import, and what the case keeps of it (a third argument "voll"
+// for the fuller layout of seventeen columns many banks export); "ohne-kopf"
+// for the same file without its header row, whose
 // reading finds no table and reads the rows the column dialog offers; the
 // whole run ends with both measurements.
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
+#include <services/finance/core/zorvaneautokategorization.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
@@ -196,11 +211,39 @@ int differFromLibcsv(const QByteArray& bytes, const KLT::BankCsvResult& read)
     return differ;
 }
 
+// A new case of the bookings' year in the active slot, as the program has
+// one open while it imports.
+Steuer* openCase()
+{
+    kx_deleteAllSteuerPtr();
+    ProjektIndex::setActiveIndex(ProjektIndex(0));
+    Steuer* steuer = kx_neuesProjekt(ProjektIndex(0));
+    steuer->setSteuerjahr(2024);
+    return steuer;
+}
+
+// The program's road of a bank file into the open case (the import dialog's
+// last step): each booking categorised (with `filing`) and stored as the
+// table takes it.
+KLT::ImportBoxItemError importAsProgram(KLT::BankCsvResult&& read, ZorvaneAutokategorization::Filing* filing,
+                                        int& first, int& second, int& third)
+{
+    const auto prepare = [filing](KLT::BoxItem& item) { filing->file(item); };
+    return KLT::ZorvanePlugin::instance()->storeBankFile(std::move(read), first, second, third,
+                                                          filing ? std::function<void(KLT::BoxItem&)>(prepare)
+                                                                 : std::function<void(KLT::BoxItem&)>(),
+                                                          {});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The categorisation writes its rules file into the program's data
+    // folder: a folder of this run's own.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     // Memory once taken stays with the process (glibc gives freed memory
     // back to the system early, and fresh pages are slow to fault in on a
     // virtual machine): from the second round on, both sides run on memory
@@ -255,42 +298,35 @@ int main(int argc, char** argv)
                 return 1;
             size = bytes.size();
         }
+        // the case open and the rules loaded, as before the user picks a file
+        openCase();
+        KLT::ZorvanePlugin::instance();
+        ZorvaneAutokategorization::Filing filing;
         malloc_trim(0);
         const long before = residentKiB();
         const size_t heapBefore = mallinfo2().uordblks;
         resetPeak();
-        Steuer steuer;
         int first = 0, second = 0, third = 0;
-        // The heap the reading holds, per booking: once read, with the
-        // items made, and the items alone once the reading is given back.
-        double readBytes = 0, withItemsBytes = 0, itemsBytes = 0;
+        // The heap the reading holds, per booking.
+        double readBytes = 0;
         long readingPeak = 0;
         {
-            // As the program's import dialog hands them on: the bookings as
-            // box items, the reading (file bytes and rows) given back.
-            const size_t heapAtRead = mallinfo2().uordblks;
-            const auto perBooking = [&] { return (double(mallinfo2().uordblks) - double(heapAtRead)) / rows; };
-            QList<KLT::BoxItem> items;
-            KLT::BookingAccount account;
-            {
-                const KLT::BankCsvResult read = KLT::BankCsvReader::readFile(path);
-                if (!read.ok())
-                    return 1;
-                readBytes = perBooking();
-                items = read.boxItems();
-                withItemsBytes = perBooking();
-                account = read.account;
-            }
-            itemsBytes = perBooking();
+            // As the program's import dialog hands it on: the reading whole,
+            // given back once the table took its bookings.
+            KLT::BankCsvResult read = KLT::BankCsvReader::readFile(path);
+            if (!read.ok())
+                return 1;
+            readBytes = (double(mallinfo2().uordblks) - double(heapBefore)) / rows;
             // The high-water mark only rises: read before the import, it is
             // the peak of the reading phase.
             readingPeak = peakKiB() - before;
-            Sks0001_(&steuer).setBookingsFromCSV(account, items, first, second, third);
+            if (importAsProgram(std::move(read), &filing, first, second, third) != KLT::ImportBoxItemNoError)
+                return 1;
         }
         const long grown = peakKiB() - before;
-        std::printf("%s: heap per booking after reading: %.0f bytes, with the items: %.0f, the items alone: %.0f\n",
-                    full ? "seventeen columns" : "six columns", readBytes, withItemsBytes, itemsBytes);
-        std::printf("peak of reading and making the items: %.1f MB = %.2f x the file\n", readingPeak / 1024.0,
+        std::printf("%s: heap per booking after reading: %.0f bytes\n", full ? "seventeen columns" : "six columns",
+                    readBytes);
+        std::printf("peak of reading: %.1f MB = %.2f x the file\n", readingPeak / 1024.0,
                     readingPeak * 1024.0 / double(size));
         // What stays: the case with its booking table, the file and the
         // bookings read given back.
@@ -312,39 +348,46 @@ int main(int argc, char** argv)
     // later rounds reuse what the round before gave back, as a program that
     // runs for a while does. The targets are checked on each side's median.
     Clock t;
+    // The rounds over one file: its lines through QTextStream in the file's
+    // encoding, then the reader's reading of it (false when it fails).
+    const auto readRounds = [&t](const QByteArray& file, const char* codec, KLT::BankCsvResult& read,
+                                 QVector<double>& plainTimes, QVector<double>& readerTimes) {
+        for (int round = 1; round <= Rounds; ++round) {
+            t.restart();
+            int lines = 0;
+            {
+                QTextStream in(file);
+                in.setCodec(codec);
+                QString line;
+                while (in.readLineInto(&line))
+                    ++lines;
+            }
+            const qint64 plainWall = t.wall.elapsed();
+            const double plain = t.cpu();
+
+            read = KLT::BankCsvResult();
+            t.restart();
+            read = KLT::BankCsvReader::read(file);
+            const qint64 readerWall = t.wall.elapsed();
+            const double reader = t.cpu();
+            if (!read.ok()) {
+                std::printf("read failed: %s\n", qPrintable(read.error));
+                return false;
+            }
+            std::printf("round %d\n", round);
+            std::printf("  QTextStream lines:     %7lld  %7.1f  (%d lines)\n", plainWall, plain, lines);
+            std::printf("  read, check, key:      %7lld  %7.1f  (%d bookings, %.2f x the lines by CPU time)\n",
+                        readerWall, reader, int(read.bookings.size()), plain > 0 ? reader / plain : 0.0);
+            plainTimes << plain;
+            readerTimes << reader;
+        }
+        return true;
+    };
     KLT::BankCsvResult read;
     QVector<double> plainTimes, readerTimes;
-    int lines = 0;
     std::printf("                          wall ms   CPU ms\n");
-    for (int round = 1; round <= Rounds; ++round) {
-        t.restart();
-        lines = 0;
-        {
-            QTextStream in(bytes);
-            in.setCodec("Windows-1252");
-            QString line;
-            while (in.readLineInto(&line))
-                ++lines;
-        }
-        const qint64 plainWall = t.wall.elapsed();
-        const double plain = t.cpu();
-
-        read = KLT::BankCsvResult();
-        t.restart();
-        read = KLT::BankCsvReader::read(bytes);
-        const qint64 readerWall = t.wall.elapsed();
-        const double reader = t.cpu();
-        if (!read.ok()) {
-            std::printf("read failed: %s\n", qPrintable(read.error));
-            return 1;
-        }
-        std::printf("round %d\n", round);
-        std::printf("  QTextStream lines:     %7lld  %7.0f  (%d lines)\n", plainWall, plain, lines);
-        std::printf("  read, check, key:      %7lld  %7.0f  (%d bookings, %.1f x the lines by CPU time)\n", readerWall,
-                    reader, int(read.bookings.size()), plain > 0 ? reader / plain : 0.0);
-        plainTimes << plain;
-        readerTimes << reader;
-    }
+    if (!readRounds(bytes, "Windows-1252", read, plainTimes, readerTimes))
+        return 1;
     const auto median = [](QVector<double> v) {
         std::sort(v.begin(), v.end());
         return v.at(v.size() / 2);
@@ -358,7 +401,7 @@ int main(int argc, char** argv)
             ++keysDiffer;
     const int bookingsDiffer = differFromLibcsv(bytes, read);
     const bool readingMet = readerMedian <= 3 * plainMedian && keysDiffer == 0 && bookingsDiffer == 0;
-    std::printf("medians: lines %.0f ms, reader %.0f ms CPU = %.2f x the lines (target at most 3): %s; keys as made "
+    std::printf("medians: lines %.1f ms, reader %.1f ms CPU = %.2f x the lines (target at most 3): %s; keys as made "
                 "from the texts: %s; bookings as libcsv's fields give them: %s\n",
                 plainMedian, readerMedian, plainMedian > 0 ? readerMedian / plainMedian : 0.0,
                 readingMet ? "met" : "MISSED", keysDiffer == 0 ? "all" : qPrintable(QString::number(keysDiffer) + " differ"),
@@ -366,38 +409,123 @@ int main(int argc, char** argv)
     if (keysDiffer != 0 || bookingsDiffer != 0)
         return 1;
 
+    // The same file in UTF-8, as many banks export it, against a line pass
+    // decoding UTF-8 (no target of its own): its bookings are those of the
+    // Windows-1252 file.
+    {
+        const QByteArray utf8 = QTextCodec::codecForName("Windows-1252")->toUnicode(bytes).toUtf8();
+        KLT::BankCsvResult readUtf8;
+        QVector<double> plainUtf8, readerUtf8;
+        std::printf("the same file in UTF-8 (%.1f MB)\n", utf8.size() / 1048576.0);
+        if (!readRounds(utf8, "UTF-8", readUtf8, plainUtf8, readerUtf8))
+            return 1;
+        int differ = qAbs(readUtf8.bookings.size() - read.bookings.size());
+        for (int i = 0; i < std::min(readUtf8.bookings.size(), read.bookings.size()); ++i) {
+            const KLT::CsvBooking &a = read.bookings.at(i), &b = readUtf8.bookings.at(i);
+            differ += a.key == b.key && a.occurrence == b.occurrence && a.person == b.person && a.iban == b.iban
+                              && a.purpose == b.purpose
+                          ? 0
+                          : 1;
+        }
+        const double plain = median(plainUtf8), reader = median(readerUtf8);
+        std::printf("UTF-8 medians: lines %.1f ms, reader %.1f ms CPU = %.2f x the lines; bookings as those of the "
+                    "Windows-1252 file: %s\n",
+                    plain, reader, plain > 0 ? reader / plain : 0.0,
+                    differ == 0 ? "all" : qPrintable(QString::number(differ) + " differ"));
+        if (differ != 0)
+            return 1;
+    }
+
     // "lesen" as second argument: the reading only.
     if (argc > 2 && qstrcmp(argv[2], "lesen") == 0) {
         std::printf("peak memory:             %7ld KiB\n", peakKiB());
         return 0;
     }
 
-    // The first import into an empty case, each round a case of its own,
-    // against the reading of the same file.
-    const QList<KLT::BoxItem> items = read.boxItems();
-    QVector<double> importTimes;
+    // The first import into an empty case by the program's road, each round
+    // a case of its own, against the reading of the same file; the
+    // categorisation it does on the way (the engine's own benchmark:
+    // autocategorization) is timed apart.
+    QVector<double> importTimes, filedTimes;
     int first = 0, second = 0, third = 0;
     for (int round = 0; round < 5; ++round) {
-        Steuer fresh;
+        openCase();
+        // the store takes the reading it is given: a copy of its own, made before
+        KLT::BankCsvResult copy = read;
+        copy.bookings.detach();
         t.restart();
-        Sks0001_(&fresh).setBookingsFromCSV(read.account, items, first, second, third);
+        importAsProgram(std::move(copy), nullptr, first, second, third);
         importTimes << t.cpu();
         if (second != rows) {
             std::printf("first import added %d of %d\n", second, rows);
             return 1;
         }
     }
-    const double importMedian = median(importTimes);
+    ZorvaneAutokategorization::Filing filing;
+    for (int round = 0; round < 5; ++round) {
+        openCase();
+        KLT::BankCsvResult copy = read;
+        copy.bookings.detach();
+        t.restart();
+        importAsProgram(std::move(copy), &filing, first, second, third);
+        filedTimes << t.cpu();
+        if (second != rows) {
+            std::printf("first import with the categorisation added %d of %d\n", second, rows);
+            return 1;
+        }
+    }
+    {
+        QVector<double> makeTimes, storeTimes;
+        for (int round = 0; round < 5; ++round) {
+            t.restart();
+            const QList<KLT::BoxItem> made = read.boxItems();
+            makeTimes << t.cpu();
+            Steuer fresh;
+            t.restart();
+            Sks0001_(&fresh).setBookingsFromCSV(read.account, made, first, second, third);
+            storeTimes << t.cpu();
+        }
+        std::printf("the road before: making every item %.0f ms, storing the items made %.0f ms CPU median\n",
+                    median(makeTimes), median(storeTimes));
+    }
+    const double importMedian = median(importTimes), filedMedian = median(filedTimes);
     std::printf("first import (all new):  %7.0f ms CPU median = %.2f x the reading (target at most 2): %s\n",
                 importMedian, readerMedian > 0 ? importMedian / readerMedian : 0.0,
                 importMedian <= 2 * readerMedian ? "met" : "MISSED");
+    std::printf("  with each booking categorised on the way: %.0f ms CPU median\n", filedMedian);
 
-    Steuer steuer;
-    Sks0001_(&steuer).setBookingsFromCSV(read.account, items, first, second, third);
+    // The road before: every booking made into an item, the list
+    // categorised, the items stored. The case of the program's road (the
+    // last round's, still open) holds the very same bookings.
+    Steuer slower;
+    const QList<KLT::BoxItem> items = ZorvaneAutokategorization::doAutokategorization(read.boxItems());
+    Sks0001_(&slower).setBookingsFromCSV(read.account, items, first, second, third);
+    Steuer& steuer = *GetSteuerPtr(ProjektIndex::activeIndex());
+    const QList<KLT::BoxItem> lean = Sks0001_(&steuer).bookings(), before = Sks0001_(&slower).bookings();
+    int categorised = 0, differ = lean.size() == before.size() ? 0 : rows, idsDiffer = 0;
+    for (int i = 0; i < std::min(lean.size(), before.size()); ++i) {
+        differ += lean.at(i) == before.at(i) ? 0 : 1;
+        categorised += lean.at(i).getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert ? 1 : 0;
+        // the id as the booking's key text and its number give it, through Qt's own SHA-1
+        const QByteArray key = KLT::bookingKey(read.account.getID(), lean.at(i)).toUtf8() + '#'
+                               + QByteArray::number(read.bookings.at(i).occurrence);
+        idsDiffer += lean.at(i).getID()
+                             == QLatin1String("csv-")
+                                    + QString::fromLatin1(
+                                        QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20))
+                         ? 0
+                         : 1;
+    }
+    std::printf("bookings stored as by the road before (items, categorised, stored): %s (%d of them categorised); "
+                "ids as the key texts give them: %s\n",
+                differ == 0 ? "all" : qPrintable(QString::number(differ) + " differ"), categorised,
+                idsDiffer == 0 ? "all" : qPrintable(QString::number(idsDiffer) + " differ"));
+    if (differ != 0 || idsDiffer != 0)
+        return 1;
+
     t.restart();
-    const KLT::BankCsvResult again = KLT::BankCsvReader::read(bytes);
     const KLT::ImportBoxItemError error =
-        Sks0001_(&steuer).setBookingsFromCSV(again.account, again.boxItems(), first, second, third);
+        importAsProgram(KLT::BankCsvReader::read(bytes), nullptr, first, second, third);
     const double againCpu = t.cpu();
     std::printf("whole import again:      %7lld  %7.0f  (%d added, answer %d)\n", t.wall.elapsed(), againCpu, second,
                 int(error));

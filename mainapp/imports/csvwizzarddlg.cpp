@@ -174,15 +174,15 @@ QString CSVWizzardDlg::takeNotice()
     return notice;
 }
 
-int CSVWizzardDlg::start(QWidget* parent, int, QList<KLT::BoxItem>& items, KLT::BookingAccount& account)
+int CSVWizzardDlg::start(QWidget* parent, int, KLT::BankCsvResult& read)
 {
     g_notice.clear();
-    KLT::BankCsvResult result;
-    if (!readBookings(parent, result))
+    read = KLT::BankCsvResult();
+    if (!readBookings(parent, read)) {
+        read = KLT::BankCsvResult();
         return 0;
-    items = result.boxItems();
-    account = result.account;
-    return items.size();
+    }
+    return read.bookings.size();
 }
 
 int kxCSVWizzardDialog::start(QWidget* parent, int, QList<HbsQifBuchung>* records, unsigned int*)
@@ -201,8 +201,7 @@ int kxCSVWizzardDialog::start(QWidget* parent, int, QList<HbsQifBuchung>* record
     return result.bookings.size();
 }
 
-int kxCSVWizzardDialog::start(QWidget* parent, int type, QList<KLT::BoxItem>& items, KLT::BookingAccount& account,
-                              int&)
+int kxCSVWizzardDialog::start(QWidget* parent, int type, KLT::BankCsvResult& read, int&)
 {
-    return CSVWizzardDlg::start(parent, type, items, account);
+    return CSVWizzardDlg::start(parent, type, read);
 }

@@ -35,9 +35,11 @@ private:
 class CSVWizzardDlg
 {
 public:
-    // The income-tax form: bookings and their account; answers the number of
-    // bookings read (> 0 taken over), 0 when cancelled or nothing was read.
-    static int start(QWidget* parent, int startType, QList<KLT::BoxItem>& items, KLT::BookingAccount& account);
+    // The income-tax form: the file's reading, its bookings and their
+    // account, handed on whole (the booking table makes each booking's item
+    // as it takes it); answers the number of bookings read (> 0 taken
+    // over), 0 with an empty reading when cancelled or nothing was read.
+    static int start(QWidget* parent, int startType, KLT::BankCsvResult& read);
     // What the last file read told beside its bookings (the columns it did
     // not read), for the import's result message; emptied by the call.
     static QString takeNotice();
@@ -48,6 +50,6 @@ class kxCSVWizzardDialog
 public:
     // The records form (import tree): answers the number of records read.
     static int start(QWidget* parent, int type, QList<HbsQifBuchung>* records, unsigned int* = nullptr);
-    // The box-item form; extra is not used.
-    static int start(QWidget* parent, int type, QList<KLT::BoxItem>& items, KLT::BookingAccount& account, int& extra);
+    // The reading for the booking table, as CSVWizzardDlg; extra is not used.
+    static int start(QWidget* parent, int type, KLT::BankCsvResult& read, int& extra);
 };

@@ -84,19 +84,11 @@ QPair<int, int> eurImportMode()
 
 } // namespace
 
-int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount);
-
 // Result step 3: the bookings are categorised and stored in the case's
 // booking table; the user is told how many were read, new, there already,
 // categorised and left open, and what failed.
-int storeImportedBoxItems(QWidget* parent, KLT::BookingAccount& account, QList<KLT::BoxItem>& bookings)
-{
-    BoxItemsByAccount one;
-    one.insert(account, bookings);
-    storeImportedBoxItemsByAccount(parent, one);
-    bookings = one.value(account);
-    return 0;
-}
+int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount);
+int storeImportedBankFile(QWidget* parent, KLT::BankCsvResult& read);
 
 // The income-surplus import: the lines of another case's cash book (the
 // exchange file of its CSV export) become bookings of the active case's cash
@@ -355,15 +347,72 @@ int statementKind(int importId)
 
 } // namespace
 
+namespace {
+
+// What the stores of one import told, for its one message.
+struct StoreResult {
+    ImportDecisions::ImportCounts counts;
+    KLT::ImportBoxItemError worst = KLT::ImportBoxItemNoError;
+    int otherYears = 0;
+    // Takes one store's answer: `read` bookings handed in, of which the
+    // plug-in kept those of another year out.
+    bool take(KLT::ImportBoxItemError error, int read, int added, int completed)
+    {
+        if (error != KLT::ImportBoxItemNoError && error != KLT::ImportBoxItemNothingChanged) {
+            worst = error;
+            return false;
+        }
+        // Bookings of another year than the case's were kept out: told beside, not counted as read.
+        const int otherYear = KLT::CaseYear::lastKeptOut();
+        otherYears += otherYear;
+        counts.read += read - otherYear;
+        counts.added += added;
+        counts.known += read - otherYear - added;
+        counts.completed += completed;
+        return true;
+    }
+};
+
+int reportStored(QWidget* parent, StoreResult& r)
+{
+    ImportDecisions::ImportCounts& counts = r.counts;
+    const QString otherYearText = KLT::CaseYear::keptOutText(r.otherYears, KLT::CaseYear::ofOpenCase());
+    counts.notice = CSVWizzardDlg::takeNotice();
+    if (!otherYearText.isEmpty())
+        counts.notice = counts.notice.isEmpty() ? otherYearText : otherYearText + QLatin1Char(' ') + counts.notice;
+    if (counts.read == 0 && r.otherYears > 0 && r.worst == KLT::ImportBoxItemNoError) {
+        KltServices::Message::message(parent, QStringLiteral("Keine Buchungen des Steuerjahres"),
+                                      otherYearText.toHtmlEscaped() + QStringLiteral(" Es wurde nichts übernommen."),
+                                      KLT::DialogButton::Ok, KLT::DialogButton::Ok);
+        return 0;
+    }
+    // The info column counts the new bookings before the user reads the result.
+    if (auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
+        window->updateNumberOfUnassigendBookings();
+    const ImportDecisions::Message m = ImportDecisions::boxItemResult(counts, r.worst);
+    if (m.isError)
+        kltMessageError(parent, m.text, false, m.title);
+    else
+        KltServices::Message::message(parent, expanded(m.title), expanded(m.text), KLT::DialogButton::Ok,
+                                      KLT::DialogButton::Ok);
+    return 0;
+}
+
+void logStore(const QString& account, int first, int added, int completed, KLT::ImportBoxItemError error)
+{
+    kx_logInfo(QStringLiteral("setBookingsFromCSV %1: %2 gelesen, %3 neu, %4 ergänzt, Ergebnis %5")
+                   .arg(account).arg(first).arg(added).arg(completed).arg(int(error)));
+}
+
+} // namespace
+
 // Result step 3 over several accounts: one message for all of them.
 int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount)
 {
     KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
     if (byAccount.isEmpty() || !plugin)
         return 0;
-    ImportDecisions::ImportCounts counts;
-    KLT::ImportBoxItemError worst = KLT::ImportBoxItemNoError;
-    int otherYears = 0;
+    StoreResult result;
     for (auto it = byAccount.begin(); it != byAccount.end(); ++it) {
         QList<KLT::BoxItem>& bookings = it.value();
         {
@@ -374,43 +423,43 @@ int storeImportedBoxItemsByAccount(QWidget* parent, BoxItemsByAccount& byAccount
         std::vector<bool> isNew;
         const KLT::ImportBoxItemError error =
             plugin->storeBookingsFromCSV(it.key(), bookings, first, added, completed, &isNew);
-        kx_logInfo(QStringLiteral("setBookingsFromCSV %1: %2 gelesen, %3 neu, %4 ergänzt, Ergebnis %5")
-                       .arg(it.key().getID()).arg(first).arg(added).arg(completed).arg(int(error)));
-        if (error != KLT::ImportBoxItemNoError && error != KLT::ImportBoxItemNothingChanged) {
-            worst = error;
+        logStore(it.key().getID(), first, added, completed, error);
+        if (!result.take(error, bookings.size(), added, completed))
             continue;
-        }
-        // Bookings of another year than the case's were kept out: told beside, not counted as read.
-        const int otherYear = KLT::CaseYear::lastKeptOut();
-        otherYears += otherYear;
-        counts.read += bookings.size() - otherYear;
-        counts.added += added;
-        counts.known += bookings.size() - otherYear - added;
-        counts.completed += completed;
         for (int i = 0; i < bookings.size() && size_t(i) < isNew.size(); ++i)
             if (isNew[size_t(i)])
-                counts.countCategory(bookings.at(i).getCategory());
+                result.counts.countCategory(bookings.at(i).getCategory());
     }
-    const QString otherYearText = KLT::CaseYear::keptOutText(otherYears, KLT::CaseYear::ofOpenCase());
-    counts.notice = CSVWizzardDlg::takeNotice();
-    if (!otherYearText.isEmpty())
-        counts.notice = counts.notice.isEmpty() ? otherYearText : otherYearText + QLatin1Char(' ') + counts.notice;
-    if (counts.read == 0 && otherYears > 0 && worst == KLT::ImportBoxItemNoError) {
-        KltServices::Message::message(parent, QStringLiteral("Keine Buchungen des Steuerjahres"),
-                                      otherYearText.toHtmlEscaped() + QStringLiteral(" Es wurde nichts übernommen."),
-                                      KLT::DialogButton::Ok, KLT::DialogButton::Ok);
+    return reportStored(parent, result);
+}
+
+// Result step 3 of a bank file: its bookings categorised and stored one at
+// a time as the table takes them, so that a file of many rows is never held
+// as items beside the rows it becomes; the reading is taken by the store.
+int storeImportedBankFile(QWidget* parent, KLT::BankCsvResult& read)
+{
+    KLT::ZorvanePlugin* plugin = KLT::ZorvanePlugin::instance();
+    if (read.bookings.isEmpty() || !plugin)
         return 0;
+    StoreResult result;
+    const int count = read.bookings.size();
+    const QString account = read.account.getID();
+    int first = 0, added = 0, completed = 0;
+    KLT::ImportBoxItemError error;
+    {
+        KltServices::WaitCursor wait;
+        ZorvaneAutokategorization::Filing filing;
+        error = plugin->storeBankFile(
+            std::move(read), first, added, completed, [&filing](KLT::BoxItem& item) { filing.file(item); },
+            [&result](const KLT::BoxItem& item, bool isNew) {
+                if (isNew)
+                    result.counts.countCategory(item.getCategory());
+            });
     }
-    // The info column counts the new bookings before the user reads the result.
-    if (auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
-        window->updateNumberOfUnassigendBookings();
-    const ImportDecisions::Message m = ImportDecisions::boxItemResult(counts, worst);
-    if (m.isError)
-        kltMessageError(parent, m.text, false, m.title);
-    else
-        KltServices::Message::message(parent, expanded(m.title), expanded(m.text), KLT::DialogButton::Ok,
-                                      KLT::DialogButton::Ok);
-    return 0;
+    read = KLT::BankCsvResult();
+    logStore(account, first, added, completed, error);
+    result.take(error, count, added, completed);
+    return reportStored(parent, result);
 }
 
 // Result step 2: the statement bookings become turnovers of the cash book
@@ -559,8 +608,7 @@ int kxQvkMainWindow::runImportWizzard(int importId)
 
     int answer = 0;
     int step = 0;
-    KLT::BookingAccount account;
-    QList<KLT::BoxItem> items;
+    KLT::BankCsvResult bankFile;
     BoxItemsByAccount byAccount;
     QList<HbsQifBuchung> records;
     QList<kxDravikCommon::Transaction> transactions;
@@ -656,10 +704,10 @@ int kxQvkMainWindow::runImportWizzard(int importId)
             step = 1;
     } else if (bookingTable) {
         if (importId == 1355) {
-            answer = CSVWizzardDlg::start(this, 2, items, account);
+            answer = CSVWizzardDlg::start(this, 2, bankFile);
         } else {
             int extra = 0;
-            answer = kxCSVWizzardDialog::start(this, source.importType, items, account, extra);
+            answer = kxCSVWizzardDialog::start(this, source.importType, bankFile, extra);
         }
         if (answer > 0)
             step = 3;
@@ -681,7 +729,7 @@ int kxQvkMainWindow::runImportWizzard(int importId)
         if (!byAccount.isEmpty())
             storeImportedBoxItemsByAccount(this, byAccount);
         else
-            storeImportedBoxItems(this, account, items);
+            storeImportedBankFile(this, bankFile);
     } else if (step == 5) {
         const QList<HbsQifBuchung> read =
             !transactions.isEmpty() ? KLT::transactionRecords(transactions) : records;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -73,6 +74,44 @@ bool undefinedIn1252(unsigned char c)
     return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
 }
 
+// The first of the bytes Windows-1252 leaves without a character, or end.
+const char* firstUndefinedIn1252(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    // sixteen bytes at a time, each compared with the five
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        const __m128i any = _mm_or_si128(_mm_or_si128(is('\x81'), is('\x8D')),
+                                         _mm_or_si128(_mm_or_si128(is('\x8F'), is('\x90')), is('\x9D')));
+        const int found = _mm_movemask_epi8(any);
+        if (found != 0)
+            return p + __builtin_ctz(uint(found));
+    }
+#endif
+    for (; p != end; ++p)
+        if (undefinedIn1252(uchar(*p)))
+            return p;
+    return end;
+}
+
+// The line feeds among the bytes.
+int lineFeeds(const char* p, const char* end)
+{
+    int count = 0;
+#ifdef __SSE2__
+    // sixteen bytes at a time; the bits counted only where there are some
+    // (a call without the processor's count instruction)
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const uint found = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+        if (found != 0)
+            count += __builtin_popcount(found);
+    }
+#endif
+    return count + int(std::count(p, end, '\n'));
+}
+
 // Whether the bytes are well-formed UTF-8: no overlong forms, no
 // surrogates, nothing above U+10FFFF.
 bool isValidUtf8(const char* data, int size)
@@ -80,6 +119,13 @@ bool isValidUtf8(const char* data, int size)
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* const end = p + size;
     while (p < end) {
+#ifdef __SSE2__
+        // ASCII passed sixteen bytes at a time
+        while (end - p >= 16 && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0)
+            p += 16;
+        if (p == end)
+            break;
+#endif
         if (*p < 0x80) {
             ++p;
             continue;
@@ -130,16 +176,7 @@ bool detectEncoding(const QByteArray& data, QString& encoding, QString& error, Q
         return true;
     }
     encoding = QStringLiteral("Windows-1252");
-    // eight bytes of ASCII passed at once
-    const char* undefined = data.cbegin();
-    for (; undefined != data.cend(); ++undefined) {
-        quint64 eight;
-        while (data.cend() - undefined >= 8
-               && (std::memcpy(&eight, undefined, sizeof eight), (eight & 0x8080808080808080ull) == 0))
-            undefined += 8;
-        if (undefined == data.cend() || undefinedIn1252(uchar(*undefined)))
-            break;
-    }
+    const char* const undefined = firstUndefinedIn1252(data.cbegin(), data.cend());
     if (undefined != data.cend()) {
         const int line = 1 + int(std::count(data.cbegin(), undefined, '\n'));
         error = QStringLiteral("Die Datei ist weder UTF-8 noch Windows-1252: Zeile %1 enthält das Byte 0x%2, "
@@ -206,7 +243,7 @@ bool isAsciiBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// See BankCsvReader::parseAmount and parseDate.
+// See BankCsvReader::parseAmount and parseDate; the text trimmed already.
 bool parseAmountText(QStringView text, qint64& cents);
 bool parseDateText(QStringView text, QDate& date);
 
@@ -252,10 +289,11 @@ inline bool isBlank(QChar ch)
     return (blankBits[c >> 3] >> (c & 7)) & 1;
 }
 
-// Appends the UTF-8 of the characters to out, as QString::toUtf8 gives it;
-// with simplify, of their text as QString::simplified leaves it (blanks
-// around dropped, every run of blanks inside one space).
-void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
+// Writes the UTF-8 of the characters from o on, as QString::toUtf8 gives
+// it; with simplify, of their text as QString::simplified leaves it (blanks
+// around dropped, every run of blanks inside one space). Takes at most
+// three bytes a character (a pair of two takes four); answers the end.
+char* writeUtf8(char* o, const QChar* p, int n, bool simplify)
 {
     int i = 0;
     if (simplify) {
@@ -264,34 +302,32 @@ void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
         while (n > i && isBlank(p[n - 1]))
             --n;
     }
-    // room for three bytes a character (a pair of two takes four), cut to
-    // what was written
-    const size_t start = out.size();
-    out.resize(start + size_t(n - i) * 3);
-    char* const first = &out[0];
-    char* o = first + start;
     // With simplify the text's ends are no blanks: a run of blanks inside
     // it becomes one space where it starts.
     bool blank = false; // the last character written is such a space
     for (; i < n; ++i) {
 #ifdef __SSE2__
-        // eight characters of ASCII at once, none a control, no two spaces
-        // side by side
+        // eight characters at once, each load taken as far as its first
+        // control or character beyond ASCII, or with simplify its first
+        // space after a space (the bytes are written whole: there is room)
         while (i + 8 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i outside =
-                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)));
-            if (_mm_movemask_epi8(outside) != 0)
-                break;
-            if (simplify) {
-                const uint spaces = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x20))));
-                if ((spaces & (spaces >> 2)) != 0 || (blank && (spaces & 1)))
-                    break;
-                blank = (spaces >> 14) != 0;
-            }
             _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
-            o += 8;
-            i += 8;
+            // two bits a character
+            uint stop = uint(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmplt_epi16(v, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)))));
+            uint spaces = 0;
+            if (simplify) {
+                spaces = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(v, _mm_set1_epi16(0x20))));
+                stop |= spaces & ((spaces << 2) | (blank ? 3u : 0u));
+            }
+            const int taken = stop == 0 ? 8 : __builtin_ctz(stop) / 2;
+            if (taken > 0)
+                blank = (spaces >> (2 * taken - 1)) & 1;
+            o += taken;
+            i += taken;
+            if (stop != 0)
+                break;
         }
         if (i == n)
             break;
@@ -321,12 +357,41 @@ void appendUtf8(std::string& out, const QChar* p, int n, bool simplify)
             i += len - 1;
         }
     }
-    out.resize(size_t(o - first));
+    return o;
 }
 
+// The UTF-8 of the text, as QString::toUtf8 gives it.
+std::string utf8Of(const QString& text)
+{
+    std::string utf8(size_t(text.size()) * 3, '\0');
+    utf8.resize(size_t(writeUtf8(&utf8[0], text.constData(), text.size(), false) - utf8.data()));
+    return utf8;
+}
+
+// Appends the UTF-8 of the text (as QString::simplified leaves it, with
+// simplify) to out.
 void appendUtf8(std::string& out, const QString& text, bool simplify)
 {
-    appendUtf8(out, text.constData(), text.size(), simplify);
+    const size_t at = out.size();
+    out.resize(at + size_t(text.size()) * 3);
+    out.resize(size_t(writeUtf8(&out[at], text.constData(), text.size(), simplify) - out.data()));
+}
+
+// The first quote from p on, or end. Sixteen bytes looked at a time: the
+// fields are short, a call of memchr for each costs more.
+const char* findQuote(const char* p, const char* end)
+{
+#ifdef __SSE2__
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        if (found != 0)
+            return p + __builtin_ctz(uint(found));
+    }
+#endif
+    while (p != end && *p != '"')
+        ++p;
+    return p;
 }
 
 // The rows of a file, cut from its bytes as the banks write CSV: ";"
@@ -374,7 +439,7 @@ public:
     // are counted when it is asked for.
     int rowLine() const
     {
-        m_line += int(std::count(m_counted, m_rowStart, '\n'));
+        m_line += lineFeeds(m_counted, m_rowStart);
         m_counted = m_rowStart;
         return m_line;
     }
@@ -413,8 +478,8 @@ public:
                 const int arenaStart = int(m_arena.size());
                 bool doubled = false;
                 for (;;) {
-                    const auto* q = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-                    if (!q) {
+                    const char* const q = findQuote(p, end);
+                    if (q == end) {
                         m_error = QStringLiteral("Zeile %1: Ein Feld in Anführungszeichen wird nicht geschlossen.")
                                       .arg(rowLine());
                         return stop(end);
@@ -533,41 +598,30 @@ int decodeInto(const char* bytes, int len, bool utf8, QChar* out)
     const auto* p = reinterpret_cast<const uchar*>(bytes);
     const uchar* const end = p + len;
     QChar* o = out;
-    // eight bytes of ASCII at once, as they are in both encodings
-    const auto ascii8 = [&] {
+    // The ASCII from p on, as it is in both encodings: sixteen bytes at a
+    // time, each load taken as far as its first byte beyond ASCII (the
+    // characters are written whole: there is room, a byte gives at most one).
+    const auto ascii = [&] {
 #ifdef __SSE2__
         while (end - p >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(v) != 0)
-                return;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
-            o += 16;
-            p += 16;
+            const int others = _mm_movemask_epi8(v);
+            const int n = others == 0 ? 16 : __builtin_ctz(uint(others));
+            o += n;
+            p += n;
+            if (others != 0)
+                return;
         }
 #endif
-        while (end - p >= 8) {
-#ifdef __SSE2__
-            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-            if ((_mm_movemask_epi8(v) & 0xFF) != 0)
-                return;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-#else
-            quint64 eight;
-            std::memcpy(&eight, p, sizeof eight);
-            if ((eight & 0x8080808080808080ull) != 0)
-                return;
-            for (int k = 0; k < 8; ++k)
-                o[k] = QChar(ushort(p[k]));
-#endif
-            o += 8;
-            p += 8;
-        }
+        while (p < end && *p < 0x80)
+            *o++ = QChar(ushort(*p++));
     };
     if (!utf8) {
         const QChar* table = windows1252Table().constData();
         while (p < end) {
-            ascii8();
+            ascii();
             if (p < end)
                 *o++ = table[*p++];
         }
@@ -577,7 +631,7 @@ int decodeInto(const char* bytes, int len, bool utf8, QChar* out)
     if (len >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
         p += 3;
     while (p < end) {
-        ascii8();
+        ascii();
         if (p == end)
             break;
         const uchar c = *p;
@@ -629,61 +683,75 @@ bool isAscii(QStringView text)
     return true;
 }
 
+// Whether two texts hold the same characters.
+bool sameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
 // Equal texts kept once: a file names few counterparts and IBANs, each on
 // many rows. A text is looked up as the reader holds it (open addressing
-// on its hash) and copied only when it is new.
+// on its hash) and copied only when it is new, with its UTF-8 for the keys.
 class SharedTexts
 {
 public:
-    QString shared(QStringView text)
+    struct Text {
+        QString text; // null: an empty text (or, in a slot, a free one)
+        std::string utf8;
+    };
+    // The kept text equal to text; the reference holds until the next call.
+    const Text& shared(QStringView text)
     {
+        static const Text empty;
         if (text.isEmpty())
-            return QString();
+            return empty;
         // the text of the row before, as often
-        if (m_last.size() == text.size() && QStringView(m_last).compare(text) == 0)
-            return m_last;
+        if (m_last < m_slots.size() && sameText(m_slots[m_last].kept.text, text))
+            return m_slots[m_last].kept;
         m_last = find(text);
-        return m_last;
+        return m_slots[m_last].kept;
     }
 
 private:
-    QString find(QStringView text)
+    struct Slot {
+        uint hash = 0;
+        Text kept;
+    };
+    size_t find(QStringView text)
     {
         if (m_used * 2 >= m_slots.size())
             grow();
         const uint hash = qHash(text);
         for (size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
             Slot& s = m_slots[i];
-            if (s.text.isNull()) {
+            if (s.kept.text.isNull()) {
                 s.hash = hash;
-                s.text = text.toString();
+                s.kept.text = text.toString();
+                s.kept.utf8 = utf8Of(s.kept.text);
                 ++m_used;
-                return s.text;
+                return i;
             }
-            if (s.hash == hash && QStringView(s.text).compare(text) == 0)
-                return s.text;
+            if (s.hash == hash && sameText(s.kept.text, text))
+                return i;
         }
     }
-    struct Slot {
-        uint hash = 0;
-        QString text; // null: free
-    };
     void grow()
     {
         std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
         old.swap(m_slots);
         for (Slot& s : old) {
-            if (s.text.isNull())
+            if (s.kept.text.isNull())
                 continue;
             size_t i = s.hash & (m_slots.size() - 1);
-            while (!m_slots[i].text.isNull())
+            while (!m_slots[i].kept.text.isNull())
                 i = (i + 1) & (m_slots.size() - 1);
             m_slots[i] = std::move(s);
         }
+        m_last = m_slots.size(); // none
     }
     std::vector<Slot> m_slots;
     size_t m_used = 0;
-    QString m_last;
+    size_t m_last = 0; // the slot handed out last; none while beyond the slots
 };
 
 // The rows are checked as they are cut.
@@ -758,6 +826,12 @@ struct TableReader {
         }
         return QStringView(chars.data() + d.offset, d.size);
     }
+    // Whether two columns hold the same bytes, blanks around them dropped.
+    bool sameBytes(int column, int other) const
+    {
+        const CsvRows::Span a = rows.trimmed(column), b = rows.trimmed(other);
+        return a.size == b.size && std::memcmp(a.data, b.data, size_t(a.size)) == 0;
+    }
     // Whether the column holds nothing but blanks. Only a field of blanks
     // outside ASCII (a no-break space) is decoded to tell.
     bool blankField(int column)
@@ -784,8 +858,15 @@ struct TableReader {
     QString keyAccount, normalisedAccountOf;
     std::string keyAccountUtf8;
     QString normalisedAccountText;
-    std::string key; // the key being hashed, its room kept from row to row
-    QString scratch; // a text being made, its room kept from row to row
+    std::string key; // the room of the key being hashed, kept from row to row
+    std::vector<QChar> scratch; // a text being made, its room kept from row to row
+
+    QChar* scratchFor(qsizetype size)
+    {
+        if (scratch.size() < size_t(size))
+            scratch.resize(size_t(size) * 2);
+        return scratch.data();
+    }
 
     const QString& normalisedAccount()
     {
@@ -799,8 +880,7 @@ struct TableReader {
     // The text simplified (as QString::simplified), in scratch.
     QStringView simplified(QStringView text)
     {
-        scratch.resize(int(text.size()));
-        QChar* out = scratch.data();
+        QChar* const out = scratchFor(text.size());
         QChar* o = out;
         const QChar* p = text.begin();
         const QChar* const end = text.end();
@@ -820,10 +900,9 @@ struct TableReader {
     // The text without its spaces (U+0020), in scratch.
     QStringView withoutSpaces(QStringView text)
     {
-        if (text.indexOf(QLatin1Char(' ')) < 0)
+        if (std::find(text.begin(), text.end(), QLatin1Char(' ')) == text.end())
             return text;
-        scratch.resize(int(text.size()));
-        QChar* out = scratch.data();
+        QChar* const out = scratchFor(text.size());
         QChar* o = out;
         for (const QChar c : text)
             if (c != QLatin1Char(' '))
@@ -833,50 +912,64 @@ struct TableReader {
 
     // The booking's key digest, as bookingKeyDigest makes it, with its bytes
     // written straight into one buffer: the account, the date, the amount,
-    // the counterpart (simplified already) and the text, 0x1F between them.
-    BookingKeyDigest keyOf(QStringView day, const QDate& date, qint64 cents, const QString& person,
+    // the counterpart (simplified, its UTF-8 kept with it) and the text, 0x1F
+    // between them.
+    BookingKeyDigest keyOf(QStringView day, const QDate& date, qint64 cents, const std::string& personUtf8,
                            const QString& purpose)
     {
         const QString& account = result->account.getID();
         if (keyAccount != account || keyAccount.isNull()) {
             keyAccount = account.isNull() ? QStringLiteral("") : account;
-            keyAccountUtf8.clear();
-            appendUtf8(keyAccountUtf8, account, false);
+            keyAccountUtf8 = utf8Of(account);
         }
-        key = keyAccountUtf8;
-        key += '\x1f';
+        // The date in ISO form: from the digits of "TT.MM.JJJJ" read as a
+        // date (ASCII), else as QDate writes it (a year of four digits).
+        char iso[10] = {};
+        int isoSize = 0;
         if (day.size() == 10) {
-            // "TT.MM.JJJJ" read as a date: its ISO form from the same digits.
-            // (digits: ASCII)
             const QChar* d = day.data();
-            const char iso[10] = {char(d[6].unicode()), char(d[7].unicode()), char(d[8].unicode()),
-                                  char(d[9].unicode()), '-', char(d[3].unicode()), char(d[4].unicode()), '-',
-                                  char(d[0].unicode()), char(d[1].unicode())};
-            key.append(iso, sizeof iso);
+            const char digits[10] = {char(d[6].unicode()), char(d[7].unicode()), char(d[8].unicode()),
+                                     char(d[9].unicode()), '-', char(d[3].unicode()), char(d[4].unicode()), '-',
+                                     char(d[0].unicode()), char(d[1].unicode())};
+            std::copy(digits, digits + 10, iso);
+            isoSize = 10;
         } else if (date.isValid()) {
-            appendUtf8(key, date.toString(Qt::ISODate), false);
+            const QByteArray text = date.toString(Qt::ISODate).toLatin1();
+            isoSize = std::min(int(text.size()), 10);
+            std::copy(text.constData(), text.constData() + isoSize, iso);
         }
-        key += '\x1f';
-        char digits[24];
-        char* end = digits + sizeof digits;
-        char* p = end;
+        char amount[24];
+        char* const amountEnd = amount + sizeof amount;
+        char* amountStart = amountEnd;
         quint64 u = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
         do {
-            *--p = char('0' + u % 10);
+            *--amountStart = char('0' + u % 10);
             u /= 10;
         } while (u != 0);
         if (cents < 0)
-            *--p = '-';
-        key.append(p, size_t(end - p));
-        key += '\x1f';
-        appendUtf8(key, person, false); // simplified already
-        key += '\x1f';
-        appendUtf8(key, purpose, true);
+            *--amountStart = '-';
+
+        // the room for the longest key of these parts, kept from row to row
+        const size_t room = keyAccountUtf8.size() + 10 + sizeof amount + personUtf8.size()
+                            + size_t(purpose.size()) * 3 + 4;
+        if (key.size() < room)
+            key.resize(room * 2);
+        char* const start = &key[0];
+        char* o = std::copy(keyAccountUtf8.begin(), keyAccountUtf8.end(), start);
+        *o++ = '\x1f';
+        o = std::copy(iso, iso + isoSize, o);
+        *o++ = '\x1f';
+        o = std::copy(amountStart, amountEnd, o);
+        *o++ = '\x1f';
+        o = std::copy(personUtf8.begin(), personUtf8.end(), o); // simplified already
+        *o++ = '\x1f';
+        o = writeUtf8(o, purpose.constData(), purpose.size(), true);
+        const size_t size = size_t(o - start);
         BookingKeyDigest d;
-        d.hash = std::hash<std::string_view>()(std::string_view(key.data(), key.size()));
+        d.hash = std::hash<std::string_view>()(std::string_view(start, size));
         d.cents = cents;
         d.day = date.isValid() ? qint32(date.toJulianDay()) : 0;
-        d.length = quint32(key.size());
+        d.length = quint32(size);
         return d;
     }
 
@@ -972,9 +1065,9 @@ struct TableReader {
             return;
         }
         QDate valuta;
-        // (most rows name the booking day again: read once)
-        if (map.valuta >= 0 && rows.trimmed(map.valuta).size > 0 && text(map.valuta).compare(day) != 0
-            && !parseDateText(text(map.valuta), valuta)) {
+        // (most rows name the booking day again, byte for byte: read once)
+        if (map.valuta >= 0 && rows.trimmed(map.valuta).size > 0 && !sameBytes(map.valuta, map.buchungstag)
+            && !sameText(text(map.valuta), day) && !parseDateText(text(map.valuta), valuta)) {
             fail(QStringLiteral("Zeile %1, Spalte \"Valuta\": \"%2\" ist kein Datum der Form TT.MM.JJJJ.")
                      .arg(line())
                      .arg(text(map.valuta).toString()));
@@ -1035,16 +1128,17 @@ struct TableReader {
         QStringView person = map.zahler >= 0 && cents > 0 ? text(map.zahler) : QStringView();
         if (person.isEmpty())
             person = text(map.empfaenger);
-        booking.person = people.shared(simplified(person));
+        const SharedTexts::Text* personText = &people.shared(simplified(person));
+        booking.person = personText->text;
         QStringView iban = withoutSpaces(text(map.iban));
         if (iban.isEmpty() && map.kontonummer >= 0) {
             const QString number = withoutSpaces(text(map.kontonummer)).toString();
             QString fromNumber = map.blz >= 0 ? germanIban(text(map.blz).toString(), number) : QString();
             if (fromNumber.isEmpty() && KLT_Validate::isIbanValid(number))
                 fromNumber = number.toUpper();
-            booking.iban = ibans.shared(fromNumber);
+            booking.iban = ibans.shared(fromNumber).text;
         } else {
-            booking.iban = ibans.shared(iban);
+            booking.iban = ibans.shared(iban).text;
         }
         const QStringView purpose = map.verwendungszweck >= 0 ? text(map.verwendungszweck) : text(map.buchungstext);
         if (!purpose.isEmpty())
@@ -1056,11 +1150,12 @@ struct TableReader {
                 QRegularExpression::DotMatchesEverythingOption);
             const QRegularExpressionMatch m = both.match(booking.purpose);
             if (m.hasMatch()) {
-                booking.person = people.shared(m.captured(1).simplified());
+                personText = &people.shared(m.captured(1).simplified());
+                booking.person = personText->text;
                 booking.purpose = m.captured(2).trimmed();
             }
         }
-        booking.key = keyOf(day, date, cents, booking.person, booking.purpose);
+        booking.key = keyOf(day, date, cents, personText->utf8, booking.purpose);
         result->bookings.append(std::move(booking));
     }
 };
@@ -1155,24 +1250,25 @@ bool BankCsvReader::decode(const QByteArray& bytes, QString& text, QString& enco
 
 bool BankCsvReader::parseAmount(const QString& input, qint64& cents)
 {
-    return parseAmountText(input, cents);
+    return parseAmountText(QStringView(input).trimmed(), cents);
 }
 
 bool BankCsvReader::parseDate(const QString& input, QDate& date)
 {
-    return parseDateText(input, date);
+    return parseDateText(QStringView(input).trimmed(), date);
 }
 
 namespace {
 
-bool parseAmountText(QStringView input, qint64& cents)
+bool parseAmountText(QStringView text, qint64& cents)
 {
     // "[+-] digits with "." groups of three or plain digits, then "," and one
     // or two decimals; a trailing "€" or "EUR" and blanks around are allowed.
-    QStringView text = input.trimmed();
-    if (text.endsWith(QChar(0x20AC)))
+    // (most amounts end in a digit: looked at the last character first)
+    const QChar last = text.isEmpty() ? QChar() : text.back();
+    if (last == QChar(0x20AC))
         text = text.chopped(1).trimmed();
-    else if (text.endsWith(QLatin1String("EUR")))
+    else if (last == QLatin1Char('R') && text.endsWith(QLatin1String("EUR")))
         text = text.chopped(3).trimmed();
     int i = 0;
     const int n = int(text.size());
@@ -1224,23 +1320,26 @@ bool parseAmountText(QStringView input, qint64& cents)
     return true;
 }
 
-bool parseDateText(QStringView input, QDate& date)
+bool parseDateText(QStringView text, QDate& date)
 {
-    const QStringView text = input.trimmed();
     if ((text.size() != 10 && text.size() != 8) || text[2] != QLatin1Char('.') || text[5] != QLatin1Char('.'))
         return false;
-    int parts[3] = {0, 0, 0};
-    const int from[3] = {0, 3, 6};
-    const int len[3] = {2, 2, int(text.size()) - 6};
-    for (int p = 0; p < 3; ++p)
-        for (int j = from[p]; j < from[p] + len[p]; ++j) {
+    // the number of the digits from..to (ASCII only), -1 for anything else
+    const auto number = [text](int from, int to) {
+        int value = 0;
+        for (int j = from; j < to; ++j) {
             const ushort c = text[j].unicode();
             if (c < '0' || c > '9')
-                return false;
-            parts[p] = parts[p] * 10 + (c - '0');
+                return -1;
+            value = value * 10 + (c - '0');
         }
+        return value;
+    };
+    const int day = number(0, 2), month = number(3, 5), year = number(6, int(text.size()));
+    if (day < 0 || month < 0 || year < 0)
+        return false;
     // "24" of "31.12.24" is 2024: bank statements are of this century
-    date = QDate(len[2] == 2 ? 2000 + parts[2] : parts[2], parts[1], parts[0]);
+    date = QDate(text.size() == 8 ? 2000 + year : year, month, day);
     return date.isValid();
 }
 
@@ -1316,11 +1415,7 @@ BankCsvResult BankCsvReader::read(const QByteArray& input, const CsvColumnMap* g
     reader.givenMap = givenMap;
     reader.result = &result;
     // a booking a line at most: the room for them taken once
-    int lines = 1;
-    for (const char *p = input.constData() + bom, *end = input.constData() + input.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) != nullptr; ++p)
-        ++lines;
-    result.bookings.reserve(lines);
+    result.bookings.reserve(1 + lineFeeds(input.constData() + bom, input.constData() + input.size()));
 
     const QString syntax = parseCsv(input.constData() + bom, size, reader, progress);
     if (reader.stopped) // a bad row, before any later syntax error
@@ -1394,18 +1489,52 @@ QStringList CsvBooking::getPurpose() const
 
 BoxItem CsvBooking::boxItem(const BookingAccount& account) const
 {
-    // "csv-" and the first 20 hex digits of the SHA-1 of the key and "#n".
-    const QByteArray key = (bookingKey(account.getID(), getDate(), this->key.cents, person, purpose)
-                            + QLatin1Char('#') + QString::number(occurrence))
-                               .toUtf8();
+    // "csv-" and the first 20 hex digits of the SHA-1 of the key's UTF-8
+    // and "#n", the bytes written straight into one buffer (as
+    // bookingKey(...).toUtf8() gives them, without its texts made on the way).
+    std::string key;
+    key.reserve(size_t(account.getID().size() + person.size() + purpose.size()) * 3 + 48);
+    appendUtf8(key, account.getID(), false);
+    key += '\x1f';
+    const QDate date = getDate();
+    if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
+        // "yyyy-MM-dd", as Qt::ISODate writes the years 0 to 9999
+        char iso[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
+        const auto digits = [&iso](int at, int value, int count) {
+            for (int i = at + count - 1; i >= at; --i, value /= 10)
+                iso[i] = char('0' + value % 10);
+        };
+        digits(0, date.year(), 4);
+        digits(5, date.month(), 2);
+        digits(8, date.day(), 2);
+        key.append(iso, sizeof iso);
+    } else if (date.isValid()) {
+        appendUtf8(key, date.toString(Qt::ISODate), false);
+    }
+    key += '\x1f';
+    char number[24];
+    key.append(number, size_t(std::to_chars(number, number + sizeof number, this->key.cents).ptr - number));
+    key += '\x1f';
+    appendUtf8(key, person, true);
+    key += '\x1f';
+    appendUtf8(key, purpose, true);
+    key += '#';
+    key.append(number, size_t(std::to_chars(number, number + sizeof number, occurrence).ptr - number));
     sha1_ctx sha1;
     uint8_t hash[SHA1_DIGEST_SIZE];
     sha1_init(&sha1);
-    sha1_update(&sha1, size_t(key.size()), reinterpret_cast<const uint8_t*>(key.constData()));
+    sha1_update(&sha1, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
     sha1_digest(&sha1, sizeof hash, hash);
     // made in one piece: the id stays in the case, without spare room
-    const QString id =
-        QString::fromLatin1(QByteArrayLiteral("csv-") + QByteArray(reinterpret_cast<const char*>(hash), 10).toHex());
+    QString id(24, Qt::Uninitialized);
+    QChar* out = id.data();
+    for (const char c : {'c', 's', 'v', '-'})
+        *out++ = QLatin1Char(c);
+    static const char hex[] = "0123456789abcdef";
+    for (int i = 0; i < 10; ++i) {
+        *out++ = QLatin1Char(hex[hash[i] >> 4]);
+        *out++ = QLatin1Char(hex[hash[i] & 15]);
+    }
 
     BoxItem item(BoxItem::TypeBooking, id);
     item.setSource(BookingSource::Local);

@@ -55,14 +55,22 @@ int BookingRows::pooledSlot(int field)
     }
 }
 
-quint32 BookingRows::pooledIndex(const QString& text)
+quint32 BookingRows::pooledIndex(int slot, const QString& text)
 {
+    // the very same text (held here, so it cannot have changed)
+    LastText& last = m_last[slot];
+    if (!text.isNull() && text.constData() == last.text.constData() && text.size() == last.text.size())
+        return last.index;
+    quint32 at;
     const auto it = m_textIndex.constFind(text);
-    if (it != m_textIndex.cend())
-        return *it;
-    const quint32 at = quint32(m_texts.size());
-    m_texts.append(text);
-    m_textIndex.insert(text, at);
+    if (it != m_textIndex.cend()) {
+        at = *it;
+    } else {
+        at = quint32(m_texts.size());
+        m_texts.append(text);
+        m_textIndex.insert(text, at);
+    }
+    last = {text, at};
     return at;
 }
 
@@ -94,7 +102,7 @@ bool BookingRows::fill(Row& row, const Values& values)
                 if (text != Marked)
                     return false;
             } else if (pooledSlot(f) >= 0) {
-                row.pooled[pooledSlot(f)] = pooledIndex(text);
+                row.pooled[pooledSlot(f)] = pooledIndex(pooledSlot(f), text);
             } else if (f == Id) {
                 row.id = text;
             } else if (f == Zweck) {
@@ -249,6 +257,8 @@ void BookingRows::clear()
     m_rows.shrink_to_fit();
     m_texts.clear();
     m_textIndex.clear();
+    for (LastText& last : m_last)
+        last = LastText();
 }
 
 BookingTable::BookingTable() : DatenBase(QStringLiteral("Sks0001_"))

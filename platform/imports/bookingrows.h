@@ -75,13 +75,20 @@ private:
     static constexpr quint16 AmountNull = 1u << FieldCount;
     static int pooledSlot(int field);
     bool fill(Row& row, const Values& values);
-    quint32 pooledIndex(const QString& text);
+    quint32 pooledIndex(int slot, const QString& text);
 
     // in blocks: a large import grows the table without one piece of
     // memory the size of all its rows (or twice that while it moves)
     std::deque<Row> m_rows;
     QVector<QString> m_texts;
     QHash<QString, quint32> m_textIndex;
+    // Per slot the text looked up last: the rows of one import share their
+    // source's and account's text (and a counterpart's), asked once.
+    struct LastText {
+        QString text;
+        quint32 index = 0;
+    };
+    LastText m_last[PooledCount];
 };
 
 // The booking table's record, "Sks0001_": keeps its bookings packed.

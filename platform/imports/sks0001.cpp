@@ -112,19 +112,50 @@ int Sks0001_::count() const
     return bookings().size();
 }
 
+namespace {
+
+// A list of items, handed on as they are.
+class ListIncoming : public Sks0001_::Incoming
+{
+public:
+    explicit ListIncoming(const QList<KLT::BoxItem>& items) : m_items(items) {}
+    int count() const override { return m_items.size(); }
+    bool valid(int i) const override
+    {
+        const KLT::BoxItem& b = m_items.at(i);
+        return b.isValid() && b.getType() == KLT::BoxItem::TypeBooking && b.getDate().isValid();
+    }
+    QDate date(int i) const override { return m_items.at(i).getDate(); }
+    qint64 cents(int i) const override { return m_items.at(i).getAmount().cents(); }
+    KLT::BoxItem item(int i) override { return m_items.at(i); }
+
+private:
+    const QList<KLT::BoxItem>& m_items;
+};
+
+} // namespace
+
 KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& account,
                                                      const QList<KLT::BoxItem>& bookings, int& first, int& second,
                                                      int& third, std::vector<bool>* addedOut)
 {
+    ListIncoming incoming(bookings);
+    return setBookingsFromCSV(account, incoming, first, second, third, addedOut);
+}
+
+KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& account, Incoming& bookings,
+                                                     int& first, int& second, int& third, std::vector<bool>* addedOut)
+{
+    const int count = bookings.count();
     if (addedOut)
-        addedOut->assign(size_t(bookings.size()), false);
+        addedOut->assign(size_t(count), false);
     first = second = third = 0;
     if (!m_root)
         return KLT::ImportBoxItemInvalidItem;
-    for (const KLT::BoxItem& b : bookings)
-        if (!b.isValid() || b.getType() != KLT::BoxItem::TypeBooking || !b.getDate().isValid())
+    for (int i = 0; i < count; ++i)
+        if (!bookings.valid(i))
             return KLT::ImportBoxItemInvalidItem;
-    first = bookings.size();
+    first = count;
 
     // A booking is known again whichever way it came in (bookingmatch.h):
     // the bookings there of the days and amounts this import brings are the
@@ -137,13 +168,18 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     // whole key is made when bookings there share them (none on a first
     // import), and dropped once it is compared.
     const auto dayOf = [](const QDate& date) { return date.isValid() ? qint32(date.toJulianDay()) : 0; };
-    // sorted, 16 bytes a booking (a hash of them took a node each)
+    // sorted, 16 bytes a booking (a hash of them took a node each); made
+    // when the table holds a booking to look up (none on a first import)
     std::vector<std::pair<qint32, qint64>> incomingDays;
-    incomingDays.reserve(size_t(bookings.size()));
-    for (const KLT::BoxItem& b : bookings)
-        incomingDays.emplace_back(dayOf(b.getDate()), b.getAmount().cents());
-    std::sort(incomingDays.begin(), incomingDays.end());
-    const auto wanted = [&incomingDays](qint32 day, qint64 cents) {
+    bool daysMade = false;
+    const auto wanted = [&](qint32 day, qint64 cents) {
+        if (!daysMade) {
+            incomingDays.reserve(size_t(count));
+            for (int i = 0; i < count; ++i)
+                incomingDays.emplace_back(dayOf(bookings.date(i)), bookings.cents(i));
+            std::sort(incomingDays.begin(), incomingDays.end());
+            daysMade = true;
+        }
         return std::binary_search(incomingDays.cbegin(), incomingDays.cend(), std::make_pair(day, cents));
     };
     // a booking there: its record, or its row of the table; neither for
@@ -185,8 +221,8 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
     // The days and amounts of the bookings there that were taken as candidates.
     QSet<QPair<qint32, qint64>> candidateDays;
     int highest = 0;
-    DatenBase* table = m_root->GetDB(Path, false);
-    forEachBooking(table, [&](const BookingRef& b) {
+    DatenBase* const existing = m_root->GetDB(Path, false);
+    forEachBooking(existing, [&](const BookingRef& b) {
         highest = std::max(highest, b.nummer);
         const Values& v = b.values;
         const QDate date = v[BookingRows::Datum].isNull() ? QDate() : v[BookingRows::Datum].toZDate().toQDate();
@@ -210,20 +246,30 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             candidateDays.insert(qMakePair(key.day, key.cents));
             stored.push_back({nullptr, -1, false, false, false});
         }
+    incomingDays = {};
 
     // Sets a field of a booking there; true when it changed.
-    const auto setField = [&table](const Stored& s, int field, const QString& value) {
+    const auto setField = [existing](const Stored& s, int field, const QString& value) {
         if (s.record) {
             s.record->getVar(BookingRows::fieldName(field), QString(), true)->setValue(DatenTyp(value));
             return true;
         }
-        return BookingTable::rowsOf(table)->setText(s.row, BookingRows::Field(field), value);
+        return BookingTable::rowsOf(existing)->setText(s.row, BookingRows::Field(field), value);
     };
-    std::vector<bool> added(size_t(bookings.size()), false);
-    int addedCount = 0;
+    std::vector<bool> added(size_t(count), false);
     bool completed = false;
-    for (int i = 0; i < bookings.size(); ++i) {
-        const KLT::BoxItem& b = bookings.at(i);
+    // The table that takes new bookings, made with the first of them; they
+    // become rows where it keeps them packed (none of its bookings is a
+    // record of its own), else records.
+    DatenBase* table = nullptr;
+    BookingRows* rows = nullptr;
+    // The texts many bookings repeat are kept once in the case.
+    TextPool pool;
+    KLT::ImportBoxItemError answer = KLT::ImportBoxItemNoError;
+    // Each booking made into an item once: compared with the bookings
+    // there, then completing the one it is or stored, and let go.
+    for (int i = 0; i < count; ++i) {
+        const KLT::BoxItem b = bookings.item(i);
         const qint32 day = dayOf(b.getDate());
         const qint64 cents = b.getAmount().cents();
         int at = -1;
@@ -233,86 +279,90 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
             key.account = accountId.isEmpty() ? incomingAccount(b.getAccountID()) : fileAccount;
             at = matcher.take(key);
         }
-        if (at < 0) {
-            added[size_t(i)] = true;
-            ++addedCount;
+        if (at >= 0) {
+            // Seen again: what this way brings completes the booking there.
+            Stored& s = stored[size_t(at)];
+            bookings.taken(i, b, false);
+            if (!s.record && s.row < 0)
+                continue;
+            if (s.open && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert && b.hasValidCategory()) {
+                completed = setField(s, BookingRows::Kategorie, b.getCategory()) || completed;
+                s.open = false;
+                ++third;
+            }
+            if (s.noPerson && !b.getPerson().trimmed().isEmpty()) {
+                completed = setField(s, BookingRows::Gegenpartei, b.getPerson().simplified()) || completed;
+                s.noPerson = false;
+            }
+            if (s.noIban && !b.getIBAN().trimmed().isEmpty()) {
+                completed = setField(s, BookingRows::Iban, QString(b.getIBAN()).remove(QLatin1Char(' ')).toUpper())
+                            || completed;
+                s.noIban = false;
+            }
             continue;
         }
-        // Seen again: what this way brings completes the booking there.
-        Stored& s = stored[size_t(at)];
-        if (!s.record && s.row < 0)
-            continue;
-        if (s.open && b.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert && b.hasValidCategory()) {
-            completed = setField(s, BookingRows::Kategorie, b.getCategory()) || completed;
-            s.open = false;
-            ++third;
+        if (!table) {
+            table = m_root->GetDB(Path, true, true, true);
+            if (!table) {
+                answer = KLT::ImportBoxItemInvalidItem;
+                break;
+            }
+            rows = table->packsNow() ? BookingTable::rowsOf(table) : nullptr;
         }
-        if (s.noPerson && !b.getPerson().trimmed().isEmpty()) {
-            completed = setField(s, BookingRows::Gegenpartei, b.getPerson().simplified()) || completed;
-            s.noPerson = false;
-        }
-        if (s.noIban && !b.getIBAN().trimmed().isEmpty()) {
-            completed = setField(s, BookingRows::Iban, QString(b.getIBAN()).remove(QLatin1Char(' ')).toUpper())
-                        || completed;
-            s.noIban = false;
-        }
-    }
-    if (completed && table)
-        table->SetSichernNoetig();
-    if (addedOut)
-        *addedOut = added;
-    if (addedCount == 0)
-        return completed ? KLT::ImportBoxItemNoError : KLT::ImportBoxItemNothingChanged;
-
-    table = m_root->GetDB(Path, true, true, true);
-    if (!table)
-        return KLT::ImportBoxItemInvalidItem;
-    // New bookings become rows of the table where it keeps them packed
-    // (none of its bookings is a record of its own), else records.
-    BookingRows* rows = table->packsNow() ? BookingTable::rowsOf(table) : nullptr;
-    // The texts many bookings repeat are kept once in the case.
-    TextPool pool;
-    for (int n = 0; n < bookings.size(); ++n) {
-        if (!added[size_t(n)])
-            continue;
-        const KLT::BoxItem* b = &bookings.at(n);
         // one line (the most) is the booking's own text, not a copy
-        const QStringList purpose = b->getPurpose();
-        Values values = {b->getID(),
-                         KLT::bookingSourceToString(b->getBookingSource()),
+        const QStringList purpose = b.getPurpose();
+        // (rows keep such texts once themselves; records share them through the pool)
+        const auto shared = [&pool, rows](const QString& text) { return rows ? text : pool.shared(text); };
+        Values values = {b.getID(),
+                         KLT::bookingSourceToString(b.getBookingSource()),
                          accountId,
-                         b->getDate(),
-                         b->getAmount(),
-                         pool.shared(b->getPerson()),
-                         pool.shared(b->getIBAN()),
+                         b.getDate(),
+                         b.getAmount(),
+                         shared(b.getPerson()),
+                         shared(b.getIBAN()),
                          purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char('\n')),
-                         pool.shared(b->getCategory())};
+                         shared(b.getCategory())};
         // the amount always, the other fields when they hold something
-        for (int i = 0; i < BookingRows::FieldCount; ++i)
-            if (i != BookingRows::Betrag && values[i].isEmptyValue())
-                values[i] = DatenTyp();
+        for (int f = 0; f < BookingRows::FieldCount; ++f)
+            if (f != BookingRows::Betrag && values[f].isEmptyValue())
+                values[f] = DatenTyp();
         ++highest;
+        added[size_t(i)] = true;
+        ++second;
         if (rows && rows->append(highest, values)) {
-            ++second;
+            bookings.taken(i, b, true);
             continue;
         }
         DatenBase* record = table->GetDB(QStringLiteral("%1{%2}").arg(Buchung).arg(highest), true, true, true);
-        if (!record)
-            return KLT::ImportBoxItemInvalidItem;
+        if (!record) {
+            added[size_t(i)] = false;
+            --second;
+            answer = KLT::ImportBoxItemInvalidItem;
+            break;
+        }
         QVector<QString> names;
         QVector<const DatenTyp*> kept;
-        for (int i = 0; i < BookingRows::FieldCount; ++i)
-            if (!values[i].isNull()) {
-                names << BookingRows::fieldName(i);
-                kept << &values[i];
+        for (int f = 0; f < BookingRows::FieldCount; ++f)
+            if (!values[f].isNull()) {
+                names << BookingRows::fieldName(f);
+                kept << &values[f];
             }
         const std::vector<Variable*> vars = record->addVars(names);
-        for (int i = 0; i < kept.size(); ++i)
-            vars[size_t(i)]->setValue(*kept[i]);
+        for (int f = 0; f < kept.size(); ++f)
+            vars[size_t(f)]->setValue(*kept[f]);
         // a record of its own: the bookings after it cannot be rows
         rows = nullptr;
-        ++second;
+        bookings.taken(i, b, true);
     }
-    m_root->SetSichernNoetig();
+    if (completed && existing)
+        existing->SetSichernNoetig();
+    if (addedOut)
+        *addedOut = std::move(added);
+    if (second > 0)
+        m_root->SetSichernNoetig();
+    if (answer != KLT::ImportBoxItemNoError)
+        return answer;
+    if (second == 0)
+        return completed ? KLT::ImportBoxItemNoError : KLT::ImportBoxItemNothingChanged;
     return KLT::ImportBoxItemNoError;
 }

@@ -54,6 +54,34 @@ public:
                                                const QList<KLT::BoxItem>& bookings, int& first, int& second,
                                                int& third, std::vector<bool>* added = nullptr);
 
+    // Bookings handed to the table one at a time, as a bank file's reading
+    // gives them: the table reads each one's validity, day and amount before
+    // it asks for the first item, then for each item once, in order, when it
+    // compares or stores it (a source may give a booking back once its item
+    // is made); an import of many bookings never holds them all as items
+    // beside the table's rows.
+    class Incoming
+    {
+    public:
+        virtual ~Incoming() = default;
+        virtual int count() const = 0;
+        // An item with an id, of type booking, with a valid date.
+        virtual bool valid(int i) const = 0;
+        virtual QDate date(int i) const = 0;
+        virtual qint64 cents(int i) const = 0;
+        virtual KLT::BoxItem item(int i) = 0;
+        // Told of each booking once the table has compared it: whether it was added.
+        virtual void taken(int i, const KLT::BoxItem& item, bool added)
+        {
+            Q_UNUSED(i);
+            Q_UNUSED(item);
+            Q_UNUSED(added);
+        }
+    };
+    // The same store over such bookings.
+    KLT::ImportBoxItemError setBookingsFromCSV(const KLT::BookingAccount& account, Incoming& bookings, int& first,
+                                               int& second, int& third, std::vector<bool>* added = nullptr);
+
     // ---- box items of the cloud account, visible accounts, thumbnails
     // (sks0001items.cpp; docs/formats.md, "Booking table").
 

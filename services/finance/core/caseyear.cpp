@@ -21,8 +21,12 @@ int ofOpenCase()
 
 bool fits(const BoxItem& item, int year)
 {
-    return year <= 0 || item.getType() != BoxItem::TypeBooking || !item.getDate().isValid()
-           || item.getDate().year() == year;
+    return item.getType() != BoxItem::TypeBooking || fits(item.getDate(), year);
+}
+
+bool fits(const QDate& bookingDate, int year)
+{
+    return year <= 0 || !bookingDate.isValid() || bookingDate.year() == year;
 }
 
 QList<BoxItem> filter(const QList<BoxItem>& items, int year, int& keptOut)

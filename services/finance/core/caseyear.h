@@ -15,6 +15,8 @@ namespace CaseYear {
 int ofOpenCase();
 // Whether the item may go into a case of `year` (any item when year is 0).
 bool fits(const BoxItem& item, int year);
+// The same for a booking of that date (invalid: no date).
+bool fits(const QDate& bookingDate, int year);
 // The items that fit `year`; keptOut counts the others.
 QList<BoxItem> filter(const QList<BoxItem>& items, int year, int& keptOut);
 // German, for the user: how many were kept out and why; empty for none.

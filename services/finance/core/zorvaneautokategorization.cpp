@@ -74,7 +74,7 @@ std::string engineAmount(const EuroType& amount)
 
 } // namespace
 
-QList<KLT::BoxItem> ZorvaneAutokategorization::doAutokategorization(const QList<KLT::BoxItem>& bookings)
+ZorvaneAutokategorization::Filing::Filing() : m_engine(std::make_unique<autocategorization_manager::manager>())
 {
     const QString path = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("rules.bin"));
 
@@ -92,7 +92,7 @@ QList<KLT::BoxItem> ZorvaneAutokategorization::doAutokategorization(const QList<
         }
     }
 
-    autocategorization_manager::manager engine;
+    autocategorization_manager::manager& engine = *m_engine;
     engine.setLogLevel();
     int loaded = loadRules(engine, path);
     if (loaded != 0 && QFile::exists(path)) {
@@ -103,28 +103,40 @@ QList<KLT::BoxItem> ZorvaneAutokategorization::doAutokategorization(const QList<
         if (!rewritten && (!resource.isEmpty() || loadResource(resource)) && writeFromResource(path, resource))
             loaded = loadRules(engine, path);
     }
+}
 
-    QList<KLT::BoxItem> result;
-    result.reserve(bookings.size());
-    int failed = 0;
-    for (KLT::BoxItem item : bookings) {
-        if (item.isValid() && item.getType() == KLT::BoxItem::TypeBooking) {
-            const autocategorization_manager::booking b(
-                utf8(item.getPerson()), utf8(item.getPurpose().join(QLatin1Char(' '))), engineAmount(item.getAmount()),
-                "12", "", utf8(item.getIBAN()), 7, "0", 100, "0", 0, "", -1, -1, 100, "0",
-                autocategorization_manager::booking_date(0, 0, 0), autocategorization_manager::booking_date(0, 0, 0));
-            const std::int32_t id = engine.categorize(b).getId();
-            if (id < 0)
-                ++failed; // the booking keeps the category it had
-            else
-                item.setCategory(QString::number(id));
-        }
-        result.append(item);
-    }
-    if (failed > 0)
+ZorvaneAutokategorization::Filing::~Filing()
+{
+    if (m_failed > 0)
         KLT_LOG_ASSERT(QStringLiteral("ZorvaneAutokategorization::doAutokategorization - %1 Buchung(en) konnten nicht "
                                       "kategorisiert werden; ihre Kategorie bleibt unverändert")
-                           .arg(failed));
+                           .arg(m_failed));
+}
+
+void ZorvaneAutokategorization::Filing::file(KLT::BoxItem& item)
+{
+    if (!item.isValid() || item.getType() != KLT::BoxItem::TypeBooking)
+        return;
+    const autocategorization_manager::booking b(
+        utf8(item.getPerson()), utf8(item.getPurpose().join(QLatin1Char(' '))), engineAmount(item.getAmount()), "12",
+        "", utf8(item.getIBAN()), 7, "0", 100, "0", 0, "", -1, -1, 100, "0",
+        autocategorization_manager::booking_date(0, 0, 0), autocategorization_manager::booking_date(0, 0, 0));
+    const std::int32_t id = m_engine->categorize(b).getId();
+    if (id < 0)
+        ++m_failed; // the booking keeps the category it had
+    else
+        item.setCategory(QString::number(id));
+}
+
+QList<KLT::BoxItem> ZorvaneAutokategorization::doAutokategorization(const QList<KLT::BoxItem>& bookings)
+{
+    Filing filing;
+    QList<KLT::BoxItem> result;
+    result.reserve(bookings.size());
+    for (KLT::BoxItem item : bookings) {
+        filing.file(item);
+        result.append(item);
+    }
     return result;
 }
 

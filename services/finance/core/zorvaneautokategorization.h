@@ -5,6 +5,12 @@
 
 #include <QList>
 
+#include <memory>
+
+namespace autocategorization_manager {
+class manager;
+}
+
 class ZorvaneAutokategorization
 {
 public:
@@ -17,4 +23,22 @@ public:
     // module when it is missing, when it does not load, and when it is older
     // than the resource's; each call tries such a rewrite at most once.
     static QList<KLT::BoxItem> doAutokategorization(const QList<KLT::BoxItem>& bookings);
+
+    // The same, one booking at a time: the rules loaded (and rules.bin
+    // rewritten where needed) once when made, the failures logged once when
+    // it ends. For an import that makes its items one by one.
+    class Filing
+    {
+    public:
+        Filing();
+        ~Filing();
+        Filing(const Filing&) = delete;
+        Filing& operator=(const Filing&) = delete;
+        // A valid booking gets the category the rules give it; other items stay.
+        void file(KLT::BoxItem& item);
+
+    private:
+        std::unique_ptr<autocategorization_manager::manager> m_engine;
+        int m_failed = 0;
+    };
 };

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <deque>
 #include <optional>
 
 namespace KLT {
@@ -173,6 +174,83 @@ ImportBoxItemError ZorvanePlugin::storeBookingsFromCSV(const BookingAccount& acc
             if (CaseYear::fits(items.at(i), year))
                 (*added)[size_t(i)] = addedOfCase[size_t(k++)];
     }
+    if (stored(code))
+        m_modified = true;
+    return code;
+}
+
+namespace {
+
+// The bookings of a file's reading that fit the case's year, taken from
+// it; each made into an item as the table takes it, and given back then.
+class FileBookings : public Sks0001_::Incoming
+{
+public:
+    FileBookings(BankCsvResult& read, int year, const std::function<void(BoxItem&)>& prepare,
+                 const std::function<void(const BoxItem&, bool)>& taken)
+        : m_account(read.account), m_prepare(prepare), m_taken(taken)
+    {
+        // Moved out of the reading's one block into pieces the table gives
+        // back as it goes: the rows the bookings become take their room.
+        const bool own = read.bookings.isDetached();
+        for (int i = 0; i < read.bookings.size(); ++i)
+            if (CaseYear::fits(read.bookings.at(i).getDate(), year))
+                m_left.push_back(own ? std::move(read.bookings[i]) : read.bookings.at(i));
+        read.bookings = QVector<CsvBooking>();
+        m_count = int(m_left.size());
+    }
+    int count() const override { return m_count; }
+    // the reader hands out bookings with a date only
+    bool valid(int i) const override { return booking(i).getDate().isValid(); }
+    QDate date(int i) const override { return booking(i).getDate(); }
+    qint64 cents(int i) const override { return booking(i).key.cents; }
+    BoxItem item(int i) override
+    {
+        BoxItem item = booking(i).boxItem(m_account);
+        m_left.pop_front();
+        ++m_done;
+        if (m_prepare)
+            m_prepare(item);
+        return item;
+    }
+    void taken(int, const BoxItem& item, bool added) override
+    {
+        if (m_taken)
+            m_taken(item, added);
+    }
+
+private:
+    // asked in order: the ones before i are given back
+    const CsvBooking& booking(int i) const
+    {
+        Q_ASSERT(i >= m_done && i - m_done < int(m_left.size()));
+        return m_left[size_t(i - m_done)];
+    }
+    const BookingAccount m_account;
+    std::deque<CsvBooking> m_left;
+    int m_count = 0;
+    int m_done = 0;
+    const std::function<void(BoxItem&)>& m_prepare;
+    const std::function<void(const BoxItem&, bool)>& m_taken;
+};
+
+} // namespace
+
+ImportBoxItemError ZorvanePlugin::storeBankFile(BankCsvResult&& read, int& c1, int& c2, int& c3,
+                                               const std::function<void(BoxItem&)>& prepare,
+                                               const std::function<void(const BoxItem&, bool)>& taken)
+{
+    c1 = c2 = c3 = 0;
+    auto t = table(true);
+    if (!t)
+        return ImportBoxItemInvalidItem;
+    const int year = CaseYear::ofOpenCase();
+    const int all = read.bookings.size();
+    FileBookings bookings(read, year, prepare, taken);
+    CaseYear::noteLastStore(all - bookings.count(), year);
+    if (bookings.count() == 0)
+        return ImportBoxItemNothingChanged;
+    const ImportBoxItemError code = t->setBookingsFromCSV(read.account, bookings, c1, c2, c3);
     if (stored(code))
         m_modified = true;
     return code;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 // The program's booking plug-in (the booking factory's type 0): every
 // request goes to the booking table of the case open at the moment of the
@@ -8,6 +9,7 @@
 #include <platform/core/bookingaccount.h>
 #include <platform/core/bookingtypes.h>
 #include <platform/gui/bookingfactory.h>
+#include <platform/imports/bankcsvreader.h>
 
 #include <QVector>
 
@@ -74,6 +76,16 @@ public:
     // added, when given, gets per item whether it was added.
     ImportBoxItemError storeBookingsFromCSV(const BookingAccount& account, const QList<BoxItem>& items, int& c1,
                                             int& c2, int& c3, std::vector<bool>* added = nullptr);
+    // The same for a bank file's reading, which it takes (its bookings are
+    // gone afterwards), without holding them as items: each one of the
+    // case's year is made into an item only when the table takes it,
+    // `prepare` (the categorisation) applied to it then, `taken` told of it
+    // and whether it was added, and the booking given back. The others are
+    // kept out and counted (CaseYear::lastKeptOut). c1 counts the bookings
+    // of the year.
+    ImportBoxItemError storeBankFile(BankCsvResult&& read, int& c1, int& c2, int& c3,
+                                     const std::function<void(BoxItem&)>& prepare,
+                                     const std::function<void(const BoxItem&, bool added)>& taken);
 
     // The bookings in no form line yet whose category feeds a line of the
     // form (its record path), and their filing into those lines (the

@@ -17,6 +17,7 @@ private slots:
     void fields();
     void encodings_data();
     void encodings();
+    void undefinedBytesAnywhere();
     void badRows_data();
     void badRows();
     void headerAndAccount();
@@ -25,6 +26,7 @@ private slots:
     void userColumnMap();
     void equalBookingsKeepDistinctIds();
     void equalTextsOfAFileShared();
+    void idsFollowFromKey_data();
     void idsFollowFromKey();
     void amounts_data();
     void amounts();
@@ -123,6 +125,36 @@ void TestBankCsvReader::encodings()
     QCOMPARE(r.encoding, encoding);
     QCOMPARE(r.bookings.value(0).getPerson(), person);
     QVERIFY(!r.bookings.value(0).getPurpose().value(0).startsWith(QChar(0xFEFF)));
+}
+
+// The five bytes Windows-1252 leaves undefined fail the file wherever they
+// stand, their line named; every other byte is decoded as the codec does.
+void TestBankCsvReader::undefinedBytesAnywhere()
+{
+    QByteArray defined;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        if (c != 0x81 && c != 0x8D && c != 0x8F && c != 0x90 && c != 0x9D)
+            defined += char(c);
+    QString text, encoding, error;
+    QVERIFY2(KLT::BankCsvReader::decode("\n" + defined + "\n" + defined, text, encoding, error), qPrintable(error));
+    QCOMPARE(encoding, QStringLiteral("Windows-1252"));
+    QCOMPARE(text, QTextCodec::codecForName("Windows-1252")->toUnicode("\n" + defined + "\n" + defined));
+    const QByteArray lines = "Buchungstag;Betrag\n02.01.2024;1,00\n03.01.2024;2,00 \xE4\n";
+    for (const char undefined : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+        for (int at = 0; at <= lines.size(); ++at) {
+            QByteArray bytes = lines;
+            bytes.insert(at, undefined);
+            const int line = 1 + int(lines.left(at).count('\n'));
+            QVERIFY(!KLT::BankCsvReader::decode(bytes, text, encoding, error));
+            QVERIFY2(error.contains(QStringLiteral("Zeile %1 enthält das Byte 0x%2")
+                                        .arg(line)
+                                        .arg(QString::number(uchar(undefined), 16).toUpper())),
+                     qPrintable(error));
+            const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes);
+            QVERIFY(!r.ok());
+            QVERIFY(r.bookings.isEmpty());
+        }
+    }
 }
 
 void TestBankCsvReader::badRows_data()
@@ -289,11 +321,33 @@ void TestBankCsvReader::equalTextsOfAFileShared()
 
 // A booking's id is "csv-" and the first 20 hex digits of the SHA-1 of its
 // key's UTF-8 bytes and "#n" (n counting equal bookings): ids stored in cases
-// must stay the same whichever code computes the digest.
+// must stay the same whichever code computes the digest. Each kind of text
+// the key simplifies or encodes, in both encodings of a file, with and
+// without an account of the file.
+void TestBankCsvReader::idsFollowFromKey_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("row");
+    const QString blanks = QStringLiteral("09.03.2024;09.03.2024;Bäckerei  Müller;Brötchen;;-3,20\n");
+    QTest::newRow("blanks inside, Windows-1252") << win1252(Header) << win1252(blanks);
+    QTest::newRow("lines, tabs and blanks around")
+        << win1252(Header)
+        << win1252(QStringLiteral("01.12.2024;;\"  Stadtwerke\tSüd \";\"Abschlag\r\n  Dezember\t\";;1.234,05\n"));
+    QTest::newRow("blanks beyond ASCII, UTF-8")
+        << Header.toUtf8() << QStringLiteral("31.01.2023;;Zoë\u00a0\u2003Øre;Miete\u3000Jänner;DE02 1203;0,00\n").toUtf8();
+    QTest::newRow("pairs of UTF-16 and CJK")
+        << Header.toUtf8() << QStringLiteral("29.02.2024;;Café 😀;漢字 Rechnung 𝄞 Nr. 7;;-0,01\n").toUtf8();
+    QTest::newRow("no counterpart, two-digit year, positive")
+        << win1252(Header) << win1252(QStringLiteral("05.07.24;;;Gutschrift;;987654321,99\n"));
+    QTest::newRow("account of the file")
+        << win1252(QStringLiteral("\"IBAN:\";\"DE44 5001 0517 5407 3249 31\"\n") + Header) << win1252(blanks);
+}
+
 void TestBankCsvReader::idsFollowFromKey()
 {
-    const QString row = QStringLiteral("09.03.2024;09.03.2024;Bäckerei  Müller;Brötchen;;-3,20\n");
-    const KLT::BankCsvResult r = KLT::BankCsvReader::read(win1252(Header + row + row));
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, row);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(head + row + row);
     QVERIFY2(r.ok(), qPrintable(r.error));
     const QList<KLT::BoxItem> items = r.boxItems();
     QCOMPARE(items.size(), 2);

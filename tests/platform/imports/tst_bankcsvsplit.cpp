@@ -19,10 +19,13 @@ class TestBankCsvSplit : public QObject {
 private slots:
     void asLibcsv_data();
     void asLibcsv();
+    void asLibcsvOnMixedBytes_data();
     void asLibcsvOnMixedBytes();
     void previewStopsBeforeLaterFaults();
     void bookingTextsAsDecoded_data();
     void bookingTextsAsDecoded();
+    void bookingTextsOnMixedTexts_data();
+    void bookingTextsOnMixedTexts();
 };
 
 namespace {
@@ -152,14 +155,25 @@ void TestBankCsvSplit::asLibcsv()
     compareRows(bytes);
 }
 
-// Every arrangement of the bytes that matter, in many short files.
+void TestBankCsvSplit::asLibcsvOnMixedBytes_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("longest");
+    QTest::newRow("short files") << 4000 << 24;
+    // fields and rows longer than the sixteen bytes the reader looks at at once
+    QTest::newRow("long files") << 2000 << 120;
+}
+
+// Every arrangement of the bytes that matter, in many files.
 void TestBankCsvSplit::asLibcsvOnMixedBytes()
 {
+    QFETCH(int, files);
+    QFETCH(int, longest);
     static const char alphabet[] = {'a', 'b', ' ', '\t', ';', '"', '"', '\r', '\n', char(0xE4), '1'};
     QRandomGenerator random(20240607);
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < files; ++round) {
         QByteArray bytes;
-        const int length = int(random.bounded(24));
+        const int length = int(random.bounded(longest));
         for (int i = 0; i < length; ++i)
             bytes += alphabet[random.bounded(int(sizeof alphabet))];
         compareRows(bytes);
@@ -233,6 +247,64 @@ void TestBankCsvSplit::bookingTextsAsDecoded()
     QVERIFY(r.bookings.at(0).key
             == KLT::bookingKeyDigest(r.account.getID(), r.bookings.at(0).getDate(), 100, r.bookings.at(0).person,
                                      r.bookings.at(0).purpose));
+}
+
+void TestBankCsvSplit::bookingTextsOnMixedTexts_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("UTF-8") << "UTF-8";
+    QTest::newRow("Windows-1252") << "Windows-1252";
+}
+
+// Many purposes and counterparts of the characters that matter to decoding,
+// trimming, simplifying and keying (ASCII, spaces alone and in runs, tabs,
+// line breaks, no-break spaces, letters of two and three bytes, quotes),
+// long enough to span several of the steps of sixteen bytes the reader
+// takes: the texts kept are the texts written, trimmed (the counterpart
+// simplified), and the keys those made from the texts written.
+void TestBankCsvSplit::bookingTextsOnMixedTexts()
+{
+    QFETCH(QString, encoding);
+    const bool utf8 = encoding == QLatin1String("UTF-8");
+    QStringList pieces{"a", "Rechnung", "7", " ", " ", "  ", "\t", "\n", "\r\n", QString::fromUtf8("\xC3\xBC"),
+                       QString::fromUtf8("\xE2\x82\xAC"), QString(QChar(0xA0)), "\"", ";", "abcdefghijklmnopq"};
+    if (utf8) // beyond the basic plane, and blanks Windows-1252 has not
+        pieces << QString::fromUtf8("\xF0\x9F\x98\x80") << QString(QChar(0x2003)) << QString(QChar(0x3000));
+    QTextCodec* codec = QTextCodec::codecForName(encoding.toLatin1());
+    QRandomGenerator random(20261218);
+    const auto randomText = [&] {
+        QString text;
+        for (int n = int(random.bounded(24)); n > 0; --n)
+            text += pieces.at(int(random.bounded(pieces.size())));
+        return text;
+    };
+    const auto quoted = [](QString text) { return '"' + text.replace('"', QStringLiteral("\"\"")) + '"'; };
+    for (int file = 0; file < 300; ++file) {
+        // the title above the table tells the encoding
+        QString text = QStringLiteral("Kontoumsätze\nBuchungstag;Betrag;Verwendungszweck;Zahlungsbeteiligter\n");
+        QStringList purposes, people;
+        for (int row = 0; row < 8; ++row) {
+            purposes << randomText();
+            people << randomText();
+            text += QStringLiteral("0%1.02.2024;-%1,50;").arg(row + 1) + quoted(purposes.last()) + ';'
+                    + quoted(people.last()) + '\n';
+        }
+        const QByteArray bytes = codec->fromUnicode(text);
+        const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(r.encoding, encoding);
+        QCOMPARE(r.bookings.size(), 8);
+        for (int row = 0; row < 8; ++row) {
+            const KLT::CsvBooking& b = r.bookings.at(row);
+            const QString shown = QString::fromLatin1(bytes.toPercentEncoding());
+            QVERIFY2(b.purpose == purposes.at(row).trimmed(), qPrintable(shown));
+            QVERIFY2(b.person == people.at(row).simplified(), qPrintable(shown));
+            QVERIFY2(b.key
+                         == KLT::bookingKeyDigest(QString(), QDate(2024, 2, row + 1), -(row + 1) * 100 - 50,
+                                                  people.at(row), purposes.at(row).trimmed()),
+                     qPrintable(shown));
+        }
+    }
 }
 
 QUON_TEST(TestBankCsvSplit)

@@ -15,6 +15,7 @@ private slots:
     void duplicateRule_data();
     void duplicateRule();
     void invalidBookingStoresNothing();
+    void bookingsHandedInOneAtATime();
     void categoryFilledInLater();
     void survivesCaseFile();
     void equalTextsKeptOnce();
@@ -147,6 +148,86 @@ void TestSks0001::invalidBookingStoresNothing()
     QCOMPARE(second, 0);
     QCOMPARE(table.count(), 0);
     QVERIFY(!steuer.SichernNoetig());
+}
+
+// What a source of bookings handed in one at a time may rely on (a bank
+// file's reading gives each booking back once its item is made): every
+// booking's validity, day and amount are asked before the first item, each
+// item once and in order, and each booking is told once whether it was
+// added; an invalid one stores nothing and makes no item. On an empty table
+// and on one that holds some of the bookings already.
+void TestSks0001::bookingsHandedInOneAtATime()
+{
+    struct Recorded : Sks0001_::Incoming {
+        QList<KLT::BoxItem> items;
+        QStringList asked;
+        int count() const override { return items.size(); }
+        bool valid(int i) const override
+        {
+            note(QStringLiteral("valid"), i);
+            return items.at(i).isValid();
+        }
+        QDate date(int i) const override
+        {
+            note(QStringLiteral("date"), i);
+            return items.at(i).getDate();
+        }
+        qint64 cents(int i) const override
+        {
+            note(QStringLiteral("cents"), i);
+            return items.at(i).getAmount().cents();
+        }
+        KLT::BoxItem item(int i) override
+        {
+            note(QStringLiteral("item"), i);
+            return items.at(i);
+        }
+        void taken(int i, const KLT::BoxItem&, bool added) override
+        {
+            note(added ? QStringLiteral("neu") : QStringLiteral("da"), i);
+        }
+        void note(const QString& what, int i) const { const_cast<Recorded*>(this)->asked << what + QString::number(i); }
+        // The item and told calls in order, and none of the others after the first item.
+        QStringList itemsAsked() const
+        {
+            int first = 0;
+            while (first < asked.size() && !asked.at(first).startsWith(QLatin1String("item")))
+                ++first;
+            const QStringList after = asked.mid(first);
+            for (const QString& a : after)
+                if (!a.startsWith(QLatin1String("item")) && !a.startsWith(QLatin1String("neu"))
+                    && !a.startsWith(QLatin1String("da")))
+                    return {QStringLiteral("asked late: ") + a};
+            return after;
+        }
+    };
+    Steuer steuer;
+    Sks0001_ table(&steuer);
+    KLT::BookingAccount account;
+    const QList<KLT::BoxItem> three =
+        bookingsOf(QStringLiteral("01.02.2024;A;a;-1,00\n02.02.2024;B;b;-2,00\n02.02.2024;B;b;-2,00\n"), &account);
+    int first = 0, second = 0, third = 0;
+
+    Recorded bad;
+    bad.items = three;
+    bad.items.insert(1, KLT::BoxItem());
+    QCOMPARE(table.setBookingsFromCSV(account, bad, first, second, third), KLT::ImportBoxItemInvalidItem);
+    QVERIFY(bad.itemsAsked().isEmpty());
+    QCOMPARE(table.count(), 0);
+
+    Recorded fresh;
+    fresh.items = three.mid(0, 2);
+    QCOMPARE(table.setBookingsFromCSV(account, fresh, first, second, third), KLT::ImportBoxItemNoError);
+    QCOMPARE(fresh.itemsAsked(), QStringList({"item0", "neu0", "item1", "neu1"}));
+
+    // B there once: the file's second B is new, A and the first B known again.
+    Recorded again;
+    again.items = three;
+    QCOMPARE(table.setBookingsFromCSV(account, again, first, second, third), KLT::ImportBoxItemNoError);
+    QCOMPARE(again.itemsAsked(), QStringList({"item0", "da0", "item1", "da1", "item2", "neu2"}));
+    QVERIFY(again.asked.contains(QStringLiteral("date2")));
+    QCOMPARE(second, 1);
+    QCOMPARE(table.count(), 3);
 }
 
 void TestSks0001::categoryFilledInLater()

@@ -9,6 +9,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxmainprogressbar.h>
+#include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
@@ -80,6 +81,7 @@ private slots:
     void withoutCase();
     void changeFlag();
     void onlyTheCasesYear();
+    void bankFileTakenAsStored();
     void refusals_data();
     void refusals();
     void assignNeedsCase();
@@ -691,6 +693,82 @@ void TestZorvanePlugin::refresh()
 // booking and says how many it kept out; the import's per-item answer
 // belongs to the items handed in. Online bookings of 2025 stay out of it
 // altogether, and the case of 2025 takes them.
+// A bank file's reading stored as the table takes it: the bookings of
+// another year kept out and counted, two equal bookings of the file both
+// added, one there already known again and its missing category filled in
+// from the categorisation, each booking of the year told once; the reading
+// is taken. The case holds the very bookings the road before gives (every
+// booking an item, categorised, stored), and the same file again adds none.
+void TestZorvanePlugin::bankFileTakenAsStored()
+{
+    const QByteArray file = QStringLiteral(
+                                "\"IBAN:\";\"DE44 5001 0517 5407 3249 31\"\n"
+                                "Buchungstag;Valuta;Empfänger;Verwendungszweck;IBAN;Betrag\n"
+                                "28.12.2017;;Stadtwerke;Abschlag Dezember;;-80,00\n"
+                                "01.03.2018;;Hausverwaltung;Miete März;DE02120300000000202051;-750,00\n"
+                                "03.03.2018;;Tankstelle Süd;Kartenzahlung;;-45,00\n"
+                                "03.03.2018;;Tankstelle Süd;Kartenzahlung;;-45,00\n"
+                                "30.03.2018;;ACME Maschinenbau GmbH;LOHN / GEHALT 03/2018;;3.412,55\n")
+                                .toUtf8();
+    const KLT::BankCsvResult read = KLT::BankCsvReader::read(file);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.bookings.size(), 5);
+    // the categorisation, as the rules would give it
+    const std::function<void(BoxItem&)> prepare = [](BoxItem& b) {
+        if (b.getPerson() == QLatin1String("Hausverwaltung"))
+            b.setCategory(QStringLiteral("2010256"));
+        else if (b.getPerson().startsWith(QLatin1String("ACME")))
+            b.setCategory(QStringLiteral("1010256"));
+    };
+    // The rent was there already, without a category.
+    const BoxItem rent = read.bookings.at(1).boxItem(read.account);
+    int c1 = 0, c2 = 0, c3 = 0;
+
+    QList<BoxItem> before;
+    {
+        ActiveCase slower;
+        KLT::ZorvanePlugin* p = KLT::ZorvanePlugin::instance();
+        QCOMPARE(int(p->storeBookingsFromCSV(read.account, {rent}, c1, c2, c3)), int(KLT::ImportBoxItemNoError));
+        QList<BoxItem> items = read.boxItems();
+        for (BoxItem& b : items)
+            prepare(b);
+        QCOMPARE(int(p->storeBookingsFromCSV(read.account, items, c1, c2, c3)), int(KLT::ImportBoxItemNoError));
+        before = slower.table().bookings();
+    }
+
+    ActiveCase c;
+    KLT::ZorvanePlugin* p = KLT::ZorvanePlugin::instance();
+    QCOMPARE(int(p->storeBookingsFromCSV(read.account, {rent}, c1, c2, c3)), int(KLT::ImportBoxItemNoError));
+    QStringList told;
+    const std::function<void(const BoxItem&, bool)> taken = [&told](const BoxItem& b, bool added) {
+        told << QStringLiteral("%1 %2 %3").arg(b.getPerson(), b.getCategory(), added ? "neu" : "da");
+    };
+    KLT::BankCsvResult reading = read;
+    QCOMPARE(int(p->storeBankFile(std::move(reading), c1, c2, c3, prepare, taken)), int(KLT::ImportBoxItemNoError));
+    QVERIFY(reading.bookings.isEmpty());
+    QCOMPARE(read.bookings.size(), 5); // a copy given keeps the original whole
+    QCOMPARE(c1, 4);
+    QCOMPARE(c2, 3);
+    QCOMPARE(c3, 1);
+    QCOMPARE(KLT::CaseYear::lastKeptOut(), 1);
+    QCOMPARE(told, QStringList({"Hausverwaltung 2010256 da", "Tankstelle Süd 0 neu", "Tankstelle Süd 0 neu",
+                                "ACME Maschinenbau GmbH 1010256 neu"}));
+    const QList<BoxItem> lean = c.table().bookings();
+    QCOMPARE(lean.size(), 4);
+    QCOMPARE(lean.at(0).getCategory(), QStringLiteral("2010256"));
+    QVERIFY(lean.at(1).getID() != lean.at(2).getID());
+    QCOMPARE(lean, before);
+
+    // The same file again: nothing new, nothing told as added.
+    told.clear();
+    QCOMPARE(int(p->storeBankFile(KLT::BankCsvResult(read), c1, c2, c3, prepare, taken)),
+             int(KLT::ImportBoxItemNothingChanged));
+    QCOMPARE(c2, 0);
+    QCOMPARE(told.size(), 4);
+    QVERIFY(told.filter(QStringLiteral(" neu")).isEmpty());
+    QCOMPARE(c.table().bookings(), before);
+}
+
 void TestZorvanePlugin::onlyTheCasesYear()
 {
     ActiveCase c;
