@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -147,6 +148,51 @@ std::string valueText(stream_reader& r, std::int32_t typeCode)
     }
     default: return {};
     }
+}
+
+// The part of a list from `from` on made ascending with each element once
+// (in place; most such parts already are).
+void ascendingOnce(std::vector<std::uint32_t>& list, std::size_t from)
+{
+    const auto begin = list.begin() + static_cast<std::ptrdiff_t>(from);
+    if (std::adjacent_find(begin, list.end(), std::greater_equal<std::uint32_t>()) == list.end())
+        return;
+    std::sort(begin, list.end());
+    list.erase(std::unique(begin, list.end()), list.end());
+}
+
+// A text's first eight bytes as a number that orders as the bytes do
+// (shorter texts padded with zeros), beside the text's position.
+struct text_order {
+    std::uint64_t prefix;
+    std::uint32_t position;
+};
+
+// The positions of the texts in the order of the texts, equal texts in their
+// own order: what a stable sort by text gives, with most comparisons made
+// on the prefixes alone.
+void sortByText(const std::vector<std::string>& texts, std::vector<text_order>& keys,
+                std::vector<std::uint32_t>& order)
+{
+    keys.resize(texts.size());
+    for (std::size_t v = 0; v < texts.size(); ++v) {
+        const std::string& t = texts[v];
+        std::uint64_t prefix = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            prefix = (prefix << 8) | (b < t.size() ? static_cast<unsigned char>(t[b]) : 0u);
+        keys[v] = {prefix, static_cast<std::uint32_t>(v)};
+    }
+    const auto before = [&](const text_order& a, const text_order& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        const int c = texts[a.position].compare(texts[b.position]);
+        return c != 0 ? c < 0 : a.position < b.position;
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), before))
+        std::sort(keys.begin(), keys.end(), before);
+    order.resize(keys.size());
+    for (std::size_t v = 0; v < keys.size(); ++v)
+        order[v] = keys[v].position;
 }
 
 // The rest of the stream: in one read where the stream knows its end.
@@ -329,12 +375,9 @@ int manager::readRules(std::istream& in)
         if (!r.section(listCount, record_size::template_list, "template lists"))
             return load_result::ok;
         // A list's values, read before they are sorted by text.
-        struct read_value {
-            std::string text;
-            std::uint32_t firstReference, referenceCount;
-        };
-        std::vector<read_value> read;
-        std::vector<std::uint32_t> references, order, listReferences;
+        std::vector<std::string> texts, sortedTexts;
+        std::vector<std::uint32_t> starts, references, order, sortedReferences, sortedStarts, listReferences;
+        std::vector<text_order> keys;
         for (std::uint32_t i = 0; i < listCount; ++i) {
             types::template_rule_list list;
             listReferences.clear();
@@ -342,36 +385,40 @@ int manager::readRules(std::istream& in)
             for (std::uint32_t k = 0; k < termCount; ++k) {
                 const term_header h = readHeader(r);
                 const std::uint32_t n = r.count(2, record_size::template_value, "template values");
-                read.clear();
+                texts.clear();
+                starts.clear();
                 references.clear();
-                read.reserve(n);
+                texts.reserve(n);
+                starts.reserve(n + 1);
                 for (std::uint32_t v = 0; v < n; ++v) {
-                    std::string t = valueText(r, h.typeCode);
+                    texts.push_back(valueText(r, h.typeCode));
                     const std::uint32_t refCount = r.count(2, record_size::reference, "references");
-                    read.push_back({std::move(t), static_cast<std::uint32_t>(references.size()), refCount});
+                    starts.push_back(static_cast<std::uint32_t>(references.size()));
                     for (std::uint32_t x = 0; x < refCount; ++x)
                         references.push_back(r.un(2));
                 }
+                starts.push_back(static_cast<std::uint32_t>(references.size()));
                 listReferences.insert(listReferences.end(), references.begin(), references.end());
-                if (read.empty() || h.typeCode >= 14)
+                if (texts.empty() || h.typeCode >= 14)
                     continue;
-                // The values in the order of their texts (equal texts in file order).
-                order.resize(read.size());
-                for (std::uint32_t v = 0; v < order.size(); ++v)
-                    order[v] = v;
-                const auto byText = [&](std::uint32_t a, std::uint32_t b) { return read[a].text < read[b].text; };
-                if (!std::is_sorted(order.begin(), order.end(), byText))
-                    std::stable_sort(order.begin(), order.end(), byText);
-                terms::value_list values;
-                values.reserve(read.size());
+                sortByText(texts, keys, order);
+                // The values in that order, each one's references ascending and once.
+                sortedTexts.clear();
+                sortedReferences.clear();
+                sortedStarts.clear();
+                sortedTexts.reserve(n);
+                sortedReferences.reserve(references.size());
+                sortedStarts.reserve(n + 1);
                 for (std::uint32_t v : order) {
-                    read_value& rv = read[v];
-                    const auto from = references.begin() + rv.firstReference;
-                    std::vector<std::uint32_t> refs(from, from + rv.referenceCount);
-                    std::sort(refs.begin(), refs.end());
-                    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
-                    values.push_back(terms::term_value::withReferences(std::move(rv.text), std::move(refs)));
+                    sortedTexts.push_back(std::move(texts[v]));
+                    sortedStarts.push_back(static_cast<std::uint32_t>(sortedReferences.size()));
+                    sortedReferences.insert(sortedReferences.end(), references.begin() + starts[v],
+                                            references.begin() + starts[v + 1]);
+                    ascendingOnce(sortedReferences, sortedStarts.back());
                 }
+                sortedStarts.push_back(static_cast<std::uint32_t>(sortedReferences.size()));
+                terms::value_list values =
+                    terms::term_value::withReferences(std::move(sortedTexts), sortedReferences, sortedStarts);
                 if (term_ptr t = makeTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
                                           std::move(values), {}, &patterns)) {
                     t->setTemplateListFlag(true);
@@ -379,9 +426,8 @@ int manager::readRules(std::istream& in)
                 }
             }
             if (!list.terms.empty()) {
-                std::sort(listReferences.begin(), listReferences.end());
-                listReferences.erase(std::unique(listReferences.begin(), listReferences.end()), listReferences.end());
-                list.referencedRules = std::set<std::uint32_t>(listReferences.begin(), listReferences.end());
+                ascendingOnce(listReferences, 0);
+                list.referencedRules = listReferences;
                 templateListReferences.push_back(listReferences);
                 templateTermLists.push_back(std::move(list));
             }

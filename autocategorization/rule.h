@@ -76,7 +76,7 @@ private:
 
 struct template_rule_list {
     std::vector<term_ptr> terms;                // each carries the template-list flag
-    std::set<std::uint32_t> referencedRules;    // sequence numbers of main rules
+    std::vector<std::uint32_t> referencedRules; // sequence numbers of main rules, ascending, each once
 };
 
 } // namespace types
