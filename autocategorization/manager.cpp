@@ -133,8 +133,13 @@ std::string valueText(stream_reader& r, std::int32_t typeCode)
     const std::uint32_t tag = r.un(1);
     switch (tag) {
     case 0: {
-        std::string t = r.str(r.un(2));
-        return typeCode == term_code::regular_expression ? t : text_util::to_upper(std::move(t));
+        const std::size_t n = r.un(2);
+        std::string t(r.take(n), n);
+        if (typeCode != term_code::regular_expression)
+            for (char& c : t)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 'a' + 'A');
+        return t;
     }
     case 1: return std::to_string(static_cast<std::int32_t>(r.u32()));
     case 2: {
@@ -193,6 +198,15 @@ void sortByText(const std::vector<std::string>& texts, std::vector<text_order>& 
     order.resize(keys.size());
     for (std::size_t v = 0; v < keys.size(); ++v)
         order[v] = keys[v].position;
+}
+
+// Whether a value names a placeholder ("@@…@@"), filled in per booking.
+bool hasPlaceholder(const std::string& t)
+{
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (t[i] == '@' && t[i - 1] == '@')
+            return true;
+    return false;
 }
 
 // The rest of the stream: in one read where the stream knows its end.
@@ -325,7 +339,7 @@ int manager::readRules(std::istream& in)
                     values.reserve(n);
                     for (std::uint32_t v = 0; v < n; ++v) {
                         std::string t = valueText(r, h.typeCode);
-                        (t.find("@@") != std::string::npos ? placeholders : values).emplace_back(std::move(t));
+                        (hasPlaceholder(t) ? placeholders : values).emplace_back(std::move(t));
                     }
                     if (term_ptr t = makeTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
                                               std::move(values), std::move(placeholders), &patterns))

@@ -14,7 +14,7 @@ namespace terms {
 
 term_value::term_value(std::string t) : text(std::move(t))
 {
-    if (text.find(' ') != std::string::npos)
+    if (std::find(text.begin(), text.end(), ' ') != text.end())
         setParts({});
 }
 
