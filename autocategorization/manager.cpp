@@ -345,27 +345,30 @@ int manager::readRules(std::istream& in)
                                               std::move(values), std::move(placeholders), &patterns))
                         ruleTerms.push_back(std::move(t));
                 }
-                std::set<std::uint32_t> suppressed;
+                std::vector<std::uint32_t> suppressed;
                 const std::uint32_t suppressedCount = r.count(2, record_size::suppressed, "suppressed rules");
+                suppressed.reserve(suppressedCount);
                 for (std::uint32_t k = 0; k < suppressedCount; ++k)
-                    suppressed.insert(r.un(2));
+                    suppressed.push_back(r.un(2));
+                ascendingOnce(suppressed, 0);
 
-                rule ru(templateId > 0 ? category_result(templateId, base) : category_result(firstId, base),
-                        category_result(secondId, base), category_result(thirdId, base), final, exclusion,
-                        maxScore, std::move(ruleTerms), counter, std::move(suppressed));
                 if (logger->enabled(log::DEBUG))
                     logger->debug("rule for: " + std::to_string(firstId) + ";" + std::to_string(secondId) + ";"
                                   + std::to_string(thirdId) + "; final: " + (final ? "1" : "0")
                                   + "; terms: " + std::to_string(termCount) + "\n");
+                types::rule_list* into = rules.get();
+                std::uint32_t sequence = counter;
                 if (templateId > 0) {
                     auto& list = (*templateRules)[static_cast<std::uint32_t>(templateId)];
                     if (!list)
                         list = std::make_shared<types::rule_list>();
-                    list->append(std::move(ru));
+                    into = list.get();
                 } else {
                     ++counter;
-                    rules->append(std::move(ru));
                 }
+                into->emplace(templateId > 0 ? category_result(templateId, base) : category_result(firstId, base),
+                              category_result(secondId, base), category_result(thirdId, base), final, exclusion,
+                              maxScore, std::move(ruleTerms), sequence, std::move(suppressed));
             }
         }
 
