@@ -234,15 +234,25 @@ struct term_header {
     std::int32_t weight, lineIndex, selector, mode, typeCode;
 };
 
+// A little-endian number of n bytes.
+std::uint32_t littleEndian(const char* p, int n)
+{
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
 term_header readHeader(stream_reader& r)
 {
+    const char* p = r.take(6);
     term_header h{};
-    h.negate = static_cast<std::uint8_t>(r.un(1) & 1);
-    h.weight = static_cast<std::int32_t>(r.un(1));
-    h.lineIndex = r.s8();
-    h.selector = static_cast<std::int32_t>(r.un(1));
-    h.mode = static_cast<std::int32_t>(r.un(1));
-    h.typeCode = static_cast<std::int32_t>(r.un(1));
+    h.negate = static_cast<std::uint8_t>(p[0] & 1);
+    h.weight = static_cast<unsigned char>(p[1]);
+    h.lineIndex = static_cast<std::int8_t>(p[2]);
+    h.selector = static_cast<unsigned char>(p[3]);
+    h.mode = static_cast<unsigned char>(p[4]);
+    h.typeCode = static_cast<unsigned char>(p[5]);
     return h;
 }
 
@@ -313,13 +323,15 @@ int manager::readRules(std::istream& in)
             rules->reserve(ruleCount);
             std::uint32_t counter = 1;
             for (std::uint32_t i = 0; i < ruleCount; ++i) {
-                const auto firstId = static_cast<std::int32_t>(r.u32());
-                const auto secondId = static_cast<std::int32_t>(r.u32());
-                const auto thirdId = static_cast<std::int32_t>(r.u32());
-                const auto templateId = static_cast<std::int32_t>(r.u32());
-                const std::uint32_t final = r.un(1);
-                const std::uint32_t exclusion = r.u32();
-                const std::uint32_t base = r.un(1);
+                // The fixed part of the record: four ids, final, exclusion group, base score.
+                const char* head = r.take(4 * 4 + 1 + 4 + 1);
+                const auto firstId = static_cast<std::int32_t>(littleEndian(head, 4));
+                const auto secondId = static_cast<std::int32_t>(littleEndian(head + 4, 4));
+                const auto thirdId = static_cast<std::int32_t>(littleEndian(head + 8, 4));
+                const auto templateId = static_cast<std::int32_t>(littleEndian(head + 12, 4));
+                const std::uint32_t final = static_cast<unsigned char>(head[16]);
+                const std::uint32_t exclusion = littleEndian(head + 17, 4);
+                const std::uint32_t base = static_cast<unsigned char>(head[21]);
                 if (firstId <= 0 && secondId <= 0 && thirdId <= 0 && templateId <= 0) {
                     r.un(2); // the term count of a record without body: no terms follow
                     continue;

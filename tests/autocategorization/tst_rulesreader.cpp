@@ -261,6 +261,8 @@ void TestRulesReader::damaged_data()
     QTest::newRow("inside the header") << 10 << -2;
     QTest::newRow("inside the rule count") << 14 << -2;
     QTest::newRow("inside a rule") << 25 << -2;
+    QTest::newRow("inside a rule's last fixed byte") << 36 << -2;
+    QTest::newRow("inside a term's header") << 42 << -2;
     QTest::newRow("inside a text value") << 48 << -2;
     QTest::newRow("before the suppressed list") << 55 << -2;
     QTest::newRow("ends after the rules") << 57 << 0;
