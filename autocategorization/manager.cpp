@@ -128,12 +128,21 @@ term_ptr manager::createTerm(std::int32_t sel, std::int32_t md, std::int32_t typ
 
 namespace {
 
+// A little-endian number of n bytes.
+std::uint32_t littleEndian(const char* p, int n)
+{
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
 std::string valueText(stream_reader& r, std::int32_t typeCode)
 {
-    const std::uint32_t tag = r.un(1);
+    const std::uint32_t tag = static_cast<unsigned char>(*r.take(1));
     switch (tag) {
     case 0: {
-        const std::size_t n = r.un(2);
+        const std::size_t n = littleEndian(r.take(2), 2);
         std::string t(r.take(n), n);
         if (typeCode != term_code::regular_expression)
             for (char& c : t)
@@ -233,15 +242,6 @@ struct term_header {
     std::uint8_t negate;
     std::int32_t weight, lineIndex, selector, mode, typeCode;
 };
-
-// A little-endian number of n bytes.
-std::uint32_t littleEndian(const char* p, int n)
-{
-    std::uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return v;
-}
 
 term_header readHeader(stream_reader& r)
 {
@@ -423,8 +423,9 @@ int manager::readRules(std::istream& in)
                     texts.push_back(valueText(r, h.typeCode));
                     const std::uint32_t refCount = r.count(2, record_size::reference, "references");
                     starts.push_back(static_cast<std::uint32_t>(references.size()));
+                    const char* refs = r.take(2 * std::size_t(refCount));
                     for (std::uint32_t x = 0; x < refCount; ++x)
-                        references.push_back(r.un(2));
+                        references.push_back(littleEndian(refs + 2 * x, 2));
                 }
                 starts.push_back(static_cast<std::uint32_t>(references.size()));
                 listReferences.insert(listReferences.end(), references.begin(), references.end());
