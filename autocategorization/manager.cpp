@@ -145,9 +145,7 @@ std::string valueText(stream_reader& r, std::int32_t typeCode)
         const std::size_t n = littleEndian(r.take(2), 2);
         std::string t(r.take(n), n);
         if (typeCode != term_code::regular_expression)
-            for (char& c : t)
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 'a' + 'A');
+            text_util::upper_in_place(t);
         return t;
     }
     case 1: return std::to_string(static_cast<std::int32_t>(r.u32()));
