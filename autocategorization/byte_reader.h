@@ -69,6 +69,15 @@ public:
         at += n;
         return s;
     }
+    // The next n bytes where they stand (valid while the reader lives).
+    const char* take(std::size_t n, const char* what = "record")
+    {
+        if (n > left())
+            throw cut_off(std::string("cut off inside ") + what + " at byte " + std::to_string(bytes.size()));
+        const char* p = bytes.data() + at;
+        at += n;
+        return p;
+    }
     // A count of `width` bytes of records of at least `recordBytes` each
     // that follow it.
     std::uint32_t count(int width, std::size_t recordBytes, const char* what)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -127,13 +128,25 @@ term_ptr manager::createTerm(std::int32_t sel, std::int32_t md, std::int32_t typ
 
 namespace {
 
+// A little-endian number of n bytes.
+std::uint32_t littleEndian(const char* p, int n)
+{
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
 std::string valueText(stream_reader& r, std::int32_t typeCode)
 {
-    const std::uint32_t tag = r.un(1);
+    const std::uint32_t tag = static_cast<unsigned char>(*r.take(1));
     switch (tag) {
     case 0: {
-        std::string t = r.str(r.un(2));
-        return typeCode == term_code::regular_expression ? t : text_util::to_upper(std::move(t));
+        const std::size_t n = littleEndian(r.take(2), 2);
+        std::string t(r.take(n), n);
+        if (typeCode != term_code::regular_expression)
+            text_util::upper_in_place(t);
+        return t;
     }
     case 1: return std::to_string(static_cast<std::int32_t>(r.u32()));
     case 2: {
@@ -147,6 +160,60 @@ std::string valueText(stream_reader& r, std::int32_t typeCode)
     }
     default: return {};
     }
+}
+
+// The part of a list from `from` on made ascending with each element once
+// (in place; most such parts already are).
+void ascendingOnce(std::vector<std::uint32_t>& list, std::size_t from)
+{
+    const auto begin = list.begin() + static_cast<std::ptrdiff_t>(from);
+    if (std::adjacent_find(begin, list.end(), std::greater_equal<std::uint32_t>()) == list.end())
+        return;
+    std::sort(begin, list.end());
+    list.erase(std::unique(begin, list.end()), list.end());
+}
+
+// A text's first eight bytes as a number that orders as the bytes do
+// (shorter texts padded with zeros), beside the text's position.
+struct text_order {
+    std::uint64_t prefix;
+    std::uint32_t position;
+};
+
+// The positions of the texts in the order of the texts, equal texts in their
+// own order: what a stable sort by text gives, with most comparisons made
+// on the prefixes alone.
+void sortByText(const std::vector<std::string>& texts, std::vector<text_order>& keys,
+                std::vector<std::uint32_t>& order)
+{
+    keys.resize(texts.size());
+    for (std::size_t v = 0; v < texts.size(); ++v) {
+        const std::string& t = texts[v];
+        std::uint64_t prefix = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            prefix = (prefix << 8) | (b < t.size() ? static_cast<unsigned char>(t[b]) : 0u);
+        keys[v] = {prefix, static_cast<std::uint32_t>(v)};
+    }
+    const auto before = [&](const text_order& a, const text_order& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        const int c = texts[a.position].compare(texts[b.position]);
+        return c != 0 ? c < 0 : a.position < b.position;
+    };
+    if (!std::is_sorted(keys.begin(), keys.end(), before))
+        std::sort(keys.begin(), keys.end(), before);
+    order.resize(keys.size());
+    for (std::size_t v = 0; v < keys.size(); ++v)
+        order[v] = keys[v].position;
+}
+
+// Whether a value names a placeholder ("@@…@@"), filled in per booking.
+bool hasPlaceholder(const std::string& t)
+{
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (t[i] == '@' && t[i - 1] == '@')
+            return true;
+    return false;
 }
 
 // The rest of the stream: in one read where the stream knows its end.
@@ -176,13 +243,14 @@ struct term_header {
 
 term_header readHeader(stream_reader& r)
 {
+    const char* p = r.take(6);
     term_header h{};
-    h.negate = static_cast<std::uint8_t>(r.un(1) & 1);
-    h.weight = static_cast<std::int32_t>(r.un(1));
-    h.lineIndex = r.s8();
-    h.selector = static_cast<std::int32_t>(r.un(1));
-    h.mode = static_cast<std::int32_t>(r.un(1));
-    h.typeCode = static_cast<std::int32_t>(r.un(1));
+    h.negate = static_cast<std::uint8_t>(p[0] & 1);
+    h.weight = static_cast<unsigned char>(p[1]);
+    h.lineIndex = static_cast<std::int8_t>(p[2]);
+    h.selector = static_cast<unsigned char>(p[3]);
+    h.mode = static_cast<unsigned char>(p[4]);
+    h.typeCode = static_cast<unsigned char>(p[5]);
     return h;
 }
 
@@ -253,13 +321,15 @@ int manager::readRules(std::istream& in)
             rules->reserve(ruleCount);
             std::uint32_t counter = 1;
             for (std::uint32_t i = 0; i < ruleCount; ++i) {
-                const auto firstId = static_cast<std::int32_t>(r.u32());
-                const auto secondId = static_cast<std::int32_t>(r.u32());
-                const auto thirdId = static_cast<std::int32_t>(r.u32());
-                const auto templateId = static_cast<std::int32_t>(r.u32());
-                const std::uint32_t final = r.un(1);
-                const std::uint32_t exclusion = r.u32();
-                const std::uint32_t base = r.un(1);
+                // The fixed part of the record: four ids, final, exclusion group, base score.
+                const char* head = r.take(4 * 4 + 1 + 4 + 1);
+                const auto firstId = static_cast<std::int32_t>(littleEndian(head, 4));
+                const auto secondId = static_cast<std::int32_t>(littleEndian(head + 4, 4));
+                const auto thirdId = static_cast<std::int32_t>(littleEndian(head + 8, 4));
+                const auto templateId = static_cast<std::int32_t>(littleEndian(head + 12, 4));
+                const std::uint32_t final = static_cast<unsigned char>(head[16]);
+                const std::uint32_t exclusion = littleEndian(head + 17, 4);
+                const std::uint32_t base = static_cast<unsigned char>(head[21]);
                 if (firstId <= 0 && secondId <= 0 && thirdId <= 0 && templateId <= 0) {
                     r.un(2); // the term count of a record without body: no terms follow
                     continue;
@@ -279,33 +349,36 @@ int manager::readRules(std::istream& in)
                     values.reserve(n);
                     for (std::uint32_t v = 0; v < n; ++v) {
                         std::string t = valueText(r, h.typeCode);
-                        (t.find("@@") != std::string::npos ? placeholders : values).emplace_back(std::move(t));
+                        (hasPlaceholder(t) ? placeholders : values).emplace_back(std::move(t));
                     }
                     if (term_ptr t = makeTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
                                               std::move(values), std::move(placeholders), &patterns))
                         ruleTerms.push_back(std::move(t));
                 }
-                std::set<std::uint32_t> suppressed;
+                std::vector<std::uint32_t> suppressed;
                 const std::uint32_t suppressedCount = r.count(2, record_size::suppressed, "suppressed rules");
+                suppressed.reserve(suppressedCount);
                 for (std::uint32_t k = 0; k < suppressedCount; ++k)
-                    suppressed.insert(r.un(2));
+                    suppressed.push_back(r.un(2));
+                ascendingOnce(suppressed, 0);
 
-                rule ru(templateId > 0 ? category_result(templateId, base) : category_result(firstId, base),
-                        category_result(secondId, base), category_result(thirdId, base), final, exclusion,
-                        maxScore, std::move(ruleTerms), counter, std::move(suppressed));
                 if (logger->enabled(log::DEBUG))
                     logger->debug("rule for: " + std::to_string(firstId) + ";" + std::to_string(secondId) + ";"
                                   + std::to_string(thirdId) + "; final: " + (final ? "1" : "0")
                                   + "; terms: " + std::to_string(termCount) + "\n");
+                types::rule_list* into = rules.get();
+                std::uint32_t sequence = counter;
                 if (templateId > 0) {
                     auto& list = (*templateRules)[static_cast<std::uint32_t>(templateId)];
                     if (!list)
                         list = std::make_shared<types::rule_list>();
-                    list->append(std::move(ru));
+                    into = list.get();
                 } else {
                     ++counter;
-                    rules->append(std::move(ru));
                 }
+                into->emplace(templateId > 0 ? category_result(templateId, base) : category_result(firstId, base),
+                              category_result(secondId, base), category_result(thirdId, base), final, exclusion,
+                              maxScore, std::move(ruleTerms), sequence, std::move(suppressed));
             }
         }
 
@@ -329,12 +402,9 @@ int manager::readRules(std::istream& in)
         if (!r.section(listCount, record_size::template_list, "template lists"))
             return load_result::ok;
         // A list's values, read before they are sorted by text.
-        struct read_value {
-            std::string text;
-            std::uint32_t firstReference, referenceCount;
-        };
-        std::vector<read_value> read;
-        std::vector<std::uint32_t> references, order, listReferences;
+        std::vector<std::string> texts, sortedTexts;
+        std::vector<std::uint32_t> starts, references, order, sortedReferences, sortedStarts, listReferences;
+        std::vector<text_order> keys;
         for (std::uint32_t i = 0; i < listCount; ++i) {
             types::template_rule_list list;
             listReferences.clear();
@@ -342,36 +412,41 @@ int manager::readRules(std::istream& in)
             for (std::uint32_t k = 0; k < termCount; ++k) {
                 const term_header h = readHeader(r);
                 const std::uint32_t n = r.count(2, record_size::template_value, "template values");
-                read.clear();
+                texts.clear();
+                starts.clear();
                 references.clear();
-                read.reserve(n);
+                texts.reserve(n);
+                starts.reserve(n + 1);
                 for (std::uint32_t v = 0; v < n; ++v) {
-                    std::string t = valueText(r, h.typeCode);
+                    texts.push_back(valueText(r, h.typeCode));
                     const std::uint32_t refCount = r.count(2, record_size::reference, "references");
-                    read.push_back({std::move(t), static_cast<std::uint32_t>(references.size()), refCount});
+                    starts.push_back(static_cast<std::uint32_t>(references.size()));
+                    const char* refs = r.take(2 * std::size_t(refCount));
                     for (std::uint32_t x = 0; x < refCount; ++x)
-                        references.push_back(r.un(2));
+                        references.push_back(littleEndian(refs + 2 * x, 2));
                 }
+                starts.push_back(static_cast<std::uint32_t>(references.size()));
                 listReferences.insert(listReferences.end(), references.begin(), references.end());
-                if (read.empty() || h.typeCode >= 14)
+                if (texts.empty() || h.typeCode >= 14)
                     continue;
-                // The values in the order of their texts (equal texts in file order).
-                order.resize(read.size());
-                for (std::uint32_t v = 0; v < order.size(); ++v)
-                    order[v] = v;
-                const auto byText = [&](std::uint32_t a, std::uint32_t b) { return read[a].text < read[b].text; };
-                if (!std::is_sorted(order.begin(), order.end(), byText))
-                    std::stable_sort(order.begin(), order.end(), byText);
-                terms::value_list values;
-                values.reserve(read.size());
+                sortByText(texts, keys, order);
+                // The values in that order, each one's references ascending and once.
+                sortedTexts.clear();
+                sortedReferences.clear();
+                sortedStarts.clear();
+                sortedTexts.reserve(n);
+                sortedReferences.reserve(references.size());
+                sortedStarts.reserve(n + 1);
                 for (std::uint32_t v : order) {
-                    read_value& rv = read[v];
-                    const auto from = references.begin() + rv.firstReference;
-                    std::vector<std::uint32_t> refs(from, from + rv.referenceCount);
-                    std::sort(refs.begin(), refs.end());
-                    refs.erase(std::unique(refs.begin(), refs.end()), refs.end());
-                    values.push_back(terms::term_value::withReferences(std::move(rv.text), std::move(refs)));
+                    sortedTexts.push_back(std::move(texts[v]));
+                    sortedStarts.push_back(static_cast<std::uint32_t>(sortedReferences.size()));
+                    sortedReferences.insert(sortedReferences.end(), references.begin() + starts[v],
+                                            references.begin() + starts[v + 1]);
+                    ascendingOnce(sortedReferences, sortedStarts.back());
                 }
+                sortedStarts.push_back(static_cast<std::uint32_t>(sortedReferences.size()));
+                terms::value_list values =
+                    terms::term_value::withReferences(std::move(sortedTexts), sortedReferences, sortedStarts);
                 if (term_ptr t = makeTerm(h.selector, h.mode, h.typeCode, h.lineIndex, h.weight, h.negate,
                                           std::move(values), {}, &patterns)) {
                     t->setTemplateListFlag(true);
@@ -379,9 +454,8 @@ int manager::readRules(std::istream& in)
                 }
             }
             if (!list.terms.empty()) {
-                std::sort(listReferences.begin(), listReferences.end());
-                listReferences.erase(std::unique(listReferences.begin(), listReferences.end()), listReferences.end());
-                list.referencedRules = std::set<std::uint32_t>(listReferences.begin(), listReferences.end());
+                ascendingOnce(listReferences, 0);
+                list.referencedRules = listReferences;
                 templateListReferences.push_back(listReferences);
                 templateTermLists.push_back(std::move(list));
             }

@@ -10,7 +10,7 @@ namespace autocategorization_manager {
 
 rule::rule(category_result primary, category_result second, category_result third, std::uint32_t final_,
            std::uint32_t exclusionGroup_, std::uint32_t maxScore_, std::vector<term_ptr> terms_,
-           std::uint32_t sequenceNumber_, std::set<std::uint32_t> suppressed)
+           std::uint32_t sequenceNumber_, std::vector<std::uint32_t> suppressed)
     : ids{primary.getId(), second.getId(), third.getId()},
       values{primary.getValue(), second.getValue(), third.getValue()}, final(final_), exclusionGroup(exclusionGroup_), maxScore(maxScore_), terms(std::move(terms_)),
       sequenceNumber(sequenceNumber_), suppressedRules(std::move(suppressed))

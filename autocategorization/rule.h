@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <utility>
 #include <vector>
 
 namespace autocategorization_manager {
@@ -18,7 +18,7 @@ class rule {
 public:
     rule(category_result primaryCategory, category_result secondCategory, category_result thirdCategory,
          std::uint32_t final, std::uint32_t exclusionGroup, std::uint32_t maxScore,
-         std::vector<term_ptr> terms, std::uint32_t sequenceNumber, std::set<std::uint32_t> suppressedRules);
+         std::vector<term_ptr> terms, std::uint32_t sequenceNumber, std::vector<std::uint32_t> suppressedRules);
 
     category_result getPrimaryCategory() const { return category_result(ids[0], values[0]); }
     category_result getSecondCategory() const { return category_result(ids[1], values[1]); }
@@ -28,7 +28,8 @@ public:
     std::uint32_t getMaxScore() const { return maxScore; }
     const std::vector<term_ptr>& getTerms() const { return terms; }
     std::uint32_t getSequenceNumber() const { return sequenceNumber; }
-    const std::set<std::uint32_t>& getSuppressedRules() const { return suppressedRules; }
+    // Sequence numbers of the rules this one switches off when it matches.
+    const std::vector<std::uint32_t>& getSuppressedRules() const { return suppressedRules; }
     bool isActive() const { return state == 0; }
     void setState(std::uint32_t s) { state = s; }
 
@@ -49,7 +50,7 @@ private:
     std::vector<term_ptr> terms;
     std::uint32_t sequenceNumber;    // 1-based position in the main list
     std::uint32_t state = 0;         // 0 active, 1 switched off for the current booking
-    std::set<std::uint32_t> suppressedRules;
+    std::vector<std::uint32_t> suppressedRules; // ascending, each once
 };
 
 namespace types {
@@ -60,6 +61,11 @@ public:
     rule& operator[](std::size_t i) { return rules[i]; }
     const rule& operator[](std::size_t i) const { return rules[i]; }
     void append(rule r) { rules.push_back(std::move(r)); }
+    template <class... Args>
+    void emplace(Args&&... args)
+    {
+        rules.emplace_back(std::forward<Args>(args)...);
+    }
     void reserve(std::size_t n) { rules.reserve(n); }
 
     // 0 not yet evaluated for the current booking, 1 with a match, 2 without.
@@ -76,7 +82,7 @@ private:
 
 struct template_rule_list {
     std::vector<term_ptr> terms;                // each carries the template-list flag
-    std::set<std::uint32_t> referencedRules;    // sequence numbers of main rules
+    std::vector<std::uint32_t> referencedRules; // sequence numbers of main rules, ascending, each once
 };
 
 } // namespace types

@@ -14,7 +14,7 @@ namespace terms {
 
 term_value::term_value(std::string t) : text(std::move(t))
 {
-    if (text.find(' ') != std::string::npos)
+    if (std::find(text.begin(), text.end(), ' ') != text.end())
         setParts({});
 }
 
@@ -24,27 +24,54 @@ term_value::term_value(std::string t, const std::set<std::uint32_t>& refs) : tex
         setParts(std::vector<std::uint32_t>(refs.begin(), refs.end()));
 }
 
-term_value term_value::withReferences(std::string t, std::vector<std::uint32_t> ascending)
-{
-    term_value v(std::move(t), std::set<std::uint32_t>());
-    if (!ascending.empty() || v.parts)
-        v.setParts(std::move(ascending));
-    return v;
-}
-
 void term_value::setParts(std::vector<std::uint32_t> refs)
 {
-    auto p = std::make_shared<more>();
-    p->references = std::move(refs);
+    // A value of its own keeps its references beside its parts.
+    struct own : more {
+        std::vector<std::uint32_t> referenceStore;
+    };
+    auto p = std::make_shared<own>();
+    p->referenceStore = std::move(refs);
+    p->references.first = p->referenceStore.data();
+    p->references.last = p->referenceStore.data() + p->referenceStore.size();
     if (text.find(' ') != std::string::npos)
         p->words = text_util::cut_blanks(text);
     parts = std::move(p);
 }
 
-const std::vector<std::uint32_t>& term_value::references() const
+value_list term_value::withReferences(std::vector<std::string> texts,
+                                                   std::vector<std::uint32_t> references,
+                                                   const std::vector<std::uint32_t>& starts)
 {
-    static const std::vector<std::uint32_t> none;
-    return parts ? parts->references : none;
+    value_list values;
+    values.reserve(texts.size());
+    std::size_t withParts = 0;
+    for (std::size_t k = 0; k < texts.size(); ++k)
+        if (starts[k + 1] > starts[k] || texts[k].find(' ') != std::string::npos)
+            ++withParts;
+    std::shared_ptr<block> b;
+    if (withParts > 0) {
+        b = std::make_shared<block>();
+        b->references = std::move(references);
+        b->parts.reserve(withParts);
+    }
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        values.emplace_back(std::string());
+        term_value& v = values.back();
+        v.text = std::move(texts[k]);
+        const bool blanks = v.text.find(' ') != std::string::npos;
+        if (starts[k + 1] == starts[k] && !blanks)
+            continue;
+        more m;
+        m.references.first = b->references.data() + starts[k];
+        m.references.last = b->references.data() + starts[k + 1];
+        if (blanks)
+            m.words = text_util::cut_blanks(v.text);
+        b->parts.push_back(std::move(m));
+        // Shares the block's ownership, points at its own part.
+        v.parts = std::shared_ptr<const more>(b, &b->parts.back());
+    }
+    return values;
 }
 
 base::base(std::int32_t selector, std::int32_t mode, std::int32_t classCode, std::int32_t lineIndex,

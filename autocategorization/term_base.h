@@ -17,22 +17,41 @@ namespace terms {
 struct term_value {
     explicit term_value(std::string text);
     term_value(std::string text, const std::set<std::uint32_t>& references);
-    // The same with the references already ascending, each once.
-    static term_value withReferences(std::string text, std::vector<std::uint32_t> ascending);
     std::string text;
 
-    // Ascending sequence numbers of main rules (template lists only).
-    const std::vector<std::uint32_t>& references() const;
+    // Ascending sequence numbers of main rules, each once (template lists only).
+    struct reference_range {
+        const std::uint32_t* first = nullptr;
+        const std::uint32_t* last = nullptr;
+        const std::uint32_t* begin() const { return first; }
+        const std::uint32_t* end() const { return last; }
+        std::size_t size() const { return static_cast<std::size_t>(last - first); }
+        bool empty() const { return first == last; }
+    };
+    reference_range references() const { return parts ? parts->references : reference_range(); }
     // The text cut at every blank (neighbouring blanks give empty words).
     std::size_t wordCount() const { return parts && !parts->words.empty() ? parts->words.size() : 1; }
     const std::string& word(std::size_t i) const { return parts && !parts->words.empty() ? parts->words[i] : text; }
 
+    // The values of a template list term at once: texts[k] names the rules
+    // references[starts[k]] … references[starts[k + 1] - 1] (ascending, each
+    // once; starts has one entry more than texts). One block holds the
+    // references and words of all of them.
+    static std::vector<term_value> withReferences(std::vector<std::string> texts,
+                                                  std::vector<std::uint32_t> references,
+                                                  const std::vector<std::uint32_t>& starts);
+
 private:
     // Only for a text with blanks or a value with references: most values
-    // are one word, the text, and name no rule. Shared between copies.
+    // are one word, the text, and name no rule. Shared between copies, and
+    // between the values made together (they point into one block).
     struct more {
-        std::vector<std::uint32_t> references;
+        reference_range references;
         std::vector<std::string> words; // the text's words when it has blanks, else none
+    };
+    struct block {
+        std::vector<std::uint32_t> references;
+        std::vector<more> parts;
     };
     std::shared_ptr<const more> parts;
     void setParts(std::vector<std::uint32_t> references);

@@ -10,9 +10,7 @@ namespace text_util {
 
 std::string to_upper(std::string s)
 {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    upper_in_place(s);
     return s;
 }
 

@@ -8,6 +8,12 @@ namespace autocategorization_manager {
 namespace text_util {
 
 std::string to_upper(std::string s);
+inline void upper_in_place(std::string& s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+}
 // Umlauts and sharp s become two letters; lone bytes A0 and C2 become blanks.
 std::string transliterate(const std::string& s);
 std::string trim(const std::string& s);

@@ -67,6 +67,27 @@ void TestCategorize::scoring_data()
     QTest::newRow("no match") << def({ruleOf(2010256, 60, {purposeHas("STROM")})}) << 7 << 0 << 0;
     QTest::newRow("no rules") << def({}) << 7 << -1 << 0;
 
+    // A rule that matches switches off the rules its list names (in any
+    // order, repeated, or beyond the list), so their higher scores never count.
+    const auto suppressing = [&](std::vector<std::uint16_t> list) {
+        rf::rule first = r(2010256, 60);
+        first.suppressed = std::move(list);
+        return first;
+    };
+    QTest::newRow("suppressed rule left out")
+        << def({suppressing({3, 2, 3, 0, 900}), r(2010512, 90), r(2010768, 95), r(2011024, 70)}) << 7 << 2011024
+        << 70;
+    QTest::newRow("suppressing itself and an earlier rule changes nothing before it")
+        << def({r(2010512, 65), suppressing({2, 1})}) << 7 << 2010512 << 65;
+    QTest::newRow("suppressing rule that fails suppresses nothing")
+        << def({[&] {
+                    rf::rule fails = ruleOf(2010256, 60, {purposeHas("STROM")});
+                    fails.suppressed = {2};
+                    return fails;
+                }(),
+                r(2010512, 90)})
+        << 7 << 2010512 << 90;
+
     rf::rule three = r(2010256, 100);
     three.second = 2010512;
     three.third = 2010768;

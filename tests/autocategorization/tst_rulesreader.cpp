@@ -20,6 +20,7 @@ private slots:
     void valueCaseAndPlaceholders();
     void sequenceNumbers();
     void templateListsDropEmpty();
+    void templateValuesInTextOrder();
     void damaged_data();
     void damaged();
     void writerRoundTrip();
@@ -190,11 +191,61 @@ void TestRulesReader::templateListsDropEmpty()
     QCOMPARE(list.terms.size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(list.terms[0]->getValues()[0].text), QString("MIETE")); // sorted
     QVERIFY(list.terms[0]->isTemplateListTerm());
-    QCOMPARE(list.referencedRules, (std::set<std::uint32_t>{1, 2}));
+    QCOMPARE(list.referencedRules, (std::vector<std::uint32_t>{1, 2}));
     // The index switches off the rule whose word is missing, the other one decides.
     QCOMPARE(m.categorize(purposeBooking("MIETE JUNI")).getId(), 2010256);
     QCOMPARE(m.categorize(purposeBooking("VERSICHERUNG MIETE")).getId(), 2010256);
     QCOMPARE(m.categorize(purposeBooking("KFZ VERSICHERUNG")).getId(), 2020256);
+}
+
+// A template term's values are looked up by binary search: they must stand
+// in the order of their texts, equal texts in file order, each with its own
+// references ascending and once. Texts equal in their first eight bytes,
+// texts that begin others and zero bytes are where a shortcut over the
+// leading bytes could go wrong; the order is checked against a stable sort.
+void TestRulesReader::templateValuesInTextOrder()
+{
+    using refs = std::vector<std::uint16_t>;
+    const std::vector<std::pair<std::string, refs>> file = {
+        {"VERSICHERUNGB", {3}},  {"versicherungA", {2, 1, 2}}, {"KW10", {4}},        {"KW9", {5}},
+        {"KW1", {6}},            {"MIETE", {9}},               {"MIETE", {7, 7}},    {"VERSICHERUNG", {8}},
+        {std::string("AB\0", 3), {10}}, {"AB", {11}},           {std::string("AB\0C", 4), {12}},
+        {"ABCDEFGHIJ2", {13}},   {"ABCDEFGHIJ1", {14}},        {"ABCDEFGH", {15}},   {"", {16}},
+        {"MIETE", {}}};
+    rf::definition d;
+    d.rules = {ruleOf(2010256, 60, {purposeHas("MIETE")})};
+    rf::term index = termOf(ac::selector::purpose_words, ac::mode::whole, {});
+    for (const auto& v : file)
+        index.values.push_back(rf::value::ofText(v.first, v.second));
+    rf::template_list list;
+    list.terms = {index};
+    d.templateLists = {list};
+    ac::manager m;
+    QCOMPARE(loadInto(m, d), 0);
+    QCOMPARE(m.templateListCount(), std::size_t(1));
+
+    std::vector<std::pair<std::string, std::vector<std::uint32_t>>> expected;
+    for (const auto& v : file) {
+        std::string text = v.first;
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        std::vector<std::uint32_t> r(v.second.begin(), v.second.end());
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end()), r.end());
+        expected.emplace_back(text, r);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const ac::terms::value_list& values = m.getTemplateTermLists()[0].terms[0]->getValues();
+    QCOMPARE(values.size(), expected.size());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        QCOMPARE(QByteArray::fromStdString(values[k].text), QByteArray::fromStdString(expected[k].first));
+        const auto got = values[k].references();
+        QCOMPARE(std::vector<std::uint32_t>(got.begin(), got.end()), expected[k].second);
+    }
+    QCOMPARE(m.getTemplateTermLists()[0].referencedRules,
+             (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
 }
 
 void TestRulesReader::damaged_data()
@@ -210,6 +261,8 @@ void TestRulesReader::damaged_data()
     QTest::newRow("inside the header") << 10 << -2;
     QTest::newRow("inside the rule count") << 14 << -2;
     QTest::newRow("inside a rule") << 25 << -2;
+    QTest::newRow("inside a rule's last fixed byte") << 36 << -2;
+    QTest::newRow("inside a term's header") << 42 << -2;
     QTest::newRow("inside a text value") << 48 << -2;
     QTest::newRow("before the suppressed list") << 55 << -2;
     QTest::newRow("ends after the rules") << 57 << 0;
