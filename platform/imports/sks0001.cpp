@@ -273,7 +273,7 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         const qint32 day = dayOf(b.getDate());
         const qint64 cents = b.getAmount().cents();
         int at = -1;
-        if (candidateDays.contains(qMakePair(day, cents))) {
+        if (!candidateDays.isEmpty() && candidateDays.contains(qMakePair(day, cents))) {
             KLT::BookingMatchKey key = KLT::BookingMatchKey::of(QString(), b.getDate(), cents, b.getPerson(), b.getIBAN(),
                                                                 b.getPurpose().join(QLatin1Char(' ')));
             key.account = accountId.isEmpty() ? incomingAccount(b.getAccountID()) : fileAccount;
