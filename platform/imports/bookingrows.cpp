@@ -70,7 +70,8 @@ quint32 BookingRows::pooledIndex(int slot, const QString& text)
         m_texts.append(text);
         m_textIndex.insert(text, at);
     }
-    last = {text, at};
+    last.text = text;
+    last.index = at;
     return at;
 }
 

@@ -198,8 +198,12 @@ public:
         const qint64 to = year > 0 ? QDate(year + 1, 1, 1).toJulianDay() : 0;
         for (int i = 0; i < read.bookings.size(); ++i) {
             const qint32 day = read.bookings.at(i).key.day;
-            if (year <= 0 || day == 0 || (day >= from && day < to))
-                m_left.push_back(own ? std::move(read.bookings[i]) : read.bookings.at(i));
+            if (year > 0 && day != 0 && (day < from || day >= to))
+                continue;
+            if (own)
+                m_left.emplace_back(std::move(read.bookings[i]));
+            else
+                m_left.emplace_back(read.bookings.at(i));
         }
         read.bookings = QVector<CsvBooking>();
         m_count = int(m_left.size());
