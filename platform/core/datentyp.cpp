@@ -95,7 +95,8 @@ bool DatenTyp::isEmptyValue() const
         return true;
     case ZSTRING_TYPE:
     case QSTRING_TYPE:
-        return m_text.trimmed().isEmpty();
+        // a text that starts with no blank is no blank text (most are: no trimmed copy looked at)
+        return m_text.isEmpty() || (m_text.at(0).isSpace() && m_text.trimmed().isEmpty());
     case DATE_TYPE:
         return !date().isValid();
     case EURO_TYPE:

@@ -368,15 +368,6 @@ std::string utf8Of(const QString& text)
     return utf8;
 }
 
-// Appends the UTF-8 of the text (as QString::simplified leaves it, with
-// simplify) to out.
-void appendUtf8(std::string& out, const QString& text, bool simplify)
-{
-    const size_t at = out.size();
-    out.resize(at + size_t(text.size()) * 3);
-    out.resize(size_t(writeUtf8(&out[at], text.constData(), text.size(), simplify) - out.data()));
-}
-
 // The first quote from p on, or end. Sixteen bytes looked at a time: the
 // fields are short, a call of memchr for each costs more.
 const char* findQuote(const char* p, const char* end)
@@ -1492,38 +1483,52 @@ BoxItem CsvBooking::boxItem(const BookingAccount& account) const
     // "csv-" and the first 20 hex digits of the SHA-1 of the key's UTF-8
     // and "#n", the bytes written straight into one buffer (as
     // bookingKey(...).toUtf8() gives them, without its texts made on the way).
-    std::string key;
-    key.reserve(size_t(account.getID().size() + person.size() + purpose.size()) * 3 + 48);
-    appendUtf8(key, account.getID(), false);
-    key += '\x1f';
+    // The key's bytes go onto the stack where they fit (a key is some
+    // hundred bytes), into a buffer of their own only for a long purpose.
+    const QString& accountId = account.getID();
     const QDate date = getDate();
-    if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
-        // "yyyy-MM-dd", as Qt::ISODate writes the years 0 to 9999
-        char iso[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
-        const auto digits = [&iso](int at, int value, int count) {
-            for (int i = at + count - 1; i >= at; --i, value /= 10)
-                iso[i] = char('0' + value % 10);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    // "yyyy-MM-dd", as Qt::ISODate writes the years 0 to 9999, written here;
+    // other years as Qt writes them
+    const bool plainYear = date.isValid() && year >= 0 && year <= 9999;
+    const QString otherDate = date.isValid() && !plainYear ? date.toString(Qt::ISODate) : QString();
+    // the texts at most three bytes a character; the separators, the
+    // day, the amount and the number less than 64 bytes
+    const size_t most = size_t(accountId.size() + otherDate.size() + person.size() + purpose.size()) * 3 + 64;
+    char local[1024];
+    std::string large;
+    if (most > sizeof local)
+        large.resize(most);
+    char* const begin = most > sizeof local ? &large[0] : local;
+    char* o = writeUtf8(begin, accountId.constData(), accountId.size(), false);
+    *o++ = '\x1f';
+    if (plainYear) {
+        const auto digits = [&o](int value, int count) {
+            for (int i = count - 1; i >= 0; --i, value /= 10)
+                o[i] = char('0' + value % 10);
+            o += count;
         };
-        digits(0, date.year(), 4);
-        digits(5, date.month(), 2);
-        digits(8, date.day(), 2);
-        key.append(iso, sizeof iso);
-    } else if (date.isValid()) {
-        appendUtf8(key, date.toString(Qt::ISODate), false);
+        digits(year, 4);
+        *o++ = '-';
+        digits(month, 2);
+        *o++ = '-';
+        digits(day, 2);
+    } else {
+        o = writeUtf8(o, otherDate.constData(), otherDate.size(), false);
     }
-    key += '\x1f';
-    char number[24];
-    key.append(number, size_t(std::to_chars(number, number + sizeof number, this->key.cents).ptr - number));
-    key += '\x1f';
-    appendUtf8(key, person, true);
-    key += '\x1f';
-    appendUtf8(key, purpose, true);
-    key += '#';
-    key.append(number, size_t(std::to_chars(number, number + sizeof number, occurrence).ptr - number));
+    *o++ = '\x1f';
+    o = std::to_chars(o, o + 24, this->key.cents).ptr;
+    *o++ = '\x1f';
+    o = writeUtf8(o, person.constData(), person.size(), true);
+    *o++ = '\x1f';
+    o = writeUtf8(o, purpose.constData(), purpose.size(), true);
+    *o++ = '#';
+    o = std::to_chars(o, o + 16, occurrence).ptr;
     sha1_ctx sha1;
     uint8_t hash[SHA1_DIGEST_SIZE];
     sha1_init(&sha1);
-    sha1_update(&sha1, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
+    sha1_update(&sha1, size_t(o - begin), reinterpret_cast<const uint8_t*>(begin));
     sha1_digest(&sha1, sizeof hash, hash);
     // made in one piece: the id stays in the case, without spare room
     QString id(24, Qt::Uninitialized);
@@ -1538,7 +1543,7 @@ BoxItem CsvBooking::boxItem(const BookingAccount& account) const
 
     BoxItem item(BoxItem::TypeBooking, id);
     item.setSource(BookingSource::Local);
-    item.setDate(getDate());
+    item.setDate(date);
     item.setAmount(getAmount());
     item.setPurpose(getPurpose());
     item.setPerson(person);

@@ -70,7 +70,8 @@ quint32 BookingRows::pooledIndex(int slot, const QString& text)
         m_texts.append(text);
         m_textIndex.insert(text, at);
     }
-    last = {text, at};
+    last.text = text;
+    last.index = at;
     return at;
 }
 
@@ -124,6 +125,49 @@ bool BookingRows::append(int nummer, const Values& values)
     row.nummer = nummer;
     if (!fill(row, values))
         return false;
+    m_rows.push_back(std::move(row));
+    return true;
+}
+
+bool BookingRows::appendBooking(int nummer, const NewBooking& b)
+{
+    if (!m_rows.empty() && nummer <= m_rows.back().nummer)
+        return false;
+    Row row;
+    row.nummer = nummer;
+    if (b.day.isValid()) {
+        if (b.day.toJulianDay() < std::numeric_limits<qint32>::min()
+            || b.day.toJulianDay() > std::numeric_limits<qint32>::max())
+            return false;
+        row.day = qint32(b.day.toJulianDay());
+        row.present |= quint16(1u << Datum);
+    }
+    if (!b.amount.isNull()) {
+        row.cents = b.amount.cents();
+        row.present |= quint16(1u << Betrag);
+    }
+    // a text is held when it is not blank (as the record would hold it)
+    const auto held = [](const QString& text) {
+        return !text.isEmpty() && (!text.at(0).isSpace() || !text.trimmed().isEmpty());
+    };
+    const auto text = [&](Field f, const QString& value) {
+        if (!held(value))
+            return;
+        if (f == Id)
+            row.id = value;
+        else if (f == Zweck)
+            row.purpose = value;
+        else
+            row.pooled[pooledSlot(f)] = pooledIndex(pooledSlot(f), value);
+        row.present |= quint16(1u << f);
+    };
+    text(Id, b.id);
+    text(Quelle, b.source);
+    text(Konto, b.account);
+    text(Gegenpartei, b.person);
+    text(Iban, b.iban);
+    text(Zweck, b.purpose);
+    text(Kategorie, b.category);
     m_rows.push_back(std::move(row));
     return true;
 }

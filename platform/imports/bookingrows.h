@@ -9,7 +9,9 @@
 // shape stays a record. The booking table's record (BookingTable) keeps its
 // bookings so; the case file reads and writes them as records.
 #include <platform/core/datenbase.h>
+#include <platform/core/eurotype.h>
 
+#include <QDate>
 #include <QHash>
 #include <QVector>
 
@@ -57,6 +59,21 @@ public:
     // held). False, and nothing added, when they do not fit a row or the
     // number does not follow the last one.
     bool append(int nummer, const Values& values);
+    // The same for a new booking's fields, without its values made first:
+    // each text held when it is not blank, the day when it is valid, the
+    // amount when it is not null; no marks or paths.
+    struct NewBooking {
+        const QString& id;
+        const QString& source;
+        const QString& account;
+        const QDate& day;
+        const EuroType& amount;
+        const QString& person;
+        const QString& iban;
+        const QString& purpose;
+        const QString& category;
+    };
+    bool appendBooking(int nummer, const NewBooking& booking);
     // Removes the rows marked, the others keep their order.
     void remove(const std::vector<bool>& doomed);
 

@@ -273,7 +273,7 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         const qint32 day = dayOf(b.getDate());
         const qint64 cents = b.getAmount().cents();
         int at = -1;
-        if (candidateDays.contains(qMakePair(day, cents))) {
+        if (!candidateDays.isEmpty() && candidateDays.contains(qMakePair(day, cents))) {
             KLT::BookingMatchKey key = KLT::BookingMatchKey::of(QString(), b.getDate(), cents, b.getPerson(), b.getIBAN(),
                                                                 b.getPurpose().join(QLatin1Char(' ')));
             key.account = accountId.isEmpty() ? incomingAccount(b.getAccountID()) : fileAccount;
@@ -311,28 +311,32 @@ KLT::ImportBoxItemError Sks0001_::setBookingsFromCSV(const KLT::BookingAccount& 
         }
         // one line (the most) is the booking's own text, not a copy
         const QStringList purpose = b.getPurpose();
-        // (rows keep such texts once themselves; records share them through the pool)
-        const auto shared = [&pool, rows](const QString& text) { return rows ? text : pool.shared(text); };
+        const QString purposeText = purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char('\n'));
+        const QString source = KLT::bookingSourceToString(b.getBookingSource());
+        ++highest;
+        added[size_t(i)] = true;
+        ++second;
+        // a row straight from the item's fields where the table keeps rows
+        if (rows
+            && rows->appendBooking(highest, {b.getID(), source, accountId, b.getDate(), b.getAmount(), b.getPerson(),
+                                      b.getIBAN(), purposeText, b.getCategory()})) {
+            bookings.taken(i, b, true);
+            continue;
+        }
+        // (records share the texts many bookings repeat through the pool)
         Values values = {b.getID(),
-                         KLT::bookingSourceToString(b.getBookingSource()),
+                         source,
                          accountId,
                          b.getDate(),
                          b.getAmount(),
-                         shared(b.getPerson()),
-                         shared(b.getIBAN()),
-                         purpose.size() == 1 ? purpose.first() : purpose.join(QLatin1Char('\n')),
-                         shared(b.getCategory())};
+                         pool.shared(b.getPerson()),
+                         pool.shared(b.getIBAN()),
+                         purposeText,
+                         pool.shared(b.getCategory())};
         // the amount always, the other fields when they hold something
         for (int f = 0; f < BookingRows::FieldCount; ++f)
             if (f != BookingRows::Betrag && values[f].isEmptyValue())
                 values[f] = DatenTyp();
-        ++highest;
-        added[size_t(i)] = true;
-        ++second;
-        if (rows && rows->append(highest, values)) {
-            bookings.taken(i, b, true);
-            continue;
-        }
         DatenBase* record = table->GetDB(QStringLiteral("%1{%2}").arg(Buchung).arg(highest), true, true, true);
         if (!record) {
             added[size_t(i)] = false;

@@ -193,9 +193,18 @@ public:
         // Moved out of the reading's one block into pieces the table gives
         // back as it goes: the rows the bookings become take their room.
         const bool own = read.bookings.isDetached();
-        for (int i = 0; i < read.bookings.size(); ++i)
-            if (CaseYear::fits(read.bookings.at(i).getDate(), year))
-                m_left.push_back(own ? std::move(read.bookings[i]) : read.bookings.at(i));
+        // the year's days, as CaseYear::fits takes a booking's date (none: any year)
+        const qint64 from = year > 0 ? QDate(year, 1, 1).toJulianDay() : 0;
+        const qint64 to = year > 0 ? QDate(year + 1, 1, 1).toJulianDay() : 0;
+        for (int i = 0; i < read.bookings.size(); ++i) {
+            const qint32 day = read.bookings.at(i).key.day;
+            if (year > 0 && day != 0 && (day < from || day >= to))
+                continue;
+            if (own)
+                m_left.emplace_back(std::move(read.bookings[i]));
+            else
+                m_left.emplace_back(read.bookings.at(i));
+        }
         read.bookings = QVector<CsvBooking>();
         m_count = int(m_left.size());
     }

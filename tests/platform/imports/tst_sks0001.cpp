@@ -23,6 +23,8 @@ private slots:
     void bookingsNotFromASource();
     void packedRowsMatchRecords_data();
     void packedRowsMatchRecords();
+    void blankTextsAsRecords_data();
+    void blankTextsAsRecords();
     void oddRecordsStayRecords_data();
     void oddRecordsStayRecords();
     void tableStaysPackedOnItsRoads();
@@ -446,6 +448,64 @@ void TestSks0001::packedRowsMatchRecords()
     QCOMPARE(heldBookings(rows), count);
     QCOMPARE(sortedDump(rows), sortedDump(held));
     QCOMPARE(itemsText(Sks0001_(packed.get()).boxItems()), itemsText(Sks0001_(records.get()).boxItems()));
+}
+
+// A booking handed in with blank, empty or missing texts becomes a row
+// that holds what a record of it holds: a text only when it is not blank.
+void TestSks0001::blankTextsAsRecords_data()
+{
+    QTest::addColumn<QString>("person");
+    QTest::addColumn<QString>("iban");
+    QTest::addColumn<QStringList>("purpose");
+    QTest::addColumn<QString>("category");
+    const QString iban = QStringLiteral("DE02120300000000202051");
+    const QStringList purpose{QStringLiteral("Rechnung 12")};
+    QTest::newRow("all given") << QStringLiteral("Müller") << iban << purpose << QStringLiteral("2010256");
+    QTest::newRow("blank counterpart") << QStringLiteral(" \t ") << iban << purpose << QString();
+    QTest::newRow("counterpart with blanks around") << QStringLiteral(" Müller ") << iban << purpose << QString();
+    QTest::newRow("empty IBAN, no counterpart") << QString() << QStringLiteral("") << purpose << QString();
+    QTest::newRow("purpose of blank lines") << QStringLiteral("Müller") << iban
+                                            << QStringList{QStringLiteral(" "), QStringLiteral("\t")} << QString();
+    QTest::newRow("purpose of two lines") << QStringLiteral("Müller") << iban
+                                          << QStringList{QStringLiteral("Rechnung"), QStringLiteral("12")}
+                                          << QString();
+    QTest::newRow("no purpose") << QStringLiteral("Müller") << iban << QStringList() << QString();
+    QTest::newRow("blank category") << QStringLiteral("Müller") << iban << purpose << QStringLiteral("  ");
+    QTest::newRow("empty category") << QStringLiteral("Müller") << iban << purpose << QStringLiteral("");
+}
+
+void TestSks0001::blankTextsAsRecords()
+{
+    QFETCH(QString, person);
+    QFETCH(QString, iban);
+    QFETCH(QStringList, purpose);
+    QFETCH(QString, category);
+    KLT::BookingAccount account;
+    bookingsOf(QStringLiteral("01.02.2024;Firma;Gehalt;2.500,00\n"), &account);
+    QVERIFY(!account.getID().isEmpty());
+    KLT::BoxItem b(KLT::BoxItem::TypeBooking, QStringLiteral("csv-1"));
+    b.setSource(KLT::BookingSource::Local);
+    b.setDate(QDate(2024, 2, 1));
+    b.setAmount(EuroType::fromCents(-123456));
+    b.setPerson(person);
+    b.setIBAN(iban);
+    b.setPurpose(purpose);
+    if (!category.isNull())
+        b.setCategory(category);
+    Steuer packed, records;
+    useRecordTable(records);
+    int first = 0, second = 0, third = 0;
+    for (Steuer* steuer : {&packed, &records}) {
+        QCOMPARE(Sks0001_(steuer).setBookingsFromCSV(account, QList<KLT::BoxItem>{b}, first, second, third),
+                 KLT::ImportBoxItemNoError);
+        QCOMPARE(second, 1);
+    }
+    DatenBase* rows = tableOf(packed);
+    DatenBase* held = tableOf(records);
+    QCOMPARE(packedBookings(rows), 1);
+    QCOMPARE(heldBookings(held), 1);
+    QCOMPARE(itemsText(Sks0001_(&packed).boxItems()), itemsText(Sks0001_(&records).boxItems()));
+    QCOMPARE(sortedDump(rows), sortedDump(held));
 }
 
 // A booking record the rows cannot hold as it is (as an older or edited
