@@ -8,6 +8,7 @@
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -125,8 +125,7 @@ Result restore(const QString& caseFile, const Entry& backup)
             return r;
         }
     }
-    QSaveFile target(caseFile);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
+    if (!KltSafeFile::write(caseFile, bytes)) {
         r.error = QStringLiteral("Die Datei %1 konnte nicht ersetzt werden; sie ist unverändert.")
                       .arg(QDir::toNativeSeparators(caseFile));
         return r;

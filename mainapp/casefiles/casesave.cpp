@@ -10,6 +10,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 #include <platform/services/literaltext.h>
 
 #include <QDateTime>
@@ -159,14 +160,11 @@ bool create(const QString& caseFile)
     if (!QFileInfo(caseFile).isFile())
         return true;
     const QString copy = pathFor(caseFile);
-    if (QFileInfo::exists(copy) && !QFile::remove(copy)) {
-        kx_logWarning(QStringLiteral("Sicherungskopie %1 lässt sich nicht ersetzen").arg(copy));
-        return false;
-    }
-    // A copy takes its source's mode; this one is the user's alone.
-    if (!QFile::copy(caseFile, copy) || !KltPrivateFiles::narrowFile(copy)) {
-        kx_logWarning(QStringLiteral("Sicherungskopie von %1 nicht angelegt").arg(caseFile));
-        QFile::remove(copy);
+    // An older copy is replaced only by a whole new one; the copy is the
+    // user's alone.
+    QString why;
+    if (!KltSafeFile::copy(caseFile, copy, &why) || !KltPrivateFiles::narrowFile(copy)) {
+        kx_logWarning(QStringLiteral("Sicherungskopie von %1 nicht angelegt: %2").arg(caseFile, why));
         return false;
     }
     return true;
