@@ -52,6 +52,14 @@ void check(Entry& e)
 
 } // namespace
 
+QString placeAndBound()
+{
+    return QStringLiteral("Die Sicherungen liegen im Ordner %1; von jedem Fall bleiben die letzten %2 erhalten, die "
+                          "beim Speichern und bei Importen angelegt wurden.")
+        .arg(QDir::toNativeSeparators(ImportDecisions::backupFolder()))
+        .arg(CaseSave::Backup::keepCount());
+}
+
 QString restoreLabel()
 {
     return QStringLiteral("vor_Wiederherstellung");
@@ -151,11 +159,7 @@ kltRestoreBackupAssistent::kltRestoreBackupAssistent(QWidget* parent, const QStr
     intro->setWordWrap(true);
     layout->addWidget(intro);
     // Where the copies are and how many of them stay.
-    auto* where = new QLabel(QStringLiteral("Die Sicherungen liegen im Ordner %1; von jedem Fall bleiben die letzten %2 "
-                                            "erhalten, die beim Speichern und bei Importen angelegt wurden.")
-                                 .arg(QDir::toNativeSeparators(ImportDecisions::backupFolder()))
-                                 .arg(CaseSave::Backup::keepCount()),
-                             this);
+    auto* where = new QLabel(BackupRestore::placeAndBound(), this);
     where->setObjectName(QStringLiteral("backupFolder"));
     where->setTextFormat(Qt::PlainText);
     where->setWordWrap(true);
@@ -245,7 +249,10 @@ int kltRestoreBackupAssistent::start(QWidget* parent, int maxEntries, const QStr
     kltRestoreBackupAssistent dialog(parent, caseFile);
     dialog.fill(maxEntries);
     if (dialog.entries().isEmpty()) {
-        Hinweis(parent, QStringLiteral("Zu diesem Fall gibt es keine Sicherungen."), QStringLiteral("Sicherung wiederherstellen"));
+        Hinweis(parent,
+                QStringLiteral("Zu diesem Fall gibt es keine Sicherungen.<br><br>")
+                    + KltServices::literalText(BackupRestore::placeAndBound()),
+                QStringLiteral("Sicherung wiederherstellen"));
         return 0;
     }
     KltServices::Interaction::execDialog(&dialog);

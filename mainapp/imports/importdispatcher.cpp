@@ -373,8 +373,11 @@ struct StoreResult {
     }
 };
 
+// Answers how many bookings the stores took (new or completed), so that an
+// import that stored nothing keeps no copy of the case.
 int reportStored(QWidget* parent, StoreResult& r)
 {
+    const int stored = r.counts.added + r.counts.completed;
     ImportDecisions::ImportCounts& counts = r.counts;
     const QString otherYearText = KLT::CaseYear::keptOutText(r.otherYears, KLT::CaseYear::ofOpenCase());
     counts.notice = CSVWizzardDlg::takeNotice();
@@ -384,7 +387,7 @@ int reportStored(QWidget* parent, StoreResult& r)
         KltServices::Message::message(parent, QStringLiteral("Keine Buchungen des Steuerjahres"),
                                       otherYearText.toHtmlEscaped() + QStringLiteral(" Es wurde nichts übernommen."),
                                       KLT::DialogButton::Ok, KLT::DialogButton::Ok);
-        return 0;
+        return stored;
     }
     // The info column counts the new bookings before the user reads the result.
     if (auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
@@ -395,7 +398,7 @@ int reportStored(QWidget* parent, StoreResult& r)
     else
         KltServices::Message::message(parent, expanded(m.title), expanded(m.text), KLT::DialogButton::Ok,
                                       KLT::DialogButton::Ok);
-    return 0;
+    return stored;
 }
 
 void logStore(const QString& account, int first, int added, int completed, KLT::ImportBoxItemError error)
@@ -720,6 +723,9 @@ int kxQvkMainWindow::runImportWizzard(int importId)
     // Income-surplus accounting: the cash book is part of the case; no save
     // and no backup here, the turnover is handed on instead.
     bool handOn = false;
+    // Whether the import stored anything in the case: only then its save
+    // keeps a copy of the case among the backups.
+    bool stored = step == 1 || step == 2;
     if (step == 1) {
         QList<STBStruct> rows;
         handOn = storeQifBookingsInCashBook(&records, &rows, source.importType) == 1;
@@ -727,9 +733,9 @@ int kxQvkMainWindow::runImportWizzard(int importId)
         handOn = storeTransactionsInCashBook(&transactions, nextKey) == 1;
     } else if (step == 3) {
         if (!byAccount.isEmpty())
-            storeImportedBoxItemsByAccount(this, byAccount);
+            stored = storeImportedBoxItemsByAccount(this, byAccount) > 0;
         else
-            storeImportedBankFile(this, bankFile);
+            stored = storeImportedBankFile(this, bankFile) > 0;
     } else if (step == 5) {
         const QList<HbsQifBuchung> read =
             !transactions.isEmpty() ? KLT::transactionRecords(transactions) : records;
@@ -745,9 +751,10 @@ int kxQvkMainWindow::runImportWizzard(int importId)
             else
                 fresh << r;
         }
+        stored = !fresh.isEmpty();
         tree->create(source.name, &fresh);
     }
-    saveAndBackupAfterImport(label, step == 3 || step == 5);
+    saveAndBackupAfterImport(label, (step == 3 || step == 5) && stored);
     // The imported turnovers wait in the review list until the user books them.
     if (handOn)
         if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex()); book && book->countOffeneUmsaetze() > 0)

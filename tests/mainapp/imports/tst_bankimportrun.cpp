@@ -157,7 +157,8 @@ private slots:
         QCOMPARE(imported.at(4).getPurpose(), QStringList{QStringLiteral("Frühstück 12 €")});
 
         QCOMPARE(backupsAfterFirst.size(), 1);
-        QVERIFY(backups(QStringLiteral("nach_CSV-Import")).size() >= 1);
+        // The second import stored nothing and kept no copy of the case.
+        QCOMPARE(backups(QStringLiteral("nach_CSV-Import")), backupsAfterFirst);
         const QString copy = QDir(ImportDecisions::backupFolder()).filePath(backupsAfterFirst.first());
         QCOMPARE(CaseFile::readCase(copy).error, DB_ERROR(0));
     }

@@ -443,10 +443,10 @@ void TestImportDecisions::otherModesFillTheImportTree()
     }
 
     // The same file imported again in the session: each booking listed once,
-    // in the tree and in its dialog.
+    // in the tree and in its dialog; as it stored nothing, no save is asked
+    // for (the script fails on an unexpected save dialog) and no copy kept.
     Interaction::ScriptGuard again;
     again.expect(Kind::FileOpen).answerValue(csv);
-    again.expect(Kind::FileSave).cancel();
     QCOMPARE(f.window->runImportWizzard(1355), 2);
     QVERIFY(again.verify());
     QCOMPARE(f.window->getImportTree(false)->records(QStringLiteral("CSV-Import")).size(), 2);
