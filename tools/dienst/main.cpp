@@ -183,7 +183,7 @@ int main(int argc, char** argv)
 
     const int bound = portNumber == 0 ? server->bind_to_any_port("127.0.0.1")
                                       : (server->bind_to_port("127.0.0.1", portNumber) ? portNumber : -1);
-    if (bound <= 0) {
+    if (bound <= 0 || !Dienst::listenWithFullBacklog()) {
         err << "dienst: cannot listen on 127.0.0.1\n";
         return 1;
     }
