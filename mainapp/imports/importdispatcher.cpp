@@ -30,6 +30,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/imports/kximporttreedialog.h>
+#include <platform/imports/sks0001.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
@@ -44,6 +45,8 @@
 #include <QMenu>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace Interaction = KltServices::Interaction;
 
@@ -868,16 +871,81 @@ int kxQvkMainWindow::showImportTreeDialog(int)
 
 namespace {
 
-// The save name of a booking XML file; 0 when the user cancelled.
+// The case's stored bookings as records of a booking XML file.
+QList<HbsQifBuchung> caseBookingRecords(DatenBase* caseRoot)
+{
+    QList<HbsQifBuchung> records;
+    if (!caseRoot)
+        return records;
+    for (const KLT::BoxItem& item : Sks0001_(caseRoot).bookings()) {
+        HbsQifBuchung r(1, 0);
+        r.setData(item.getCategoryName(), item.getDate(), item.getAmount(), item.getPurpose().join(QLatin1Char(' ')),
+                  QString(), item.getPerson(), QString(), 0);
+        r.setAccount(item.getAccountID());
+        r.setIBAN(item.getIBAN());
+        records.append(r);
+    }
+    return records;
+}
+
+// The longest name a file may have in folder (bytes), 255 where the system
+// does not say.
+int longestName(const QString& folder)
+{
+    const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return n > 0 ? int(n) : 255;
+}
+
+// A name the file system takes: the base cut (between characters) so that
+// base and suffix fit into the folder's longest name.
+QString fittingName(const QString& folder, const QString& base, const QString& suffix)
+{
+    const int room = longestName(folder) - int(QFile::encodeName(suffix).size());
+    QString cut = base;
+    while (!cut.isEmpty() && QFile::encodeName(cut).size() > room)
+        cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
+    return cut.trimmed() + suffix;
+}
+
+// The name the save dialog proposes: the folder of the last booking XML
+// file (else the case's, else the documents), the case's name with
+// "_Buchungen.xml", always a name the folder takes.
+QString xmlSaveProposal(const QString& lastXmlFile, const QString& caseFile)
+{
+    QString folder = lastXmlFile.isEmpty() ? QString() : QFileInfo(lastXmlFile).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = caseFile.isEmpty() ? QString() : QFileInfo(caseFile).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (caseFile.isEmpty())
+        return QDir(folder).filePath(QStringLiteral("Buchungen.xml"));
+    // A long case name is cut, the ending stays.
+    return QDir(folder).filePath(fittingName(folder, QFileInfo(caseFile).completeBaseName(), QStringLiteral("_Buchungen.xml")));
+}
+
+// The save name of a booking XML file; 0 when the user cancelled. A name
+// the file system cannot take is told and asked again.
 int askXmlSaveFileName(int, QString& path, const QString& start)
 {
+    QString proposal = start;
     for (;;) {
         QString name = Interaction::getSaveFileName(kxCommonApplication::appMainWidget(false),
-                                                    expanded(QStringLiteral("$TR(Speichern unter)")), start,
+                                                    expanded(QStringLiteral("$TR(Speichern unter)")), proposal,
                                                     QStringLiteral("*.xml"));
         if (name.isEmpty())
             return 0;
         name = ImportDecisions::withXmlSuffix(name);
+        const QFileInfo chosen(name);
+        if (QFile::encodeName(chosen.fileName()).size() > longestName(chosen.absolutePath())) {
+            proposal = QDir(chosen.absolutePath())
+                           .filePath(fittingName(chosen.absolutePath(), chosen.completeBaseName(), QStringLiteral(".xml")));
+            kltMessageHinweis(kxCommonApplication::appMainWidget(false),
+                              QStringLiteral("Der Dateiname ist zu lang: an diesem Speicherort sind höchstens %1 Zeichen "
+                                             "(Bytes) erlaubt. Bitte wählen Sie einen kürzeren Namen.")
+                                  .arg(longestName(chosen.absolutePath())),
+                              false, QStringLiteral("Speichern unter"));
+            continue;
+        }
         if (!QFileInfo::exists(name)) {
             path = name;
             return 1;
@@ -896,7 +964,18 @@ int askXmlSaveFileName(int, QString& path, const QString& start)
 
 int kxQvkMainWindow::saveImportTreeAsXml(int kind)
 {
+    // The bookings of this session's imports; where the imports went into
+    // the case's booking table, the bookings the case holds.
+    kxImportTree caseBookings(ImportDecisions::importTreeName());
+    kxImportTree* tree = m_importTree;
     if (!existImportBuchungen()) {
+        const QList<HbsQifBuchung> records = caseBookingRecords(GetSteuerPtr(ProjektIndex::activeIndex()));
+        if (!records.isEmpty()) {
+            caseBookings.create(QStringLiteral("Buchungen des Falls"), &records);
+            tree = &caseBookings;
+        }
+    }
+    if (!tree || tree->isEmpty()) {
         kltMessageHinweis(this,
                           QStringLiteral("Sie haben noch keinen Import durchgeführt und können somit noch keine "
                                          "Buchungen abspeichern."),
@@ -904,9 +983,9 @@ int kxQvkMainWindow::saveImportTreeAsXml(int kind)
         return 0;
     }
     QString file;
-    if (!askXmlSaveFileName(kind, file, QuonIni().getString(QStringLiteral("LastXMLFile"))))
+    if (!askXmlSaveFileName(kind, file, xmlSaveProposal(QuonIni().getString(QStringLiteral("LastXMLFile")), getFName())))
         return 0;
-    const int written = writeImportFileXML(kind, this, m_importTree, file);
+    const int written = writeImportFileXML(kind, this, tree, file);
     if (written == 0)
         kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(KltServices::literalText(file)));
     return written;
