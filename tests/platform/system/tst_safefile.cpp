@@ -70,9 +70,9 @@ private slots:
     void oldOrNewWhole()
     {
         QFETCH(QString, how);
-        QTemporaryDir dir;
+        QTemporaryDir dir, elsewhere;
         const QString target = dir.filePath(QStringLiteral("brief.pdf"));
-        const QString scratch = QDir(QDir::tempPath()).filePath(QFileInfo(dir.path()).fileName() + QStringLiteral("-quelle"));
+        const QString scratch = elsewhere.filePath(QStringLiteral("quelle"));
         QVERIFY(put(target, "alt"));
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
 
@@ -91,7 +91,6 @@ private slots:
         QCOMPARE(contents(target), QByteArray(200000, 'n'));
         QCOMPARE(modeOf(target), 0640);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("brief.pdf")});
-        QFile::remove(scratch);
     }
 
     void aFillThatFailsLeavesTheOldFile()
