@@ -20,7 +20,7 @@ namespace {
 
 const char TempPrefix[] = ".quonsave-";
 
-bool g_failBeforeRename = false;
+int g_failBeforeRename = 0;
 int g_failErrno = EIO;
 
 // Whether path still names the file open as fd (a cleaner of another
@@ -99,7 +99,7 @@ public:
             return fail(EIO);
         if (::fsync(m_fd) != 0)
             return fail(errno);
-        if (g_failBeforeRename)
+        if (g_failBeforeRename > 0 && --g_failBeforeRename == 0)
             return fail(g_failErrno);
         if (::rename(m_temp.constData(), m_native.constData()) != 0)
             return fail(errno);
@@ -282,9 +282,9 @@ bool syncFolder(const QByteArray& folder)
     return ok;
 }
 
-void setFailBeforeRename(bool on, int systemError)
+void setFailBeforeRename(int nth, int systemError)
 {
-    g_failBeforeRename = on;
+    g_failBeforeRename = qMax(0, nth);
     g_failErrno = systemError != 0 ? systemError : EIO;
 }
 

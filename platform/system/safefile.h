@@ -37,9 +37,9 @@ bool isTemporaryName(const QByteArray& fileName);
 QByteArray folderOf(const QByteArray& file);
 bool syncFolder(const QByteArray& folder);
 
-// Test seam: the next replacements fail after the temporary is complete
-// and synced, just before the rename, with the given system error (a
-// medium error when 0); false switches it off.
-void setFailBeforeRename(bool on, int systemError = 0);
+// Test seam: the nth replacement from now (1: the next) fails after its
+// temporary is complete and synced, just before the rename, with the given
+// system error (a medium error when 0); 0 switches it off.
+void setFailBeforeRename(int nth, int systemError = 0);
 
 } // namespace KltSafeFile

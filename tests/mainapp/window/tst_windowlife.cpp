@@ -277,9 +277,9 @@ private slots:
         const QString aside = CaseSave::Backup::pathFor(b.file);
         writeCase(aside, QStringLiteral("Vorher"));
         const QByteArray before = bytesOf(aside);
-        KltSafeFile::setFailBeforeRename(true);
+        KltSafeFile::setFailBeforeRename(1);
         const bool copied = CaseSave::Backup::create(b.file);
-        KltSafeFile::setFailBeforeRename(false);
+        KltSafeFile::setFailBeforeRename(0);
         QVERIFY(!copied);
         QCOMPARE(bytesOf(aside), before);
         QVERIFY(CaseSave::Backup::create(b.file));
@@ -287,10 +287,19 @@ private slots:
         QFile::remove(aside);
 
         b.backup(QStringLiteral("nach_Bankimport"), QDateTime(QDate(2019, 3, 1), QTime(10, 0)), QStringLiteral("Alt"));
+        // A backup appears only whole: failed before its rename, there is none.
+        const QStringList backupsBefore = QDir(ImportDecisions::backupFolder()).entryList(QDir::Files | QDir::Hidden);
+        KltSafeFile::setFailBeforeRename(1);
+        const QString none = ImportDecisions::backupCaseFile(b.file, QStringLiteral("nach_CSV-Import"));
+        KltSafeFile::setFailBeforeRename(0);
+        QCOMPARE(none, QString());
+        QCOMPARE(QDir(ImportDecisions::backupFolder()).entryList(QDir::Files | QDir::Hidden), backupsBefore);
         const QByteArray current = bytesOf(b.file);
-        KltSafeFile::setFailBeforeRename(true);
+        // The restore keeps the current file first (one replacement), then
+        // replaces it by the backup (the second): that one fails.
+        KltSafeFile::setFailBeforeRename(2);
         const BackupRestore::Result failed = BackupRestore::restore(b.file, BackupRestore::list(b.file).last());
-        KltSafeFile::setFailBeforeRename(false);
+        KltSafeFile::setFailBeforeRename(0);
         QVERIFY(!failed.ok);
         QVERIFY2(failed.error.contains(QStringLiteral("unverändert")), qPrintable(failed.error));
         QCOMPARE(bytesOf(b.file), current);

@@ -133,9 +133,9 @@ void TestResourceModule::aFailedInstallKeepsTheOldCopy()
     QVERIFY(put(installed, "alte Prüftexte"));
     QVERIFY(KLT_ApplicationDirectories::installResourceFile(name));
     QVERIFY(put(installed, "neue Prüftexte, länger"));
-    KltSafeFile::setFailBeforeRename(true);
+    KltSafeFile::setFailBeforeRename(1);
     const bool failed = !KLT_ApplicationDirectories::installResourceFile(name);
-    KltSafeFile::setFailBeforeRename(false);
+    KltSafeFile::setFailBeforeRename(0);
     QVERIFY(failed);
     QCOMPARE(contents(copy), QByteArray("alte Prüftexte"));
     QCOMPARE(QDir(QFileInfo(copy).path()).entryList({QStringLiteral(".quonsave-*")}, QDir::Files | QDir::Hidden),

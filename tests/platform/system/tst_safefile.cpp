@@ -58,7 +58,7 @@ class TestSafeFile : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { KltSafeFile::setFailBeforeRename(false); }
+    void cleanup() { KltSafeFile::setFailBeforeRename(0); }
 
     void oldOrNewWhole_data()
     {
@@ -77,7 +77,7 @@ private slots:
         QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
 
         // Failed between writing the temporary and the rename: the old file is whole.
-        KltSafeFile::setFailBeforeRename(true, ENOSPC);
+        KltSafeFile::setFailBeforeRename(1, ENOSPC);
         QString error;
         QVERIFY(!replaceBy(how, target, QByteArray(200000, 'n'), scratch, &error));
         QCOMPARE(contents(target), QByteArray("alt"));
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("brief.pdf")});
 
         // Then the new one, whole, with the old file's mode.
-        KltSafeFile::setFailBeforeRename(false);
+        KltSafeFile::setFailBeforeRename(0);
         QVERIFY2(replaceBy(how, target, QByteArray(200000, 'n'), scratch, &error), qPrintable(error));
         QCOMPARE(contents(target), QByteArray(200000, 'n'));
         QCOMPARE(modeOf(target), 0640);

@@ -1141,11 +1141,11 @@ private slots:
         // whole and nothing lies beside it; then the new one replaces it.
         const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         page->setPrintItems({{quellen.at(2), QStringLiteral("c")}});
-        KltSafeFile::setFailBeforeRename(true);
+        KltSafeFile::setFailBeforeRename(1);
         script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
         script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("konnte nicht")).answer(QStringLiteral("OK"));
         QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
-        KltSafeFile::setFailBeforeRename(false);
+        KltSafeFile::setFailBeforeRename(0);
         QVERIFY(script.verify());
         QFile whole(dir.filePath(QStringLiteral("kopie1.pdf")));
         QVERIFY(whole.open(QIODevice::ReadOnly));

@@ -49,7 +49,7 @@ class TestLetterFiles : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { KltSafeFile::setFailBeforeRename(false); }
+    void cleanup() { KltSafeFile::setFailBeforeRename(0); }
 
     void oldOrNewWhole_data()
     {
@@ -78,14 +78,14 @@ private slots:
         }
         const QStringList before = QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden);
 
-        KltSafeFile::setFailBeforeRename(true, EIO);
+        KltSafeFile::setFailBeforeRename(1, EIO);
         QString error;
         QVERIFY(!runWriter(writer, &target, &error));
         QCOMPARE(contents(target), QByteArray("die alte Datei"));
         QVERIFY2(!error.isEmpty(), "the failure is told");
         QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden), before);
 
-        KltSafeFile::setFailBeforeRename(false);
+        KltSafeFile::setFailBeforeRename(0);
         QVERIFY2(runWriter(writer, &target, &error), qPrintable(error));
         QVERIFY2(contents(target).startsWith(magic), contents(target).left(16).constData());
         QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden), before);
