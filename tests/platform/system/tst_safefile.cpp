@@ -11,7 +11,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -141,6 +143,45 @@ private slots:
         QVERIFY(KltSafeFile::write(link, "neu"));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(contents(real), QByteArray("neu"));
+    }
+
+    // A writer killed in the middle of its new content leaves the old file
+    // whole; its temporary goes with the next write in the folder.
+    void aKillWhileWritingLeavesTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("brief.pdf"));
+        QVERIFY(put(target, "alt"));
+        int half[2];
+        QVERIFY(::pipe(half) == 0);
+        const pid_t writer = ::fork();
+        QVERIFY(writer >= 0);
+        if (writer == 0) {
+            ::close(half[0]);
+            KltSafeFile::replace(target, [&](const QString& temp) {
+                QFile f(temp);
+                if (f.open(QIODevice::WriteOnly) && f.write(QByteArray(100000, 'n')) > 0 && f.flush()) {
+                    const char c = 'h';
+                    (void)::write(half[1], &c, 1);
+                }
+                for (;;)
+                    ::pause();
+                return true;
+            });
+            ::_exit(1);
+        }
+        ::close(half[1]);
+        char c = 0;
+        QCOMPARE(::read(half[0], &c, 1), ssize_t(1));
+        ::close(half[0]);
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        QCOMPARE(contents(target), QByteArray("alt"));
+        const QStringList left = QDir(dir.path()).entryList({QStringLiteral(".quonsave-*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(left.size(), 1);
+        QVERIFY(KltSafeFile::write(dir.filePath(QStringLiteral("andere.txt")), "x"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("andere.txt"), QStringLiteral("brief.pdf")}));
     }
 
     // A temporary a kill left goes with the next write in the folder; one a
