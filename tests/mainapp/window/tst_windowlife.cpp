@@ -399,11 +399,15 @@ private slots:
         b.backup(QStringLiteral("nach_Bankimport"), t0, QStringLiteral("Alt"));
         b.backup(QStringLiteral("nach_QIF"), t0.addDays(1), QString(), QByteArray("kaputt"));
         bool damagedEnabled = true;
+        QString whereText;
         {
             // A "no" to the question leaves the file as it is.
             Interaction::ScriptGuard script;
             script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
                 auto* a = qobject_cast<kltRestoreBackupAssistent*>(d);
+                // Where the backups lie and how many stay, where the user restores them.
+                auto* where = a->findChild<QLabel*>(QStringLiteral("backupFolder"));
+                whereText = where ? where->text() : QString();
                 a->choose(0);
                 damagedEnabled = a->restoreButton()->isEnabled();
                 a->choose(1);
@@ -415,6 +419,9 @@ private slots:
             QVERIFY(script.verify());
         }
         QVERIFY(!damagedEnabled);
+        QVERIFY2(whereText.contains(QDir::toNativeSeparators(ImportDecisions::backupFolder()))
+                     && whereText.contains(QStringLiteral("die letzten %1").arg(CaseSave::Backup::keepCount())),
+                 qPrintable(whereText));
         QCOMPARE(firstNameIn(b.file), QStringLiteral("Jetzt"));
         {
             Interaction::ScriptGuard script;
