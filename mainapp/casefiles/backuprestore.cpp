@@ -8,6 +8,7 @@
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +51,14 @@ void check(Entry& e)
 }
 
 } // namespace
+
+QString placeAndBound()
+{
+    return QStringLiteral("Die Sicherungen liegen im Ordner %1; von jedem Fall bleiben die letzten %2 erhalten, die "
+                          "beim Speichern und bei Importen angelegt wurden.")
+        .arg(QDir::toNativeSeparators(ImportDecisions::backupFolder()))
+        .arg(CaseSave::Backup::keepCount());
+}
 
 QString restoreLabel()
 {
@@ -125,8 +133,7 @@ Result restore(const QString& caseFile, const Entry& backup)
             return r;
         }
     }
-    QSaveFile target(caseFile);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
+    if (!KltSafeFile::write(caseFile, bytes)) {
         r.error = QStringLiteral("Die Datei %1 konnte nicht ersetzt werden; sie ist unverändert.")
                       .arg(QDir::toNativeSeparators(caseFile));
         return r;
@@ -152,11 +159,7 @@ kltRestoreBackupAssistent::kltRestoreBackupAssistent(QWidget* parent, const QStr
     intro->setWordWrap(true);
     layout->addWidget(intro);
     // Where the copies are and how many of them stay.
-    auto* where = new QLabel(QStringLiteral("Die Sicherungen liegen im Ordner %1; von jedem Fall bleiben die letzten %2 "
-                                            "erhalten, die beim Speichern und bei Importen angelegt wurden.")
-                                 .arg(QDir::toNativeSeparators(ImportDecisions::backupFolder()))
-                                 .arg(CaseSave::Backup::keepCount()),
-                             this);
+    auto* where = new QLabel(BackupRestore::placeAndBound(), this);
     where->setObjectName(QStringLiteral("backupFolder"));
     where->setTextFormat(Qt::PlainText);
     where->setWordWrap(true);
@@ -246,7 +249,10 @@ int kltRestoreBackupAssistent::start(QWidget* parent, int maxEntries, const QStr
     kltRestoreBackupAssistent dialog(parent, caseFile);
     dialog.fill(maxEntries);
     if (dialog.entries().isEmpty()) {
-        Hinweis(parent, QStringLiteral("Zu diesem Fall gibt es keine Sicherungen."), QStringLiteral("Sicherung wiederherstellen"));
+        Hinweis(parent,
+                QStringLiteral("Zu diesem Fall gibt es keine Sicherungen.<br><br>")
+                    + KltServices::literalText(BackupRestore::placeAndBound()),
+                QStringLiteral("Sicherung wiederherstellen"));
         return 0;
     }
     KltServices::Interaction::execDialog(&dialog);

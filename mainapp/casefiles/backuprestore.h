@@ -22,6 +22,9 @@ struct Entry {
     QString problem;   // why it cannot be restored (a damaged file)
 };
 
+// Where the backups lie and how many of a case stay, as the user reads it.
+QString placeAndBound();
+
 // The label of backups the restore makes of the current file.
 QString restoreLabel();
 

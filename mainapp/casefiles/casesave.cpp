@@ -10,6 +10,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 #include <platform/services/literaltext.h>
 
 #include <QDateTime>
@@ -159,14 +160,11 @@ bool create(const QString& caseFile)
     if (!QFileInfo(caseFile).isFile())
         return true;
     const QString copy = pathFor(caseFile);
-    if (QFileInfo::exists(copy) && !QFile::remove(copy)) {
-        kx_logWarning(QStringLiteral("Sicherungskopie %1 lässt sich nicht ersetzen").arg(copy));
-        return false;
-    }
-    // A copy takes its source's mode; this one is the user's alone.
-    if (!QFile::copy(caseFile, copy) || !KltPrivateFiles::narrowFile(copy)) {
-        kx_logWarning(QStringLiteral("Sicherungskopie von %1 nicht angelegt").arg(caseFile));
-        QFile::remove(copy);
+    // An older copy is replaced only by a whole new one; the copy is the
+    // user's alone.
+    QString why;
+    if (!KltSafeFile::copy(caseFile, copy, &why) || !KltPrivateFiles::narrowFile(copy)) {
+        kx_logWarning(QStringLiteral("Sicherungskopie von %1 nicht angelegt: %2").arg(caseFile, why));
         return false;
     }
     return true;
@@ -195,6 +193,20 @@ QString& lastKeptCopy()
     static QString path;
     return path;
 }
+
+// Whether two files hold the same bytes, read a piece at a time.
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile one(a), two(b);
+    if (one.size() != two.size() || !one.open(QIODevice::ReadOnly) || !two.open(QIODevice::ReadOnly))
+        return false;
+    while (!one.atEnd()) {
+        const QByteArray piece = one.read(1024 * 1024);
+        if (piece.isEmpty() || piece != two.read(piece.size()))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 int keepCount()
@@ -218,10 +230,6 @@ QString keepSaved(const QString& caseFile, int keep)
 {
     const QString label = nextLabel().isEmpty() ? savedLabel() : nextLabel();
     nextLabel().clear();
-    const QString made = ImportDecisions::backupCaseFile(caseFile, label);
-    lastKeptCopy() = made;
-    if (made.isEmpty())
-        return made;
     // "<name>_<label>_<yyyyMMdd-HHmmss>[-n].<suffix>": the stamp sorts by
     // time. The copies of saves and imports count together; a copy kept
     // before a restore is the restore's to keep.
@@ -237,11 +245,24 @@ QString keepSaved(const QString& caseFile, int keep)
     };
     QList<Version> older;
     for (const QString& name : folder.entryList({prefix + QStringLiteral("*.") + info.suffix()}, QDir::Files)) {
-        if (!kept.match(QFileInfo(name).completeBaseName().mid(prefix.size())).hasMatch() || folder.filePath(name) == made)
+        if (!kept.match(QFileInfo(name).completeBaseName().mid(prefix.size())).hasMatch())
             continue;
         older.append({QFileInfo(folder.filePath(name)).lastModified(), name});
     }
     std::sort(older.begin(), older.end(), [](const Version& a, const Version& b) { return a.when < b.when; });
+    // A file as the newest copy holds it already needs no second copy: it
+    // would only push an older, different state out of the bound.
+    if (!older.isEmpty() && sameBytes(caseFile, folder.filePath(older.last().name))) {
+        lastKeptCopy() = folder.filePath(older.last().name);
+        return lastKeptCopy();
+    }
+    const QString made = ImportDecisions::backupCaseFile(caseFile, label);
+    lastKeptCopy() = made;
+    if (made.isEmpty())
+        return made;
+    older.erase(std::remove_if(older.begin(), older.end(),
+                               [&](const Version& v) { return folder.filePath(v.name) == made; }),
+                older.end());
     // The one just made counts among the kept.
     const int surplus = older.size() + 1 - qMax(1, keep);
     for (int i = 0; i < surplus; ++i)

@@ -26,6 +26,7 @@
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <platform/system/safefile.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 
@@ -308,18 +309,11 @@ void kxQvkMainWindow::resetMusterfall()
     if (musterfallExists(mode, false)) {
         const QString copy = musterfallFileName(mode, true);
         QDir().mkpath(QFileInfo(copy).absolutePath());
-        // The working copy is replaced only by a complete new copy.
-        const QString fresh = copy + QStringLiteral(".neu");
-        QFile::remove(fresh);
-        if (QFile::copy(musterfallFileName(mode, false), fresh)) {
-            QFile::setPermissions(fresh, QFile::permissions(fresh) | QFileDevice::WriteUser | QFileDevice::WriteOwner);
-            QFile::remove(copy);
-            copied = QFile::rename(fresh, copy);
-            if (copied)
-                QFile::setPermissions(copy, QFile::permissions(copy) & ~(QFileDevice::WriteUser | QFileDevice::WriteOwner
-                                                                        | QFileDevice::WriteGroup | QFileDevice::WriteOther));
-        }
-        QFile::remove(fresh);
+        // The working copy is replaced only by a complete new copy; it stays read-only.
+        copied = KltSafeFile::copy(musterfallFileName(mode, false), copy);
+        if (copied)
+            QFile::setPermissions(copy, QFile::permissions(copy) & ~(QFileDevice::WriteUser | QFileDevice::WriteOwner
+                                                                    | QFileDevice::WriteGroup | QFileDevice::WriteOther));
     }
     if (copied)
         kltMessageHinweis(nullptr, QStringLiteral("Der Musterfall wurde wiederhergestellt."), false, QStringLiteral("Hinweis"));

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -167,7 +168,13 @@ QString testIndexFolder(const QString& editionSubcode)
 {
     const QString name = editionSubcode == QLatin1String("FENKO") ? QStringLiteral("HelpSearchIndexTestFenkoProgramData")
                                                                    : QStringLiteral("HelpSearchIndexTestQuonProgramData");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("%1%2%1").arg(QStringLiteral("/"), name);
+    // A folder of this run alone: two runs side by side (two suites in one
+    // build folder) never build into or delete each other's index.
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quon-%1-XXXXXX").arg(name));
+    if (!folder.isValid())
+        return QString();
+    folder.setAutoRemove(false);
+    return folder.path() + QLatin1Char('/');
 }
 
 bool run(const QString& subMode, const QString& editionSubcode, const QString& casePath)
@@ -187,7 +194,12 @@ bool run(const QString& subMode, const QString& editionSubcode, const QString& c
     } back{help, help->helpDir(), help->showPages()};
     help->setShowPages(false);
     help->setHelpDir(QCoreApplication::applicationDirPath());
+    const QString indexBefore = KLT::HelpIndexer::indexPath();
     const QString folder = testIndexFolder(editionSubcode);
+    if (folder.isEmpty()) {
+        kx_logFatalError(QStringLiteral("Der Ordner für den Test-Index konnte nicht angelegt werden."));
+        return false;
+    }
     KLT::HelpIndexer::setPathToIndex(folder);
     kx_logInfo(subMode);
     if (casePath.isEmpty()) {
@@ -232,6 +244,10 @@ bool run(const QString& subMode, const QString& editionSubcode, const QString& c
 
     KLT::HelpIndexer::deleteAllFilesFrom(KLT::HelpIndexer::indexfile());
     KLT::HelpIndexer::deleteAllFilesFrom(QFileInfo(KLT::SearchXmlIndexer::indexfile()).absolutePath());
+    // The run's folder goes with its index; the program's own index is
+    // searched again.
+    KLT::HelpIndexer::setPathToIndex(indexBefore);
+    QDir(folder).removeRecursively();
     return true;
 }
 

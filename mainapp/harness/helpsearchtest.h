@@ -53,9 +53,10 @@ bool waitForIndexes(const std::function<bool()>& generating, qint64 limitMs, int
 
 // "<case folder>/Referenz/<case file name>_searchRef.testref".
 QString referencePath(const QString& casePath);
-// The folder the test builds its indexes in: beside the executable,
-// "HelpSearchIndexTestFenkoProgramData" for the edition "FENKO", else
-// "HelpSearchIndexTestQuonProgramData".
+// A new folder for one run's indexes (with a trailing separator), made in
+// the temporary folder: "quon-HelpSearchIndexTestFenkoProgramData-XXXXXX"
+// for the edition "FENKO", else "quon-HelpSearchIndexTestQuonProgramData-…";
+// empty when none can be made. A run that ends well removes it.
 QString testIndexFolder(const QString& editionSubcode);
 
 // The test on the loaded case; false when it ended with a fatal line (no

@@ -9,6 +9,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -205,10 +206,11 @@ QString backupCaseFile(const QString& caseFile, const QString& label)
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = QDir(folder).filePath(
             QStringLiteral("%1_%2_%3-%4.%5").arg(info.completeBaseName(), label, stamp).arg(n).arg(info.suffix()));
-    // A copy takes its source's mode; a backup is the user's alone.
-    if (!QFile::copy(caseFile, target) || !KltPrivateFiles::narrowFile(target)) {
-        kx_logWarning(QStringLiteral("Sicherung %1 nicht geschrieben").arg(target));
-        QFile::remove(target);
+    // A backup appears only whole (a kill during the copy leaves none under
+    // its name) and is the user's alone.
+    QString why;
+    if (!KltSafeFile::copy(caseFile, target, &why) || !KltPrivateFiles::narrowFile(target)) {
+        kx_logWarning(QStringLiteral("Sicherung %1 nicht geschrieben: %2").arg(target, why));
         return QString();
     }
     return target;

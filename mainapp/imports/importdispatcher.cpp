@@ -30,6 +30,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/imports/kximporttreedialog.h>
+#include <platform/imports/sks0001.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
@@ -44,6 +45,8 @@
 #include <QMenu>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace Interaction = KltServices::Interaction;
 
@@ -373,8 +376,11 @@ struct StoreResult {
     }
 };
 
+// Answers how many bookings the stores took (new or completed), so that an
+// import that stored nothing keeps no copy of the case.
 int reportStored(QWidget* parent, StoreResult& r)
 {
+    const int stored = r.counts.added + r.counts.completed;
     ImportDecisions::ImportCounts& counts = r.counts;
     const QString otherYearText = KLT::CaseYear::keptOutText(r.otherYears, KLT::CaseYear::ofOpenCase());
     counts.notice = CSVWizzardDlg::takeNotice();
@@ -384,7 +390,7 @@ int reportStored(QWidget* parent, StoreResult& r)
         KltServices::Message::message(parent, QStringLiteral("Keine Buchungen des Steuerjahres"),
                                       otherYearText.toHtmlEscaped() + QStringLiteral(" Es wurde nichts übernommen."),
                                       KLT::DialogButton::Ok, KLT::DialogButton::Ok);
-        return 0;
+        return stored;
     }
     // The info column counts the new bookings before the user reads the result.
     if (auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget()))
@@ -395,7 +401,7 @@ int reportStored(QWidget* parent, StoreResult& r)
     else
         KltServices::Message::message(parent, expanded(m.title), expanded(m.text), KLT::DialogButton::Ok,
                                       KLT::DialogButton::Ok);
-    return 0;
+    return stored;
 }
 
 void logStore(const QString& account, int first, int added, int completed, KLT::ImportBoxItemError error)
@@ -720,6 +726,9 @@ int kxQvkMainWindow::runImportWizzard(int importId)
     // Income-surplus accounting: the cash book is part of the case; no save
     // and no backup here, the turnover is handed on instead.
     bool handOn = false;
+    // Whether the import stored anything in the case: only then its save
+    // keeps a copy of the case among the backups.
+    bool stored = step == 1 || step == 2;
     if (step == 1) {
         QList<STBStruct> rows;
         handOn = storeQifBookingsInCashBook(&records, &rows, source.importType) == 1;
@@ -727,9 +736,9 @@ int kxQvkMainWindow::runImportWizzard(int importId)
         handOn = storeTransactionsInCashBook(&transactions, nextKey) == 1;
     } else if (step == 3) {
         if (!byAccount.isEmpty())
-            storeImportedBoxItemsByAccount(this, byAccount);
+            stored = storeImportedBoxItemsByAccount(this, byAccount) > 0;
         else
-            storeImportedBankFile(this, bankFile);
+            stored = storeImportedBankFile(this, bankFile) > 0;
     } else if (step == 5) {
         const QList<HbsQifBuchung> read =
             !transactions.isEmpty() ? KLT::transactionRecords(transactions) : records;
@@ -745,9 +754,10 @@ int kxQvkMainWindow::runImportWizzard(int importId)
             else
                 fresh << r;
         }
+        stored = !fresh.isEmpty();
         tree->create(source.name, &fresh);
     }
-    saveAndBackupAfterImport(label, step == 3 || step == 5);
+    saveAndBackupAfterImport(label, (step == 3 || step == 5) && stored);
     // The imported turnovers wait in the review list until the user books them.
     if (handOn)
         if (KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex()); book && book->countOffeneUmsaetze() > 0)
@@ -861,16 +871,81 @@ int kxQvkMainWindow::showImportTreeDialog(int)
 
 namespace {
 
-// The save name of a booking XML file; 0 when the user cancelled.
+// The case's stored bookings as records of a booking XML file.
+QList<HbsQifBuchung> caseBookingRecords(DatenBase* caseRoot)
+{
+    QList<HbsQifBuchung> records;
+    if (!caseRoot)
+        return records;
+    for (const KLT::BoxItem& item : Sks0001_(caseRoot).bookings()) {
+        HbsQifBuchung r(1, 0);
+        r.setData(item.getCategoryName(), item.getDate(), item.getAmount(), item.getPurpose().join(QLatin1Char(' ')),
+                  QString(), item.getPerson(), QString(), 0);
+        r.setAccount(item.getAccountID());
+        r.setIBAN(item.getIBAN());
+        records.append(r);
+    }
+    return records;
+}
+
+// The longest name a file may have in folder (bytes), 255 where the system
+// does not say.
+int longestName(const QString& folder)
+{
+    const long n = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return n > 0 ? int(n) : 255;
+}
+
+// A name the file system takes: the base cut (between characters) so that
+// base and suffix fit into the folder's longest name.
+QString fittingName(const QString& folder, const QString& base, const QString& suffix)
+{
+    const int room = longestName(folder) - int(QFile::encodeName(suffix).size());
+    QString cut = base;
+    while (!cut.isEmpty() && QFile::encodeName(cut).size() > room)
+        cut.chop(cut.size() >= 2 && cut.at(cut.size() - 1).isLowSurrogate() ? 2 : 1);
+    return cut.trimmed() + suffix;
+}
+
+// The name the save dialog proposes: the folder of the last booking XML
+// file (else the case's, else the documents), the case's name with
+// "_Buchungen.xml", always a name the folder takes.
+QString xmlSaveProposal(const QString& lastXmlFile, const QString& caseFile)
+{
+    QString folder = lastXmlFile.isEmpty() ? QString() : QFileInfo(lastXmlFile).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = caseFile.isEmpty() ? QString() : QFileInfo(caseFile).absolutePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (caseFile.isEmpty())
+        return QDir(folder).filePath(QStringLiteral("Buchungen.xml"));
+    // A long case name is cut, the ending stays.
+    return QDir(folder).filePath(fittingName(folder, QFileInfo(caseFile).completeBaseName(), QStringLiteral("_Buchungen.xml")));
+}
+
+// The save name of a booking XML file; 0 when the user cancelled. A name
+// the file system cannot take is told and asked again.
 int askXmlSaveFileName(int, QString& path, const QString& start)
 {
+    QString proposal = start;
     for (;;) {
         QString name = Interaction::getSaveFileName(kxCommonApplication::appMainWidget(false),
-                                                    expanded(QStringLiteral("$TR(Speichern unter)")), start,
+                                                    expanded(QStringLiteral("$TR(Speichern unter)")), proposal,
                                                     QStringLiteral("*.xml"));
         if (name.isEmpty())
             return 0;
         name = ImportDecisions::withXmlSuffix(name);
+        const QFileInfo chosen(name);
+        if (QFile::encodeName(chosen.fileName()).size() > longestName(chosen.absolutePath())) {
+            proposal = QDir(chosen.absolutePath())
+                           .filePath(fittingName(chosen.absolutePath(), chosen.completeBaseName(), QStringLiteral(".xml")));
+            kltMessageHinweis(kxCommonApplication::appMainWidget(false),
+                              QStringLiteral("Der Dateiname ist zu lang: an diesem Speicherort sind höchstens %1 Zeichen "
+                                             "(Bytes) erlaubt. Bitte wählen Sie einen kürzeren Namen.")
+                                  .arg(longestName(chosen.absolutePath())),
+                              false, QStringLiteral("Speichern unter"));
+            continue;
+        }
         if (!QFileInfo::exists(name)) {
             path = name;
             return 1;
@@ -889,7 +964,18 @@ int askXmlSaveFileName(int, QString& path, const QString& start)
 
 int kxQvkMainWindow::saveImportTreeAsXml(int kind)
 {
+    // The bookings of this session's imports; where the imports went into
+    // the case's booking table, the bookings the case holds.
+    kxImportTree caseBookings(ImportDecisions::importTreeName());
+    kxImportTree* tree = m_importTree;
     if (!existImportBuchungen()) {
+        const QList<HbsQifBuchung> records = caseBookingRecords(GetSteuerPtr(ProjektIndex::activeIndex()));
+        if (!records.isEmpty()) {
+            caseBookings.create(QStringLiteral("Buchungen des Falls"), &records);
+            tree = &caseBookings;
+        }
+    }
+    if (!tree || tree->isEmpty()) {
         kltMessageHinweis(this,
                           QStringLiteral("Sie haben noch keinen Import durchgeführt und können somit noch keine "
                                          "Buchungen abspeichern."),
@@ -897,9 +983,9 @@ int kxQvkMainWindow::saveImportTreeAsXml(int kind)
         return 0;
     }
     QString file;
-    if (!askXmlSaveFileName(kind, file, QuonIni().getString(QStringLiteral("LastXMLFile"))))
+    if (!askXmlSaveFileName(kind, file, xmlSaveProposal(QuonIni().getString(QStringLiteral("LastXMLFile")), getFName())))
         return 0;
-    const int written = writeImportFileXML(kind, this, m_importTree, file);
+    const int written = writeImportFileXML(kind, this, tree, file);
     if (written == 0)
         kltMessageError(this, QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden.").arg(KltServices::literalText(file)));
     return written;

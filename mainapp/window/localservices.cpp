@@ -22,20 +22,16 @@
 
 QString QuonLocalService::program() const
 {
+    // Installed, a tool lies beside the program; in the build, in the build's
+    // tools folder (tools/<tool>/<tool>, one up from the program's folder).
+    // QUON_TOOLS_DIR names another folder laid out either way (tests whose
+    // executables lie elsewhere in the build set it).
     const QString dir = QCoreApplication::applicationDirPath();
-    QStringList candidates{dir + QLatin1Char('/') + m_tool, dir + QStringLiteral("/../tools/%1/%1").arg(m_tool)};
-    // Run from a build folder (the tests' executables lie deeper in it): the
-    // build's tools. The folder is found at run time, so that no checkout's
-    // path is compiled in.
-    QDir up(dir);
-    for (int level = 0; level < 6; ++level) {
-        if (up.exists(QStringLiteral("CMakeCache.txt"))) {
-            candidates << up.filePath(QStringLiteral("tools/%1/%1").arg(m_tool));
-            break;
-        }
-        if (!up.cdUp())
-            break;
-    }
+    QStringList candidates;
+    const QString tools = qEnvironmentVariable("QUON_TOOLS_DIR");
+    if (!tools.isEmpty())
+        candidates << QDir(tools).filePath(m_tool) << QDir(tools).filePath(QStringLiteral("%1/%1").arg(m_tool));
+    candidates << dir + QLatin1Char('/') + m_tool << dir + QStringLiteral("/../tools/%1/%1").arg(m_tool);
     for (const QString& c : candidates)
         if (QFileInfo(c).isExecutable() && QFileInfo(c).isFile())
             return QFileInfo(c).canonicalFilePath();

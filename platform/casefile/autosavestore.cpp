@@ -11,8 +11,8 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <memory>
@@ -51,6 +51,30 @@ void removeCopyFiles(const QString& copy)
     for (const QString& f : {copy, noteOf(copy)}) {
         if (QFileInfo::exists(f) && !QFile::remove(f))
             kx_logError(QStringLiteral("Die automatische Sicherung %1 konnte nicht entfernt werden").arg(f));
+    }
+}
+
+// Temporaries of notes a kill ended while they were written: those of the
+// note writer (".quonsave-…") and those earlier versions left
+// ("<copy>.fall.XXXXXX"), when no running instance writes that note.
+void removePartialNotes(const QDir& dir, const QString& own)
+{
+    KltSafeFile::removeStaleTemporaries(QFile::encodeName(dir.absolutePath()));
+    const auto partial = dir.entryInfoList({noteOf(QStringLiteral("*") + QLatin1String(CaseFile::FileExtension))
+                                            + QStringLiteral(".??????")},
+                                           QDir::Files | QDir::Hidden);
+    for (const QFileInfo& fi : partial) {
+        const QString temp = fi.absoluteFilePath();
+        const QString copy = temp.left(temp.size() - int(noteOf(QString()).size()) - 7);
+        if (copy == state().adopted)
+            continue;
+        QLockFile probe(lockOf(copy));
+        if (copy != own && !CaseLock::take(probe, lockOf(copy)))
+            continue;
+        if (!QFile::remove(temp))
+            kx_logError(QStringLiteral("Der Rest einer Notiz der automatischen Sicherung %1 konnte nicht entfernt werden").arg(temp));
+        if (copy != own)
+            probe.unlock();
     }
 }
 
@@ -130,8 +154,10 @@ void AutoSaveStore::claimCopy()
         else
             kx_logWarning(QStringLiteral("Die Sperre der automatischen Sicherung %1 konnte nicht gesetzt werden").arg(copy));
     }
-    QSaveFile note(noteOf(copy));
-    if (!note.open(QIODevice::WriteOnly) || note.write(s.origin.toUtf8()) < 0 || !note.commit())
+    // The note's temporary is the user's alone too and is swept by the next
+    // write in the folder when a kill leaves it.
+    removePartialNotes(QDir(QFileInfo(copy).absolutePath()), QFileInfo(copy).absoluteFilePath());
+    if (!KltSafeFile::write(noteOf(copy), s.origin.toUtf8()))
         kx_logWarning(QStringLiteral("Zur automatischen Sicherung %1 konnte der Fall nicht vermerkt werden").arg(copy));
 }
 
@@ -176,6 +202,7 @@ QStringList AutoSaveStore::recoverableCopies(const QString& caseFile)
         if (CaseLock::take(probe, lock))
             probe.unlock();
     }
+    removePartialNotes(dir, own);
     // Likewise a case note whose copy never got written or was removed, when
     // no running instance holds the copy's lock.
     const auto notes = dir.entryInfoList({noteOf(QStringLiteral("*") + QLatin1String(CaseFile::FileExtension))}, QDir::Files);

@@ -1,5 +1,7 @@
 #include "casefilewriter.h"
 
+#include <platform/system/safefile.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -7,9 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,25 +19,6 @@ int g_failAt = 0;
 int g_failErrno = EIO;
 int g_writes = 0;
 int g_chunk = 256 * 1024;
-
-// The rename is only durable once the folder's entry is on disk too.
-bool syncFolder(const QByteArray& folder)
-{
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-QByteArray folderOf(const QByteArray& file)
-{
-    const int slash = file.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : file.left(slash);
-}
 
 // A name the system cannot take at all: a part longer than NAME_MAX bytes
 // or a whole path longer than PATH_MAX.
@@ -52,41 +33,8 @@ bool nameTooLong(const QByteArray& native)
     return false;
 }
 
-const char TempPrefix[] = ".quonsave-";
-
-// Temporaries left by saves that a crash or a kill ended. A writer holds
-// the lock (flock) of its temporary from its creation to its rename, so a
-// temporary whose lock can be taken belongs to no running save.
-void removeStaleTemporaries(const QByteArray& folder, const QByteArray& own)
-{
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArray name(e->d_name);
-        if (!name.startsWith(TempPrefix) || name.size() != int(sizeof TempPrefix) - 1 + 6)
-            continue;
-        const QByteArray path = folder + '/' + name;
-        if (path == own)
-            continue;
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
-// Whether path still names the file open as fd (a cleaner of another
-// instance may have removed it between its creation and its lock).
-bool sameFile(int fd, const QByteArray& path)
-{
-    struct stat a, b;
-    return ::fstat(fd, &a) == 0 && ::stat(path.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+using KltSafeFile::folderOf;
+using KltSafeFile::syncFolder;
 
 // A new case holds names, tax ids, IBANs and every figure of the return:
 // the user's alone, whatever the umask. A file replaced keeps its own mode.
@@ -167,18 +115,7 @@ DB_ERROR CaseFileWriter::resultFor(int e)
 
 QString CaseFileWriter::reasonFor(int e)
 {
-    switch (resultFor(e)) {
-    case CaseFile::ErrDiskFull:
-        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz frei.");
-    case CaseFile::ErrReadOnly:
-        return QStringLiteral("Am Speicherort darf nicht geschrieben werden (schreibgeschützt oder keine Berechtigung).");
-    case CaseFile::ErrPath:
-        return QStringLiteral("Der Ordner existiert nicht.");
-    case CaseFile::ErrPathTooLong:
-        return QStringLiteral("Der Pfad oder der Dateiname ist zu lang.");
-    default:
-        return QStringLiteral("Schreibfehler (%1).").arg(QString::fromLocal8Bit(std::strerror(e)));
-    }
+    return KltSafeFile::reasonFor(e);
 }
 
 DB_ERROR CaseFileWriter::resultForFolderOf(const QString& path)
@@ -243,27 +180,11 @@ bool CaseFileWriter::open()
         mode = st.st_mode & 07777;
     }
     m_target = native;
-    for (int attempt = 0; m_fd < 0; ++attempt) {
-        QByteArray temp = folder + '/' + TempPrefix + "XXXXXX";
-        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0) {
-            // The folder is there: a file system that takes no new files in it
-            // (such as /proc) answers "no such file".
-            const int e = errno;
-            return fail(e == ENOENT || e == ENOTDIR ? EACCES : e);
-        }
-        if (::flock(fd, LOCK_EX) == 0 && sameFile(fd, temp)) {
-            m_fd = fd;
-            m_temp = temp;
-        } else {
-            if (sameFile(fd, temp))
-                ::unlink(temp.constData());
-            ::close(fd);
-            if (attempt == 3)
-                return fail(EIO);
-        }
-    }
-    removeStaleTemporaries(folder, m_temp);
+    // The temporary is locked from its creation to its rename; stale ones
+    // of crashed saves in the folder are removed on the way.
+    m_fd = KltSafeFile::createTemporary(folder, &m_temp);
+    if (m_fd < 0)
+        return fail(errno);
     if (::fchmod(m_fd, mode) != 0 && errno != EPERM)
         return fail(errno);
     return true;

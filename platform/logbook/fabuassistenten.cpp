@@ -8,6 +8,7 @@
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +20,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -666,22 +670,27 @@ bool FabuDueassiDialog_::uebernahme(bool mitMeldung)
     }
     old.close();
 
-    // The former logbook is kept under a dated name; the new one takes its place.
+    // The former logbook is kept under a dated name as well (a second name
+    // of the same file, or a copy where the medium has no such names); then
+    // the new one takes its place in one step, so the logbook's name never
+    // stands empty.
     active->Clear();
     QString kept;
     if (QFileInfo::exists(target)) {
         kept = target + QStringLiteral(".bis-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        if (!QFile::rename(target, kept)) {
+        if (::link(QFile::encodeName(target).constData(), QFile::encodeName(kept).constData()) != 0
+            && !KltSafeFile::copy(target, kept)) {
             QFile::remove(fresh);
             return failed(QStringLiteral("Das bisherige Fahrtenbuch lässt sich nicht beiseitelegen."));
         }
     }
-    if (!QFile::rename(fresh, target)) {
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(target).constData()) != 0) {
         if (!kept.isEmpty())
-            QFile::rename(kept, target);
+            QFile::remove(kept);
         QFile::remove(fresh);
         return failed(QStringLiteral("Das neue Fahrtenbuch lässt sich nicht an seinen Platz legen."));
     }
+    KltSafeFile::syncFolder(QFile::encodeName(QFileInfo(target).absolutePath()));
     QString summary = QStringLiteral("Übernommen: %1, %2, %3, %4, %5.")
                           .arg(count(vehicles, "Fahrzeug", "Fahrzeuge"), count(drivers, "Fahrer", "Fahrer"),
                                count(places, "Ort", "Orte"), count(routes, "Route", "Routen"),

@@ -2,6 +2,7 @@
 
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -154,21 +155,12 @@ bool KLT_ApplicationDirectories::installResourceFile(const QString& fileName)
     }
     if (!KltPrivateFiles::makeFolder(copy.absolutePath()))
         return false;
-    // A name of this process: programs started side by side may install at once.
-    const QString temp = target + QStringLiteral(".%1.neu").arg(QCoreApplication::applicationPid());
-    QFile::remove(temp);
-    if (!QFile::copy(installed.absoluteFilePath(), temp)) {
-        kx_logError(QStringLiteral("Ressourcendatei nicht zu kopieren: %1").arg(fileName));
-        return false;
-    }
-    // The copy lies among the user's own data: the user's alone.
-    QFile(temp).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        if (QFileInfo(target).isFile())
-            return true;  // another program installed it meanwhile
-        kx_logError(QStringLiteral("Ressourcendatei nicht zu ersetzen: %1").arg(target));
+    // The copy is replaced only whole; programs started side by side may
+    // install at once, the last one's stays. It lies among the user's own
+    // data: the user's alone.
+    QString why;
+    if (!KltSafeFile::copy(installed.absoluteFilePath(), target, &why) || !KltPrivateFiles::narrowFile(target)) {
+        kx_logError(QStringLiteral("Ressourcendatei nicht zu kopieren: %1: %2").arg(fileName, why));
         return false;
     }
     return true;

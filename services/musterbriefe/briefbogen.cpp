@@ -2,10 +2,11 @@
 
 #include "musterbriefdoc.h"
 
+#include <platform/system/safefile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace Musterbriefe {
@@ -41,12 +42,7 @@ bool writeBriefbogen(bool replace, QString* error)
         return false;
     }
     // Written aside and put in place whole, so a failed write keeps the old letterhead.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = QStringLiteral("%1 kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(target), file.errorString());
-        return false;
-    }
-    return true;
+    return KltSafeFile::write(target, bytes, error);
 }
 
 } // namespace Musterbriefe

@@ -1,6 +1,7 @@
 #include "briefpdf.h"
 
-#include <QFile>
+#include <platform/system/safefile.h>
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -25,35 +26,25 @@ bool writeLetterPdf(const QString& html, const QString& path, const QString& tit
     }
     QTextDocument letter;
     letter.setHtml(html);
-    const QString temp = path + QStringLiteral(".part");
-    QFile::remove(temp);
-    {
-        QPdfWriter pdf(temp);
-        pdf.setTitle(title);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(briefRaender(), QPageLayout::Millimeter);
-        // The page in the document's own pixels, so that the letter fills the
-        // page as laid out rather than spilling over to a second one.
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-        letter.setPageSize(pdf.pageLayout().paintRect(QPageLayout::Inch).size() * dpi);
-        letter.print(&pdf);
-    }
     // The old file goes only once the new one is complete.
-    if (QFileInfo(temp).size() <= 0) {
-        QFile::remove(temp);
-        if (error)
-            *error = QStringLiteral("Die Datei %1 konnte nicht geschrieben werden.").arg(path);
-        return false;
-    }
-    QFile::remove(path);
-    if (!QFile::rename(temp, path)) {
-        QFile::remove(temp);
-        if (error)
-            *error = QStringLiteral("Die Datei %1 konnte nicht angelegt werden.").arg(path);
-        return false;
-    }
-    return true;
+    return KltSafeFile::replace(
+        path,
+        [&](const QString& temp) {
+            {
+                QPdfWriter pdf(temp);
+                pdf.setTitle(title);
+                pdf.setPageSize(QPageSize(QPageSize::A4));
+                pdf.setPageMargins(briefRaender(), QPageLayout::Millimeter);
+                // The page in the document's own pixels, so that the letter fills
+                // the page as laid out rather than spilling over to a second one.
+                const QScreen* screen = QGuiApplication::primaryScreen();
+                const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+                letter.setPageSize(pdf.pageLayout().paintRect(QPageLayout::Inch).size() * dpi);
+                letter.print(&pdf);
+            }
+            return QFileInfo(temp).size() > 0;
+        },
+        error);
 }
 
 } // namespace Musterbriefe

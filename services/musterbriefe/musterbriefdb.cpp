@@ -2,6 +2,7 @@
 
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -98,68 +99,57 @@ QString databaseFile()
 
 bool buildDatabase(const QString& file, const QString& sql, QString* error)
 {
-    // A name of this process: programs started side by side may build at once.
-    const QString temp = file + QStringLiteral(".%1.neu").arg(QCoreApplication::applicationPid());
-    QFile::remove(temp);
     if (!KltPrivateFiles::makeFolder(QFileInfo(file).absolutePath())) {
         if (error)
             *error = QStringLiteral("Ordner nicht anzulegen: %1").arg(QFileInfo(file).absolutePath());
         return false;
     }
-    // Made before SQLite opens it, so it never stands open under the umask.
-    if (!KltPrivateFiles::makeFile(temp)) {
-        if (error)
-            *error = QStringLiteral("Datei nicht anzulegen: %1").arg(temp);
-        return false;
-    }
+    // The database is built in a temporary file of its own (0600 before
+    // SQLite opens it), which replaces the old one only when complete;
+    // programs started side by side may build at once, the last one's stays.
     const QString name = QStringLiteral("quon_musterbriefe_build");
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(temp);
-        if (!db.open()) {
-            ok = false;
-            if (error)
-                *error = db.lastError().text();
-        } else {
-            db.transaction();
-            QSqlQuery q(db);
-            for (const QString& statement : statements(sql)) {
-                if (!q.exec(statement)) {
+    QString why;
+    QString replaceError;
+    const bool built = KltSafeFile::replace(
+        file,
+        [&](const QString& temp) {
+            bool ok = true;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(temp);
+                if (!db.open()) {
                     ok = false;
-                    if (error)
-                        *error = q.lastError().text() + QStringLiteral(": ") + statement.left(80);
-                    break;
+                    why = db.lastError().text();
+                } else {
+                    db.transaction();
+                    QSqlQuery q(db);
+                    for (const QString& statement : statements(sql)) {
+                        if (!q.exec(statement)) {
+                            ok = false;
+                            why = q.lastError().text() + QStringLiteral(": ") + statement.left(80);
+                            break;
+                        }
+                    }
+                    if (ok) {
+                        q.exec(QStringLiteral("CREATE TABLE Quelle (Schluessel TEXT PRIMARY KEY, Wert TEXT)"));
+                        q.prepare(QStringLiteral("INSERT INTO Quelle VALUES ('sha256', ?)"));
+                        q.addBindValue(sourceHash(sql.toUtf8()));
+                        ok = q.exec();
+                        if (!ok)
+                            why = q.lastError().text();
+                    }
+                    ok = ok && db.commit();
+                    db.close();
                 }
             }
-            if (ok) {
-                q.exec(QStringLiteral("CREATE TABLE Quelle (Schluessel TEXT PRIMARY KEY, Wert TEXT)"));
-                q.prepare(QStringLiteral("INSERT INTO Quelle VALUES ('sha256', ?)"));
-                q.addBindValue(sourceHash(sql.toUtf8()));
-                ok = q.exec();
-                if (!ok && error)
-                    *error = q.lastError().text();
-            }
-            ok = ok && db.commit();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (!ok) {
-        QFile::remove(temp);
-        return false;
-    }
-    QFile::remove(file);
-    if (!QFile::rename(temp, file)) {
-        QFile::remove(temp);
-        // Another program built it meanwhile from the same source.
-        if (QFileInfo(file).isFile())
-            return true;
-        if (error)
-            *error = QStringLiteral("Datei nicht zu ersetzen: %1").arg(file);
-        return false;
-    }
-    return true;
+            QSqlDatabase::removeDatabase(name);
+            return ok;
+        },
+        &replaceError);
+    // The database's own reason where it gave one, else the file's.
+    if (!built && error)
+        *error = why.isEmpty() ? replaceError : why;
+    return built;
 }
 
 QSqlDatabase database()

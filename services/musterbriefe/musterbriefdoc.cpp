@@ -1,12 +1,14 @@
 #include "musterbriefdoc.h"
 
+#include <platform/system/safefile.h>
+
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Musterbriefe {
 
@@ -188,44 +190,48 @@ bool writeDocx(const QString& templateFile, const QString& target, const QList<P
     if (!in.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("Vorlage nicht zu lesen: %1").arg(templateFile));
 
-    const QString temp = target + QStringLiteral(".tmp");
-    QFile::remove(temp);
-    QuaZip out(temp);
-    if (!out.open(QuaZip::mdCreate))
-        return fail(QStringLiteral("Datei nicht zu schreiben: %1").arg(target));
-
+    // The template's parts are copied into the new file, the document with
+    // the letter in place of the placeholder; the old file goes only once
+    // the new one is whole.
     bool replaced = false;
-    bool ok = true;
-    for (bool more = in.goToFirstFile(); more && ok; more = in.goToNextFile()) {
-        const QString name = in.getCurrentFileName();
-        QuaZipFile source(&in);
-        if (!source.open(QIODevice::ReadOnly)) {
-            ok = false;
-            break;
-        }
-        QByteArray data = source.readAll();
-        source.close();
-        if (name == QLatin1String("word/document.xml"))
-            replaced = replacePlaceholder(data, paragraphs);
-        QuaZipFile sink(&out);
-        if (!sink.open(QIODevice::WriteOnly, QuaZipNewInfo(name))) {
-            ok = false;
-            break;
-        }
-        ok = sink.write(data) == data.size();
-        sink.close();
-    }
+    bool copied = false;
+    QString why;
+    const bool written = KltSafeFile::replace(
+        target,
+        [&](const QString& temp) {
+            QuaZip out(temp);
+            if (!out.open(QuaZip::mdCreate))
+                return false;
+            bool ok = true;
+            for (bool more = in.goToFirstFile(); more && ok; more = in.goToNextFile()) {
+                const QString name = in.getCurrentFileName();
+                QuaZipFile source(&in);
+                if (!source.open(QIODevice::ReadOnly)) {
+                    ok = false;
+                    break;
+                }
+                QByteArray data = source.readAll();
+                source.close();
+                if (name == QLatin1String("word/document.xml"))
+                    replaced = replacePlaceholder(data, paragraphs);
+                QuaZipFile sink(&out);
+                if (!sink.open(QIODevice::WriteOnly, QuaZipNewInfo(name))) {
+                    ok = false;
+                    break;
+                }
+                ok = sink.write(data) == data.size();
+                sink.close();
+            }
+            out.close();
+            copied = ok && out.getZipError() == UNZ_OK;
+            return ok && replaced && out.getZipError() == UNZ_OK;
+        },
+        &why);
     in.close();
-    out.close();
-    if (!ok || !replaced) {
-        QFile::remove(temp);
-        return fail(ok ? QStringLiteral("Die Vorlage enthält keinen Platzhalter %1.").arg(templatePlaceholder())
-                       : QStringLiteral("Datei nicht zu schreiben: %1").arg(target));
-    }
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("Datei nicht zu schreiben: %1").arg(target));
+    if (!written) {
+        if (copied && !replaced)
+            return fail(QStringLiteral("Die Vorlage enthält keinen Platzhalter %1.").arg(templatePlaceholder()));
+        return fail(why);
     }
     return true;
 }

@@ -6,12 +6,14 @@
 
 #include <platform/expressions/parserreplace.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QVariant>
 #include <QCoreApplication>
 #include <QDir>
 #include <QXmlStreamWriter>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -31,13 +33,7 @@ void log(const char* text)
 
 void writeText(const QString& file, const QString& text)
 {
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream stream(&out);
-    stream.setCodec("UTF-8");
-    stream.setGenerateByteOrderMark(false);
-    stream << text;
+    KltSafeFile::write(file, text.toUtf8());
 }
 
 QString resourceText(const QString& name)
@@ -239,7 +235,8 @@ void exportLibrary(QSqlDatabase db, const QString& docsFolder, const ExportSourc
                 QStringLiteral("<div class=\"brief\">\n<p class=\"download\"><a href=\"../pdf/%1\">%2</a></p>\n")
                     .arg(name.toHtmlEscaped(), QStringLiteral("Dokument öffnen (PDF)")));
             writeText(html + withoutPdf(name) + QStringLiteral(".html"), page);
-            QFile::copy(sources.documentsFolder + QLatin1Char('/') + name, pdf + name);
+            if (!QFileInfo::exists(pdf + name))
+                KltSafeFile::copy(sources.documentsFolder + QLatin1Char('/') + name, pdf + name);
         }
     }
     log("exportMBVD - html-Seiten fuer die PDF-Dateien erzeugen und PDF-Dateien kopieren finished");

@@ -54,6 +54,11 @@ int main(int argc, char** argv)
         qputenv("HOME", QFile::encodeName(home.path()));
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    // The program finds its local services (the office, the online service)
+    // beside itself or in the build's tools folder; a test executable lies
+    // elsewhere in the build and names that folder.
+    if (qEnvironmentVariableIsEmpty("QUON_TOOLS_DIR"))
+        qputenv("QUON_TOOLS_DIR", QFile::encodeName(QuonTest::builtFile("tools")));
     QApplication::setOrganizationName(QStringLiteral("quon-test"));
     QApplication::setApplicationName(QStringLiteral("quon-test"));
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

@@ -103,10 +103,8 @@ QJsonObject Banking::testBank() const
         access.insert(QStringLiteral("user"), QStringLiteral("test"));
         access.insert(QStringLiteral("pin"),
                       QString::number(QRandomGenerator::system()->bounded(100000, 1000000)));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(access).toJson()) < 0)
+        if (!writeFileAtomically(path, QJsonDocument(access).toJson()))
             return QJsonObject();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     // Bookings of the year testbank.json names, else of the tax year the program asks for, else of last year.
     const int year = access.contains(QStringLiteral("year")) ? access.value(QStringLiteral("year")).toInt()

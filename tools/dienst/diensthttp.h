@@ -8,6 +8,9 @@
 
 #include <httplib.h>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -31,7 +34,12 @@ namespace Dienst {
 class ConnectionWorkers : public httplib::TaskQueue
 {
 public:
-    static constexpr size_t Bound = 1024;
+    // The bound of a server whose process may open fdLimit files: one file
+    // per connection, a reserve for the store's files, at most Bound. A
+    // connection beyond it waits in the queue for the first worker free; the
+    // ones being served go on.
+    static constexpr size_t Bound = 8192;
+    static size_t boundFor(size_t fdLimit) { return std::max<size_t>(16, std::min(Bound, fdLimit > 128 ? fdLimit - 128 : 16)); }
 
     explicit ConnectionWorkers(size_t bound = Bound) : m_bound(std::max<size_t>(1, bound)) {}
     ~ConnectionWorkers() override { shutdown(); }
@@ -92,6 +100,20 @@ private:
     bool m_shutdown = false;
 };
 
+// The socket the server listens on, once it is made.
+inline std::atomic<int>& listeningSocket()
+{
+    static std::atomic<int> sock{-1};
+    return sock;
+}
+
+// After the bind: the listening socket takes the system's full backlog.
+inline bool listenWithFullBacklog()
+{
+    const int sock = listeningSocket();
+    return sock >= 0 && ::listen(sock, SOMAXCONN) == 0;
+}
+
 inline Request toRequest(const httplib::Request& req)
 {
     Request out;
@@ -117,8 +139,29 @@ inline void serve(httplib::Server& server, State& state, long long stallAfter, c
     server.set_write_timeout(10, 0);
     // An idle kept-alive connection holds a worker; a short wait lets a stop end soon.
     server.set_keep_alive_timeout(1);
-    // Slow or idle clients hold a worker each, never the service.
-    server.new_task_queue = [] { return new ConnectionWorkers(); };
+    // Slow or idle clients hold a worker each, never the service. The
+    // process may open as many files as the system lets it, and the bound
+    // follows from that.
+    struct rlimit files;
+    size_t fdLimit = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        if (files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+            ::getrlimit(RLIMIT_NOFILE, &files);
+        }
+        fdLimit = files.rlim_cur == RLIM_INFINITY ? ConnectionWorkers::Bound + 128 : size_t(files.rlim_cur);
+    }
+    const size_t bound = ConnectionWorkers::boundFor(fdLimit);
+    server.new_task_queue = [bound] { return new ConnectionWorkers(bound); };
+    // cpp-httplib listens with a backlog of 5; a burst of clients beyond it
+    // would wait for the system's retries. The listening socket is taken as
+    // it is made and given the system's backlog once it is bound
+    // (listenWithFullBacklog).
+    server.set_socket_options([](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listeningSocket() = sock;
+    });
 
     auto handler = [&state, &stopping, stallAfter](const httplib::Request& req, httplib::Response& res) {
         const Request request = toRequest(req);

@@ -5,6 +5,9 @@
 #include <platform/casefile/casepassword.h>
 #include <platform/core/jsonreader.h>
 
+#include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -14,7 +17,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <chrono>
@@ -67,14 +69,8 @@ bool parseObject(const QByteArray& body, QJsonObject* out)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // QSaveFile takes over the modes of the file it replaces: never others' rights.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    // A replaced file keeps the modes of the old one: never others' rights.
+    return KltSafeFile::write(path, bytes) && KltPrivateFiles::narrowFile(path);
 }
 
 void keepPrivate(const QString& dataDir)

@@ -38,7 +38,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QUrl>
 
@@ -183,7 +182,7 @@ int main(int argc, char** argv)
 
     const int bound = portNumber == 0 ? server->bind_to_any_port("127.0.0.1")
                                       : (server->bind_to_port("127.0.0.1", portNumber) ? portNumber : -1);
-    if (bound <= 0) {
+    if (bound <= 0 || !Dienst::listenWithFullBacklog()) {
         err << "dienst: cannot listen on 127.0.0.1\n";
         return 1;
     }
@@ -191,9 +190,8 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
     const QString address = QStringLiteral("%1://127.0.0.1:%2").arg(tls ? "https" : "http").arg(bound);
-    QSaveFile addressFile(dataDir.filePath(QStringLiteral("address")));
-    if (!addressFile.open(QIODevice::WriteOnly) || addressFile.write(address.toUtf8() + '\n') < 0 || !addressFile.commit()) {
-        err << "dienst: cannot write " << addressFile.fileName() << "\n";
+    if (!Dienst::writeFileAtomically(dataDir.filePath(QStringLiteral("address")), address.toUtf8() + '\n')) {
+        err << "dienst: cannot write " << dataDir.filePath(QStringLiteral("address")) << "\n";
         return 1;
     }
     if (parser.isSet(withParent)) {

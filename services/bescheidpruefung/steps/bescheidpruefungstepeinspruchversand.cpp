@@ -31,6 +31,7 @@
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -513,19 +514,11 @@ void BescheidpruefungStepEinspruch::savePDFFile()
         if (target.isEmpty())
             return;
         const QString source = items.at(i).first;
-        // The file itself needs no copy; otherwise the old target goes only
-        // once the copy is complete.
+        // The file itself needs no copy; otherwise the old target is replaced
+        // only once the copy is complete.
         if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
             continue;
-        const QString temp = target + QStringLiteral(".part");
-        QFile::remove(temp);
-        bool ok = QFile::copy(source, temp);
-        if (ok) {
-            QFile::remove(target);
-            ok = QFile::rename(temp, target);
-        }
-        if (!ok) {
-            QFile::remove(temp);
+        if (!KltSafeFile::copy(source, target)) {
             kltMessageError(this,
                             macro(QStringLiteral("Die Kopie für die eigenen Unterlagen konnte nicht $TR(gespeichert) werden: "
                                                  "%1"))

@@ -143,8 +143,12 @@ private slots:
             QVERIFY2(warnings.filter(QString::fromUtf8(w)).isEmpty(), qPrintable(warnings.join('\n')));
         QVERIFY(LogCapture::texts(LogLevel::Info).filter("Test-Index wird erstellt in").size() == 1);
         QVERIFY(!LogCapture::texts(LogLevel::Info).filter("Searchword::Einspruch == Searchword::Einspruch").isEmpty());
-        // The test's indexes are gone again.
-        QVERIFY(!QFile::exists(KLT::HelpIndexer::indexfile()));
+        // The test's indexes are gone again with their folder, which was this run's alone.
+        const QString built = LogCapture::texts(LogLevel::Info).filter("Test-Index wird erstellt in").first().section('\n', 1, 1);
+        QVERIFY2(built.contains("/quon-HelpSearchIndexTestQuonProgramData-"), qPrintable(built));
+        QVERIFY(!built.startsWith(QuonTest::executableDir()));
+        QVERIFY(!QFileInfo::exists(QFileInfo(built).absolutePath()));
+        QVERIFY(!QFile::exists(KLT::HelpIndexer::indexfile()) || !KLT::HelpIndexer::indexfile().contains("HelpSearchIndexTest"));
     }
 
     void changedReferenceWarns()
@@ -173,7 +177,7 @@ private slots:
         const QStringList fatal = LogCapture::texts(LogLevel::Fatal);
         QCOMPARE(fatal.size(), 1);
         QVERIFY(fatal.first().startsWith("Referenzdatei konnte nicht geöffnet werden!\n=>"));
-        QVERIFY(KLT::HelpIndexer::indexfile().contains("/HelpSearchIndexTestFenkoProgramData/"));
+        QVERIFY(KLT::HelpIndexer::indexfile().contains("/quon-HelpSearchIndexTestFenkoProgramData-"));
         QVERIFY(KLT::HelpIndexer::readIndexVersion() > 0);
         QDir(KLT::HelpIndexer::indexPath()).removeRecursively();
     }

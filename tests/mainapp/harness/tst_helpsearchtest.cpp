@@ -180,8 +180,18 @@ private slots:
     void referenceLiesInReferenz()
     {
         QCOMPARE(referencePath("/faelle/ledig.quon"), QStringLiteral("/faelle/Referenz/ledig.quon_searchRef.testref"));
-        QVERIFY(testIndexFolder("FENKO").endsWith("/HelpSearchIndexTestFenkoProgramData/"));
-        QVERIFY(testIndexFolder(QString()).endsWith("/HelpSearchIndexTestQuonProgramData/"));
+        // Each run's index folder is its own, in the temporary folder, never beside the executable.
+        const QString fenko = testIndexFolder("FENKO");
+        const QString quon = testIndexFolder(QString());
+        const QString again = testIndexFolder(QString());
+        QVERIFY2(fenko.contains("/quon-HelpSearchIndexTestFenkoProgramData-") && fenko.endsWith('/'), qPrintable(fenko));
+        QVERIFY2(quon.contains("/quon-HelpSearchIndexTestQuonProgramData-"), qPrintable(quon));
+        QVERIFY(again != quon);
+        for (const QString& f : {fenko, quon, again}) {
+            QVERIFY(QFileInfo(f).isDir());
+            QVERIFY(f.startsWith(QDir::tempPath() + '/'));
+            QDir(f).removeRecursively();
+        }
     }
 
     void noCaseIsFatal()

@@ -9,6 +9,7 @@
 #include <mainapp/opendialog/opendialogpages.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/imports/kximporttree.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
@@ -98,6 +99,10 @@ private slots:
         script.expect(Kind::FileOpen).title(QStringLiteral("CSV-Datei")).answerValue(csv);
         script.expect(Kind::Message).title(QStringLiteral("Keine neuen Buchungen"))
             .text(QStringLiteral("Alle 5 Buchungen")).answer(QStringLiteral("OK"));
+        // Then Importieren › "Buchungen als XML-Datei speichern": the bookings
+        // the imports stored in the case, under a name the dialog proposes.
+        const QString xml = fixture.dir.filePath(QStringLiteral("buchungen.xml"));
+        script.expect(Kind::FileSave).answerValue(xml);
 
         ProgramRun run;
         int afterFirst = -1;
@@ -133,6 +138,14 @@ private slots:
                     csvImport->trigger();
             })
             .then([] {})
+            .then([&] {
+                QAction* save = importMenuAction(mainWindow(), 1367);
+                run.check(save && save->text() == QStringLiteral("Buchungen als XML-Datei speichern"),
+                          QStringLiteral("Menüeintrag XML-Datei"));
+                if (save)
+                    save->trigger();
+            })
+            .then([] {})
             .then([&] { mainWindow()->close(); });
         QCOMPARE(run.run(), 0);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -156,8 +169,19 @@ private slots:
         QCOMPARE(imported.at(3).getCategory(), QStringLiteral("1010256")); // salary
         QCOMPARE(imported.at(4).getPurpose(), QStringList{QStringLiteral("Frühstück 12 €")});
 
+        // The XML file holds the five bookings; the dialog proposed the case's
+        // name in the case's folder, a name the file system takes.
+        const QString proposal = script.asked().at(script.asked().size() - 1).proposal;
+        QCOMPARE(QFileInfo(proposal).fileName(), QStringLiteral("Julia Hoffmann 2018_Buchungen.xml"));
+        QCOMPARE(QFileInfo(proposal).absolutePath(), fixture.dir.path());
+        kxImportTree read(QStringLiteral("gelesen"));
+        int state = 0, flag = 1;
+        QCOMPARE(readImportFileXML(1344, state, nullptr, xml, HbsQifBuchung::Euro, flag, &read), 5);
+        QCOMPARE(read.count(), 5);
+
         QCOMPARE(backupsAfterFirst.size(), 1);
-        QVERIFY(backups(QStringLiteral("nach_CSV-Import")).size() >= 1);
+        // The second import stored nothing and kept no copy of the case.
+        QCOMPARE(backups(QStringLiteral("nach_CSV-Import")), backupsAfterFirst);
         const QString copy = QDir(ImportDecisions::backupFolder()).filePath(backupsAfterFirst.first());
         QCOMPARE(CaseFile::readCase(copy).error, DB_ERROR(0));
     }

@@ -443,10 +443,10 @@ void TestImportDecisions::otherModesFillTheImportTree()
     }
 
     // The same file imported again in the session: each booking listed once,
-    // in the tree and in its dialog.
+    // in the tree and in its dialog; as it stored nothing, no save is asked
+    // for (the script fails on an unexpected save dialog) and no copy kept.
     Interaction::ScriptGuard again;
     again.expect(Kind::FileOpen).answerValue(csv);
-    again.expect(Kind::FileSave).cancel();
     QCOMPARE(f.window->runImportWizzard(1355), 2);
     QVERIFY(again.verify());
     QCOMPARE(f.window->getImportTree(false)->records(QStringLiteral("CSV-Import")).size(), 2);
@@ -859,6 +859,27 @@ void TestImportDecisions::xmlSaveAndImport()
     QCOMPARE(QFile(existing).size(), qint64(1));
     const QString saved = f.dir.filePath(QStringLiteral("neu.xml"));
     QVERIFY(QFile::exists(saved));
+    {
+        // A case of a long name: the dialog proposes a name the folder takes;
+        // a name too long for it is told, and the dialog comes again with a
+        // name cut to fit.
+        const QString caseFile = f.dir.filePath(QString(125, QChar(0x00e4)) + QStringLiteral(".quon"));
+        f.window->setFName(caseFile);
+        const QString tooLong = f.dir.filePath(QString(300, QLatin1Char('x')) + QStringLiteral(".xml"));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileSave).answerValue(tooLong);
+        script.expect(Kind::Message).title(QStringLiteral("Speichern unter")).text(QStringLiteral("Dateiname ist zu lang"));
+        script.expect(Kind::FileSave).cancel();
+        QCOMPARE(f.window->saveImportTreeAsXml(1367), 0);
+        QVERIFY(script.verify());
+        const QString first = QFileInfo(script.asked().at(0).proposal).fileName();
+        QVERIFY2(QFile::encodeName(first).size() <= 255 && first.endsWith(QStringLiteral("_Buchungen.xml")), qPrintable(first));
+        QCOMPARE(QFileInfo(script.asked().at(0).proposal).absolutePath(), f.dir.path());
+        const QString again = QFileInfo(script.asked().at(2).proposal).fileName();
+        QVERIFY2(QFile::encodeName(again).size() <= 255 && again.startsWith(QStringLiteral("xxx")) && again.endsWith(QStringLiteral(".xml")),
+                 qPrintable(again));
+        f.window->setFName(QString());
+    }
 
     // Three files, the last unreadable: what the first two read is merged all the same.
     f.window->setImportTree(nullptr);

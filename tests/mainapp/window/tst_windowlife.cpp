@@ -26,6 +26,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
@@ -227,6 +228,85 @@ private slots:
         QCOMPARE(CaseSave::Backup::keepCount(), 100);
     }
 
+    // A copy of the file as the newest backup holds it already is not made
+    // again: imports that store nothing and saves of an unchanged case
+    // never push older, different states out of the bound.
+    void anUnchangedCaseKeepsTheOlderGenerations()
+    {
+        QuonFixture q;
+        BackupFixture b;
+        QuonIni().writeInt(QStringLiteral("Sicherungen.Anzahl"), 3);
+        for (const QString& state : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}) {
+            const DB_ERROR r = CaseSave::writeLocked(
+                b.file, [&] { return writeCase(b.file, state).isEmpty() ? -1 : 0; }, nullptr);
+            QCOMPARE(int(r), 0);
+        }
+        const auto states = [&] {
+            QStringList kept;
+            for (const BackupRestore::Entry& e : BackupRestore::list(b.file))
+                kept << firstNameIn(e.path);
+            kept.sort();
+            return kept;
+        };
+        QCOMPARE(states(), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        QString newest;
+        for (int i = 0; i < 8; ++i) {
+            CaseSave::Backup::labelNextSave(QStringLiteral("nach_CSV-Import"));
+            const QString kept = CaseSave::Backup::keepSaved(b.file);
+            QCOMPARE(firstNameIn(kept), QStringLiteral("C"));
+            QVERIFY(newest.isEmpty() || kept == newest);
+            newest = kept;
+        }
+        QCOMPARE(states(), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        // A changed case is kept again.
+        writeCase(b.file, QStringLiteral("D"));
+        CaseSave::Backup::labelNextSave(QStringLiteral("nach_CSV-Import"));
+        const QString made = CaseSave::Backup::keepSaved(b.file);
+        QVERIFY(made != newest);
+        QCOMPARE(firstNameIn(made), QStringLiteral("D"));
+        QuonIni().writeInt(QStringLiteral("Sicherungen.Anzahl"), 10);
+    }
+
+    // The copy beside the file and the restore replace their file only
+    // whole: failed just before the rename, the old file stands as it was.
+    void backupCopyAndRestoreReplaceWhole()
+    {
+        QuonFixture q;
+        BackupFixture b;
+        writeCase(b.file, QStringLiteral("Jetzt"));
+        const QString aside = CaseSave::Backup::pathFor(b.file);
+        writeCase(aside, QStringLiteral("Vorher"));
+        const QByteArray before = bytesOf(aside);
+        KltSafeFile::setFailBeforeRename(1);
+        const bool copied = CaseSave::Backup::create(b.file);
+        KltSafeFile::setFailBeforeRename(0);
+        QVERIFY(!copied);
+        QCOMPARE(bytesOf(aside), before);
+        QVERIFY(CaseSave::Backup::create(b.file));
+        QCOMPARE(bytesOf(aside), bytesOf(b.file));
+        QFile::remove(aside);
+
+        b.backup(QStringLiteral("nach_Bankimport"), QDateTime(QDate(2019, 3, 1), QTime(10, 0)), QStringLiteral("Alt"));
+        // A backup appears only whole: failed before its rename, there is none.
+        const QStringList backupsBefore = QDir(ImportDecisions::backupFolder()).entryList(QDir::Files | QDir::Hidden);
+        KltSafeFile::setFailBeforeRename(1);
+        const QString none = ImportDecisions::backupCaseFile(b.file, QStringLiteral("nach_CSV-Import"));
+        KltSafeFile::setFailBeforeRename(0);
+        QCOMPARE(none, QString());
+        QCOMPARE(QDir(ImportDecisions::backupFolder()).entryList(QDir::Files | QDir::Hidden), backupsBefore);
+        const QByteArray current = bytesOf(b.file);
+        // The restore keeps the current file first (one replacement), then
+        // replaces it by the backup (the second): that one fails.
+        KltSafeFile::setFailBeforeRename(2);
+        const BackupRestore::Result failed = BackupRestore::restore(b.file, BackupRestore::list(b.file).last());
+        KltSafeFile::setFailBeforeRename(0);
+        QVERIFY(!failed.ok);
+        QVERIFY2(failed.error.contains(QStringLiteral("unverändert")), qPrintable(failed.error));
+        QCOMPARE(bytesOf(b.file), current);
+        const QStringList files = QDir(b.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files, QStringList{QFileInfo(b.file).fileName()});
+    }
+
     // The copies a save keeps of a case (beside it while it is replaced,
     // among the backups afterwards) and an import's backup are the user's
     // alone under any umask, even of a case file the user shared.
@@ -319,11 +399,15 @@ private slots:
         b.backup(QStringLiteral("nach_Bankimport"), t0, QStringLiteral("Alt"));
         b.backup(QStringLiteral("nach_QIF"), t0.addDays(1), QString(), QByteArray("kaputt"));
         bool damagedEnabled = true;
+        QString whereText;
         {
             // A "no" to the question leaves the file as it is.
             Interaction::ScriptGuard script;
             script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
                 auto* a = qobject_cast<kltRestoreBackupAssistent*>(d);
+                // Where the backups lie and how many stay, where the user restores them.
+                auto* where = a->findChild<QLabel*>(QStringLiteral("backupFolder"));
+                whereText = where ? where->text() : QString();
                 a->choose(0);
                 damagedEnabled = a->restoreButton()->isEnabled();
                 a->choose(1);
@@ -335,6 +419,9 @@ private slots:
             QVERIFY(script.verify());
         }
         QVERIFY(!damagedEnabled);
+        QVERIFY2(whereText.contains(QDir::toNativeSeparators(ImportDecisions::backupFolder()))
+                     && whereText.contains(QStringLiteral("die letzten %1").arg(CaseSave::Backup::keepCount())),
+                 qPrintable(whereText));
         QCOMPARE(firstNameIn(b.file), QStringLiteral("Jetzt"));
         {
             Interaction::ScriptGuard script;
@@ -357,11 +444,16 @@ private slots:
         BackupFixture b;
         Interaction::ScriptGuard script;
         script.expect(Kind::Message).title(QStringLiteral("Sicherung wiederherstellen")).text(QStringLiteral("nicht gespeichert"));
+        // Even without backups the user reads where they would lie and how many stay.
         script.expect(Kind::Message).title(QStringLiteral("Sicherung wiederherstellen")).text(QStringLiteral("keine Sicherungen"));
         QCOMPARE(kltRestoreBackupAssistent::start(nullptr, 999999, QString()), 0);
         writeCase(b.file, QStringLiteral("Jetzt"));
         QCOMPARE(kltRestoreBackupAssistent::start(nullptr, 999999, b.file), 0);
         QVERIFY(script.verify());
+        const QString told = script.asked().last().text;
+        QVERIFY2(told.contains(QDir::toNativeSeparators(ImportDecisions::backupFolder()))
+                     && told.contains(QStringLiteral("die letzten %1").arg(CaseSave::Backup::keepCount())),
+                 qPrintable(told));
     }
 
     // ---- hints read

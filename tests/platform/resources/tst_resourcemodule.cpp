@@ -2,9 +2,11 @@
 
 #include <autocategorization/manager.h>
 #include <platform/resources/resourcemodule.h>
+#include <platform/system/safefile.h>
 
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 #include <sys/stat.h>
 
@@ -21,6 +23,7 @@ private slots:
     void overrides();
     void homeFolder();
     void installedCopyIsTheUsersAlone();
+    void aFailedInstallKeepsTheOldCopy();
 };
 
 void TestResourceModule::shippedRulesLoad()
@@ -88,7 +91,9 @@ void TestResourceModule::installedCopyIsTheUsersAlone()
         struct stat st;
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
     };
-    const QString name = QStringLiteral("modetest.rsc");
+    // The installation's folder lies beside the test's executable: a name
+    // of this run alone, so two runs in one build folder never share it.
+    const QString name = QStringLiteral("modetest-%1.rsc").arg(QUuid::createUuid().toString(QUuid::Id128));
     const QString installed = QDir(KLT_ApplicationDirectories::getInstalledResourceDir()).filePath(name);
     QVERIFY(QDir().mkpath(QFileInfo(installed).path()));
     QFile source(installed);
@@ -107,6 +112,38 @@ void TestResourceModule::installedCopyIsTheUsersAlone()
     QCOMPARE(first, 0600);
     QCOMPARE(again, 0600);
     QCOMPARE(modeOf(QFileInfo(copy).path()), 0700);
+}
+
+// A newer installed file replaces the user's copy only whole: failed just
+// before the rename, the old copy is as it was; then the new one is there.
+void TestResourceModule::aFailedInstallKeepsTheOldCopy()
+{
+    const QString name = QStringLiteral("ersatz-%1.rsc").arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString installed = QDir(KLT_ApplicationDirectories::getInstalledResourceDir()).filePath(name);
+    const QString copy = KLT_ApplicationDirectories::getFilenameInResourceDir(name);
+    QVERIFY(QDir().mkpath(QFileInfo(installed).path()));
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    const auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QVERIFY(put(installed, "alte Prüftexte"));
+    QVERIFY(KLT_ApplicationDirectories::installResourceFile(name));
+    QVERIFY(put(installed, "neue Prüftexte, länger"));
+    KltSafeFile::setFailBeforeRename(1);
+    const bool failed = !KLT_ApplicationDirectories::installResourceFile(name);
+    KltSafeFile::setFailBeforeRename(0);
+    QVERIFY(failed);
+    QCOMPARE(contents(copy), QByteArray("alte Prüftexte"));
+    QCOMPARE(QDir(QFileInfo(copy).path()).entryList({QStringLiteral(".quonsave-*")}, QDir::Files | QDir::Hidden),
+             QStringList());
+    QVERIFY(KLT_ApplicationDirectories::installResourceFile(name));
+    QCOMPARE(contents(copy), QByteArray("neue Prüftexte, länger"));
+    QFile::remove(copy);
+    QFile::remove(installed);
 }
 
 QUON_TEST(TestResourceModule)

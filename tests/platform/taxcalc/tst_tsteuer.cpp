@@ -397,6 +397,56 @@ private slots:
         QCOMPARE(s1, schwelle);
     }
 
+    // The what-if thresholds of the other incomes (2018): income from
+    // occasional services is not taxed when it is less than 256 € in the
+    // year (§22 Nr. 3 Satz 2 EStG), gains of private sales not when they are
+    // less than 600 € (§23 Abs. 3 Satz 5 EStG in the version up to 2023).
+    // Both are exemption limits: at the limit the whole amount is taxed, so
+    // the slider's first threshold is the way still to go up to the limit
+    // (none once it is reached), the second the limit itself.
+    void whatIfThresholdsOfOtherIncomes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<qint64>("eingabe");  // the case's services (cents)
+        QTest::addColumn<qint64>("delta");    // the slider's change (cents)
+        QTest::addColumn<double>("bisGrenze");
+        QTest::addColumn<double>("grenze");
+        QTest::addColumn<qint64>("zuBesteuern");
+        QTest::newRow("§22 Nr. 3: none") << 3 << qint64(0) << qint64(0) << 256.0 << 256.0 << qint64(0);
+        QTest::newRow("§22 Nr. 3: 100.50 €") << 3 << qint64(10050) << qint64(0) << 155.5 << 256.0 << qint64(0);
+        QTest::newRow("§22 Nr. 3: 255.99 €") << 3 << qint64(25599) << qint64(0) << 0.01 << 256.0 << qint64(0);
+        QTest::newRow("§22 Nr. 3: 256 €, all taxed") << 3 << qint64(25600) << qint64(0) << 0.0 << 256.0 << qint64(25600);
+        QTest::newRow("§22 Nr. 3: 200 € and 56 € more") << 3 << qint64(20000) << qint64(5600) << 0.0 << 256.0 << qint64(25600);
+        QTest::newRow("§22 Nr. 3: 300 € and 50 € less") << 3 << qint64(30000) << qint64(-5000) << 6.0 << 256.0 << qint64(0);
+        QTest::newRow("§23: none") << 4 << qint64(0) << qint64(0) << 600.0 << 600.0 << qint64(0);
+        QTest::newRow("§23: 599.99 €") << 4 << qint64(0) << qint64(59999) << 0.01 << 600.0 << qint64(0);
+        QTest::newRow("§23: 600 €, all taxed") << 4 << qint64(0) << qint64(60000) << 0.0 << 600.0 << qint64(60000);
+        QTest::newRow("§23: 450 €") << 4 << qint64(0) << qint64(45000) << 150.0 << 600.0 << qint64(0);
+    }
+    void whatIfThresholdsOfOtherIncomes()
+    {
+        QFETCH(int, code);
+        QFETCH(qint64, eingabe);
+        QFETCH(qint64, delta);
+        QFETCH(double, bisGrenze);
+        QFETCH(double, grenze);
+        QFETCH(qint64, zuBesteuern);
+        Steuer* fall = ledig(3000000);
+        if (eingabe != 0)
+            setze(fall, "SO_[M]\\Sos0002_\\Leistungen", EuroType::fromCents(eingabe));
+        TSteuer* t = rechne();
+        const QString art = code == 3 ? QStringLiteral("Leistungen") : QStringLiteral("Veraeusserungsgeschaefte");
+        Variable* change = t->getVar(QStringLiteral("SonstigeEinkuenfte[0].%1.delta_ZuBesteuern").arg(art));
+        QVERIFY(change);
+        change->setValue(EuroType::fromCents(delta));
+        t->Steuerberechnung();
+        double s1 = -1, s2 = -1;
+        QCOMPARE(t->get_delta_Schwellwert(code, 0, s1, s2), 1);
+        QCOMPARE(qRound64(s1 * 100), qRound64(bisGrenze * 100));
+        QCOMPARE(qRound64(s2 * 100), qRound64(grenze * 100));
+        QCOMPARE(ct(t, qPrintable(QStringLiteral("SonstigeEinkuenfte[0].%1.ZuBesteuern").arg(art))), zuBesteuern);
+        change->setValue(EuroType::fromCents(0));
+    }
 
     // Hand-worked cases of docs/taxcalc.md ("Worked by hand: incomes and
     // deductions"); single, Berlin, 2018 unless a row says otherwise.

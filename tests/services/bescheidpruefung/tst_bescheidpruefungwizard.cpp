@@ -5,6 +5,7 @@
 // program's PDF printer, the e-mail and the copies for the user's files.
 #include "bescheidfall.h"
 
+#include <platform/system/safefile.h>
 #include <platform/core/optiongroup.h>
 #include <platform/elster/elstersignaturelist.h>
 #include <platform/elstergui/elstersignaturedialog.h>
@@ -1136,6 +1137,27 @@ private slots:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("%PDF-0"));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kopie1.pdf.part"))));
+        // Failed just before the new copy takes the name: the earlier copy is
+        // whole and nothing lies beside it; then the new one replaces it.
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        page->setPrintItems({{quellen.at(2), QStringLiteral("c")}});
+        KltSafeFile::setFailBeforeRename(1);
+        script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
+        script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("konnte nicht")).answer(QStringLiteral("OK"));
+        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        KltSafeFile::setFailBeforeRename(0);
+        QVERIFY(script.verify());
+        QFile whole(dir.filePath(QStringLiteral("kopie1.pdf")));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QCOMPARE(whole.readAll(), QByteArray("%PDF-0"));
+        whole.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+        script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
+        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(script.verify());
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QCOMPARE(whole.readAll(), QByteArray("%PDF-2"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
         delete wizard;
     }
 

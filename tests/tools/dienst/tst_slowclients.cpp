@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 class tst_SlowClients : public QObject
@@ -89,6 +90,61 @@ private slots:
         // loaded one (held up, a call waits for the client's time-out).
         qInfo("Antwortzeiten: %s", qPrintable(times.join(QStringLiteral(", "))));
         QVERIFY2(slowest < 3000, qPrintable(times.join(QStringLiteral(", "))));
+    }
+
+    // More held clients than the service once had workers (1,024): each
+    // still gets one, and a call of the program is answered promptly.
+    void manyHeldConnectionsBeyondTheFormerBound()
+    {
+        // The test holds a file per connection.
+        struct rlimit files;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &files), 0);
+        if (files.rlim_max != RLIM_INFINITY && files.rlim_max < 2000)
+            QSKIP("Zu wenige Dateien erlaubt für 1.200 Verbindungen");
+        files.rlim_cur = files.rlim_max;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &files), 0);
+        const QString data = DienstBench::freshData(m_root, {{QStringLiteral("1002"), QStringLiteral("berta"), m_password, 2}});
+        QVERIFY(!data.isEmpty());
+        QVERIFY(DienstBench::start(m_service, data, m_certs));
+
+        constexpr int Held = 1200;
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < Held; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost(QStringLiteral("127.0.0.1"), quint16(m_service->port()));
+        }
+        const auto connected = [&] {
+            int n = 0;
+            for (const auto& s : held)
+                n += s->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(connected(), Held, 120000);
+        // Every one trickles the start of a TLS handshake, a byte at a time,
+        // within the service's read time-out: each holds its worker.
+        QTimer trickle;
+        int sent = 0;
+        const QByteArray header("\x16\x03\x01\x02\x00", 5);
+        QObject::connect(&trickle, &QTimer::timeout, [&] {
+            const char next = sent < header.size() ? header.at(sent) : '\0';
+            for (const auto& s : held)
+                s->write(&next, 1);
+            ++sent;
+        });
+        trickle.start(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(sent >= 1, 10000);
+
+        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 8000, QStringLiteral("pc-berta"));
+        auto cloud = std::make_unique<kxCloudAccessManager>();
+        QElapsedTimer clock;
+        clock.start();
+        const kxCloudAccessManager::Error error = cloud->login(QStringLiteral("berta"), m_password);
+        const qint64 took = clock.elapsed();
+        QVERIFY2(error.isOk(), qPrintable(error.text()));
+        qInfo("Antwortzeit bei %d gehaltenen Verbindungen: %lld ms", Held, took);
+        QVERIFY2(took < 3000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        // None of the held ones was dropped to make room.
+        QCOMPARE(connected(), Held);
     }
 };
 
