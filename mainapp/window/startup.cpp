@@ -7,6 +7,7 @@
 #include <mainapp/window/localservices.h>
 
 #include <mainapp/clients/clientdatabase.h>
+#include <platform/gui/webpages.h>
 #include <platform/gui/mandantglobal.h>
 #include <mainapp/casefiles/cloudhooks.h>
 #include <mainapp/clients/ekvconnector.h>
@@ -838,6 +839,12 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // the link action, which runs the allowed slots alone.
     KltServices::SelectionMessageDetails::setLinkOpener([](const QString& link) {
         const QString target = link.trimmed();
+        // Pages of the online service and of the web, said when they fail to open.
+        const WebPages::Kind kind = WebPages::kindOf(target);
+        if (kind == WebPages::Kind::ServicePage || kind == WebPages::Kind::Web) {
+            WebPages::open(KltServices::Interaction::ownerForNewWindow(nullptr), target);
+            return true;
+        }
         if (!target.startsWith(QLatin1String("slot:///"), Qt::CaseInsensitive)
             && !target.startsWith(QLatin1String("mbrbrowser:///"), Qt::CaseInsensitive))
             return false;
