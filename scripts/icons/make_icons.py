@@ -153,7 +153,7 @@ def key_table():
     add("ICON_HILFE", question)
     add("ICON_HILFE_HELL", question, LIGHT)
     add("ICON_GO", play)
-    add("ICON_GO_HELL", lambda c: '<circle cx="8" cy="8" r="7" fill="none" stroke="%s" stroke-width="1.3"/><path d="M6.3 4.8v6.4l5-3.2z" fill="%s"/>' % (c, c), LIGHT)
+    add("ICON_GO_HELL", lambda c: '<circle cx="8" cy="8" r="7" fill="none" stroke="%s" stroke-width="1.3"/><path d="M6.3 4.8v6.4l5-3.2z" fill="%s"/>' % (c, c))
     add("ICON_VOR", arrow_right)
     add("ICON_SEITEVOR", lambda c: doc(c) + badge(arrow_right(c)))
     add("ICON_PFEIL_RECHTS", chevron_right)
@@ -252,7 +252,7 @@ def key_table():
     add("ICON_DOKALO", box)
     add("ICON_DOKALO_INAKTIV", box, GREY)
     add("ICON_TAMRIK", lambda c: person(c) + badge(cloud(c)))
-    add("ICON_TAVIRELOEFFNEN", cloud, LIGHT)
+    add("ICON_TAVIRELOEFFNEN", cloud)
     add("ICON_TAVIRELDATEIOEFFNEN", lambda c: cloud(c) + badge(doc(c)))
     return t
 
