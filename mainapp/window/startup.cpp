@@ -84,6 +84,7 @@
 #include <platform/expressions/parserreplace.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/bescheidpruefung/wizards/finanzamtangaben.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungviewerhook.h>
 #include <ztools/inc/export/gdp/gdpduwizzardDlg.h>
 #include <platform/gui/kxmessagebridge.h>
@@ -637,6 +638,7 @@ void registerAssessmentCheck()
         kx_logWarning(QStringLiteral("Datenbank der Musterschreiben nicht geöffnet"));
     // The sample letters are filled from the open case.
     KLT::PatternLetter::setFactsSource(&KLT::BescheidpruefungWizardData::briefAngabenDesFalls);
+    KLT::PatternLetter::setOfficeEditor(&KLT::editFinanzamtAngaben);
 }
 
 // The theme filter: the data paths of a topic bit (the filter widening to an
