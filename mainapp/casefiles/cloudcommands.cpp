@@ -32,11 +32,13 @@
 #include <platform/services/dialogbutton.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/services/guards.h>
+#include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/widgets/ribbon.h>
+#include <platform/gui/webpages.h>
 
 #include <QDir>
 #include <QFile>
@@ -125,16 +127,11 @@ QString joined(const QString& folder, const QString& name)
     return folder + QDir::separator() + name;
 }
 
-// Only addresses of the web go to the desktop.
+// Only addresses of the web and the service's own pages leave the program;
+// what cannot be opened is said with the address to open by hand.
 bool openWebAddress(const QString& address)
 {
-    const QUrl url(address.trimmed());
-    if (!url.isValid() || url.host().isEmpty()
-        || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-        kx_logWarning(QStringLiteral("Cloud: Adresse nicht geöffnet (nur http oder https): %1").arg(address.left(200)));
-        return false;
-    }
-    return KltServices::Desktop::openUrl(url);
+    return WebPages::open(KltServices::Interaction::ownerForNewWindow(nullptr), address);
 }
 
 void removeWithDescriptor(const QString& working)

@@ -32,6 +32,7 @@
 #include <platform/widgets/kxfontchecker.h>
 #include <platform/widgets/ribbon.h>
 #include <platform/services/literaltext.h>
+#include <platform/gui/webpages.h>
 
 #include <QApplication>
 #include <QDir>
@@ -164,7 +165,7 @@ void kxQvkMainWindow::showBankingWerbung()
     const int chosen = Choice::select(this, QStringLiteral("$TR(ZORVANE) - Bald verfügbar!"), text, buttons,
                                       KLT::DialogButton::ButtonType(1), QString());
     if (chosen == 0)
-        KltServices::Desktop::openUrl(QUrl(kx_translate(QStringLiteral("GOLINK_BANKINGWERBUNG"))));
+        WebPages::open(this, kx_translate(QStringLiteral("GOLINK_BANKINGWERBUNG")));
 }
 
 void kxQvkMainWindow::showNews()

@@ -33,6 +33,7 @@
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/ribbon.h>
+#include <platform/gui/webpages.h>
 
 #include <QApplication>
 #include <QFileInfo>
@@ -165,12 +166,7 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
         }
         return notYetAvailable(id);
     case FirstRow::Workshop: {
-        const QString target = kx_translate(QStringLiteral("WORKSHOP_ELSTERZERTIFIKAT"));
-        const QUrl url = QUrl::fromUserInput(target);
-        if (url.isValid() && !target.isEmpty())
-            KltServices::Desktop::openUrl(url);
-        else
-            kx_logWarning(QStringLiteral("WORKSHOP_ELSTERZERTIFIKAT: keine Adresse"));
+        WebPages::open(this, kx_translate(QStringLiteral("WORKSHOP_ELSTERZERTIFIKAT")));
         return 1;
     }
     case FirstRow::DefaultViewer:

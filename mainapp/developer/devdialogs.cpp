@@ -165,13 +165,13 @@ void themeFilter(kxQvkMainWindow& window)
 QString headlineText()
 {
     return QStringLiteral("<b>Ich bin eine Headline</b><p>Ich bin ein einleitender Fließtext mit einem "
-                          "<a href=\"https://quon.invalid/entwickler/dialoge.html\">Link</a>.</p>");
+                          "<a href=\"help:///tech/entwickler.html\">Link</a>.</p>");
 }
 
 QString followText()
 {
     return QStringLiteral("Ich bin ein abschließender Fließtext mit einem "
-                          "<a href=\"https://quon.invalid/entwickler/anmeldung.html\">Link</a>.");
+                          "<a href=\"help:///tech/entwickler.html\">Link</a>.");
 }
 
 void registerAll()

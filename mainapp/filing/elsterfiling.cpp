@@ -45,6 +45,7 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
@@ -52,6 +53,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <platform/gui/webpages.h>
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QApplication>
@@ -709,8 +711,11 @@ void kxQvkMainWindow::checkABAPending(QString& p_person)
             record = r;
             break;
         }
-    if (!record.isFilled() || record.getTicket().isEmpty())
+    if (!record.isFilled() || record.getTicket().isEmpty()) {
+        kltMessageHinweis(this, QStringLiteral("Über den Sendedienst ist für diese Person noch keine Erklärung versandt worden."),
+                          false, QStringLiteral("Stand beim Sendedienst"));
         return;
+    }
     kltABATaxGui gui(this, kltABATaxCore::getLogFilePath());
     const int status = gui.abaGetSendResult(record.getTicket(), cloud->accountId(), true);
     // The case keeps what the service said last, so that the form texts
@@ -722,6 +727,16 @@ void kxQvkMainWindow::checkABAPending(QString& p_person)
         record.setSendedienstStatus(kept);
         if (!AbgabeContainer().update(record))
             kx_logWarning(QStringLiteral("Sendedienst: Stand des Versands %1 nicht im Fall vermerkt").arg(record.getTicket()));
+    }
+    // The user asked for the state: a return already passed on is said too
+    // (errors the service reported were shown by the call itself).
+    if (status == kltABATaxCore::Sent) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Der Sendedienst hat Ihre Erklärung an das Finanzamt übermittelt "
+                                         "(Versandnummer %1).")
+                              .arg(KltServices::literalText(record.getTicket())),
+                          false, QStringLiteral("Stand beim Sendedienst"));
+        return;
     }
     if (status != kltABATaxCore::Pending)
         return;
@@ -758,7 +773,7 @@ void kxQvkMainWindow::showABAWerbung()
                            "Aktivieren Sie den $TR(PELMORA_FARBIG) schon jetzt für Ihr tamrik:Konto.</p>")),
         buttons, KLT::DialogButton::ButtonType(1), QString());
     if (chosen == 0)
-        KltServices::Desktop::openUrl(QUrl(kx_translate(QStringLiteral("GOLINK_ABAWERBUNG")), QUrl::TolerantMode));
+        WebPages::open(this, kx_translate(QStringLiteral("GOLINK_ABAWERBUNG")));
 }
 
 // ---------------------------------------------------------------- the filing way

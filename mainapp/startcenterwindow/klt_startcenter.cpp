@@ -6,6 +6,8 @@
 #include "kxfilebutton.h"
 #include "kxlinkaction.h"
 
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
+
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/modeyears.h>
@@ -566,7 +568,20 @@ void KLT_StartCenterWidget::showCloudMenue()
 
 void KLT_StartCenterWidget::showKavello()
 {
-    kxLinkAction::getSingleInstanz()->doLinkAction(kx_translate(QStringLiteral("KAVELLO_LINK")));
+    // The programme's page opens only when the user takes the one choice.
+    enum class Choices { Ansehen = 0 };
+    using Choice = KltServices::SelectionMessage<Choices>;
+    const QVector<Choice::Button> buttons{Choice::Button(
+        Choices::Ansehen, QStringLiteral("ICON_GO"), QSize(24, 24), QStringLiteral("$TR(KAVELLO_FARBIG) jetzt ansehen"),
+        QString(), QString())};
+    const auto chosen = Choice::select(
+        this, QStringLiteral("$TR(KAVELLO_FARBIG)"),
+        QStringLiteral("<b>Clevere Tipps - ganz bequem als Video</b><br><br> Was hat sich geändert? Wo gibt es neue "
+                       "Spar-Möglichkeiten? Die Sendung $TR(KAVELLO_FARBIG) zeigt Ihnen, wie Sie sparen können und was "
+                       "zu tun ist. Ohne Fachchinesisch, bequem als Video.<br><br>Exklusiv für Sie im Torvalin-Vertrag."),
+        QString(), buttons, KLT::DialogButton::ButtonType(2), QString());
+    if (chosen && *chosen == Choices::Ansehen)
+        kxLinkAction::getSingleInstanz()->doLinkAction(kx_translate(QStringLiteral("KAVELLO_LINK")));
 }
 
 bool KLT_StartCenterWidget::isVideoPreviewButtonBigPossible()

@@ -3,6 +3,7 @@
 #include <services/musterbriefe/patternletter.h>
 
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/webpages.h>
 #include <platform/services/desktop.h>
 #include <platform/system/log.h>
 
@@ -81,12 +82,14 @@ kxLinkAction::Result kxLinkAction::doLinkAction(const QString& link, Origin orig
         emit helpRequested(text.mid(8));
         return Result::Done;
     }
+    // A page of the online service or of the web: opening one changes nothing
+    // here; one that cannot be opened is said with its address.
+    const WebPages::Kind kind = WebPages::kindOf(text);
+    if (kind == WebPages::Kind::ServicePage || kind == WebPages::Kind::Web)
+        return WebPages::open(kxCommonApplication::appMainWidget(true), text) ? Result::Done : Result::Unknown;
     const QUrl url(text);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
-        // Outside texts may name web pages too: opening one changes nothing here.
+    if (url.scheme().toLower() == QLatin1String("mailto"))
         return KltServices::Desktop::openUrl(url) ? Result::Done : Result::Unknown;
-    }
     kx_logInfo(QStringLiteral("Verweis nicht ausgeführt (unbekannt): %1").arg(text));
     return Result::Unknown;
 }

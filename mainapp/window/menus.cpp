@@ -777,6 +777,8 @@ const Entry entries[] = {
               ModeEstModul, "showAbgabeChoiceDialog", TextArgument, "2", &withSpouse),
     slotEntry("Sendedienst Pelmora...", "Pelmora", "E&xtras", "Extras", "ELSTER", MenuAndRibbon, ModeEstModul,
               "showABAWerbung"),
+    slotEntry("Sendedienst einrichten...", "Sendedienst einrichten", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
+              ModeEstModul, "startABAEinrichtung"),
     slotEntry("Stand der Übermittlung beim Sendedienst", "Stand beim Sendedienst", "E&xtras", "Extras", "ELSTER",
               MenuAndRibbon, ModeEstModul, "checkABAPending", TextReference, ".person0", &sentThroughService),
     slotEntry("Stand der Übermittlung beim Sendedienst (Ehegatte)", "Stand Ehegatte", "E&xtras", "Extras", "ELSTER",

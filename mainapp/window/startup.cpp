@@ -7,6 +7,7 @@
 #include <mainapp/window/localservices.h>
 
 #include <mainapp/clients/clientdatabase.h>
+#include <platform/gui/webpages.h>
 #include <platform/gui/mandantglobal.h>
 #include <mainapp/casefiles/cloudhooks.h>
 #include <mainapp/clients/ekvconnector.h>
@@ -83,6 +84,7 @@
 #include <platform/expressions/parserreplace.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/bescheidpruefung/wizards/finanzamtangaben.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungviewerhook.h>
 #include <ztools/inc/export/gdp/gdpduwizzardDlg.h>
 #include <platform/gui/kxmessagebridge.h>
@@ -636,6 +638,7 @@ void registerAssessmentCheck()
         kx_logWarning(QStringLiteral("Datenbank der Musterschreiben nicht geöffnet"));
     // The sample letters are filled from the open case.
     KLT::PatternLetter::setFactsSource(&KLT::BescheidpruefungWizardData::briefAngabenDesFalls);
+    KLT::PatternLetter::setOfficeEditor(&KLT::editFinanzamtAngaben);
 }
 
 // The theme filter: the data paths of a topic bit (the filter widening to an
@@ -838,6 +841,12 @@ void registerWindowHooks(kxQvkMainWindow* window)
     // the link action, which runs the allowed slots alone.
     KltServices::SelectionMessageDetails::setLinkOpener([](const QString& link) {
         const QString target = link.trimmed();
+        // Pages of the online service and of the web, said when they fail to open.
+        const WebPages::Kind kind = WebPages::kindOf(target);
+        if (kind == WebPages::Kind::ServicePage || kind == WebPages::Kind::Web) {
+            WebPages::open(KltServices::Interaction::ownerForNewWindow(nullptr), target);
+            return true;
+        }
         if (!target.startsWith(QLatin1String("slot:///"), Qt::CaseInsensitive)
             && !target.startsWith(QLatin1String("mbrbrowser:///"), Qt::CaseInsensitive))
             return false;

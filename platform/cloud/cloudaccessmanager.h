@@ -185,6 +185,10 @@ public:
     // address on the service (its bank accounts are set up there in the
     // browser). Only an address of the service's own host is answered.
     Error bankingPageAddress(QUrl& address);
+    // A public page of the service by its name ("pelmora", "kavello", ...):
+    // its address on the service's own host, once the service has said the
+    // page exists. Starts the service on this computer when it runs there.
+    Error webPageAddress(const QString& page, QUrl& address);
     // credentials: the banking session's, held by the caller in memory only.
     Error loginZelvanto(const QList<int>& sources, QString& credentials);
     Error logoutZelvanto(const QList<int>& sources, const QString& credentials);

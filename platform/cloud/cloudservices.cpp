@@ -294,6 +294,26 @@ kxCloudAccessManager::Error kxCloudAccessManager::bankingPageAddress(QUrl& addre
     return Error();
 }
 
+kxCloudAccessManager::Error kxCloudAccessManager::webPageAddress(const QString& page, QUrl& address)
+{
+    address.clear();
+    static const QRegularExpression name(QStringLiteral("^[a-z0-9][a-z0-9.-]{0,63}$"));
+    if (!name.match(page).hasMatch())
+        return invalidAnswer();
+    const Answer a = send("GET", QStringLiteral("/pages/") + page, QUrlQuery(), QByteArray(), false, true);
+    if (!a.error.isOk())
+        return a.error;
+    const QString path = a.json.value(QStringLiteral("path")).toString();
+    const QUrl relative(path, QUrl::StrictMode);
+    if (path != QStringLiteral("/seiten/") + page || !relative.isValid() || !relative.isRelative())
+        return invalidAnswer();
+    QUrl base = baseUrl();
+    base.setPath(QString());
+    base.setQuery(QString());
+    address = base.resolved(relative);
+    return Error();
+}
+
 kxCloudAccessManager::Error kxCloudAccessManager::setupAccount(const QByteArray& request, const QString& source,
                                                                 const QString& credentials, QString& transactionId)
 {

@@ -5,6 +5,7 @@
 #include <platform/system/log.h>
 
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -226,7 +227,17 @@ void builtIn(RepNode* node, const QString& params)
     case B_IMAGE: {
         // $IMAGE(KEY) or $IMAGE(KEY,width,height)
         const QStringList parts = params.split(QLatin1Char(','));
-        const QString src = kxFormEngine::imageSource(parts.value(0).trimmed());
+        const QString key = parts.value(0).trimmed();
+        const QString src = kxFormEngine::imageSource(key);
+        // A picture the program lacks is a fault of its texts: said in the log
+        // once per key, so that the gap is found.
+        if (src.isEmpty()) {
+            static QSet<QString> reported;
+            if (!reported.contains(key) && reported.size() < 1000) {
+                reported.insert(key);
+                kx_logWarning(QStringLiteral("Bild fehlt: $IMAGE(%1)").arg(key));
+            }
+        }
         if (isHtml(node) && !src.isEmpty()) {
             QString img = QStringLiteral("<img src=\"%1\"").arg(src);
             const int w = parts.value(1).trimmed().toInt(), h = parts.value(2).trimmed().toInt();

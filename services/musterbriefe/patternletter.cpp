@@ -56,7 +56,8 @@ QString themeTitle(QSqlDatabase& db, int id)
 PatternLetterDialog::PatternLetterDialog(QWidget* parent, QSqlDatabase db)
     : QDialog(parent), m_db(db), m_tree(new QTreeWidget(this)), m_view(new QTextBrowser(this)),
       m_save(new QPushButton(QStringLiteral("Als Word-Dokument speichern..."), this)),
-      m_savePdf(new QPushButton(QStringLiteral("Als PDF speichern..."), this)), m_facts(PatternLetter::facts())
+      m_savePdf(new QPushButton(QStringLiteral("Als PDF speichern..."), this)),
+      m_office(new QPushButton(QStringLiteral("Finanzamt..."), this)), m_facts(PatternLetter::facts())
 {
     setObjectName(QStringLiteral("PatternLetterDialog"));
     setWindowTitle(QStringLiteral("Musterschreiben"));
@@ -77,6 +78,18 @@ PatternLetterDialog::PatternLetterDialog(QWidget* parent, QSqlDatabase db)
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
     buttons->addButton(m_save, QDialogButtonBox::ActionRole);
     buttons->addButton(m_savePdf, QDialogButtonBox::ActionRole);
+    // The letters are addressed to the case's office: its address is entered
+    // or corrected here, and the shown letter follows.
+    m_office->setObjectName(QStringLiteral("musterbrief-finanzamt"));
+    m_office->setToolTip(QStringLiteral("Name und Anschrift Ihres Finanzamts eintragen oder ändern"));
+    m_office->setEnabled(m_facts.has_value());
+    buttons->addButton(m_office, QDialogButtonBox::ActionRole);
+    connect(m_office, &QPushButton::clicked, this, [this] {
+        if (PatternLetter::editOffice(this)) {
+            m_facts = PatternLetter::facts();
+            showCurrent();
+        }
+    });
     auto* layout = new QVBoxLayout(this);
     auto* hint = new QLabel(m_facts ? QStringLiteral("Wählen Sie ein Musterschreiben. Es ist mit den Angaben Ihres Steuerfalls "
                                                      "ausgefüllt; was noch in eckigen Klammern steht, ergänzen Sie im "
@@ -213,6 +226,24 @@ void PatternLetter::setFactsSource(FactsSource source)
 std::optional<Musterbriefe::BriefAngaben> PatternLetter::facts()
 {
     return factsSource() ? factsSource()() : std::nullopt;
+}
+
+namespace {
+PatternLetter::OfficeEditor& officeEditor()
+{
+    static PatternLetter::OfficeEditor editor;
+    return editor;
+}
+} // namespace
+
+void PatternLetter::setOfficeEditor(OfficeEditor editor)
+{
+    officeEditor() = std::move(editor);
+}
+
+bool PatternLetter::editOffice(QWidget* parent)
+{
+    return officeEditor() && officeEditor()(parent);
 }
 
 int PatternLetter::call(QWidget* parent, int letter, const QString& saveFolder)

@@ -42,6 +42,7 @@ private:
     QTextBrowser* m_view;
     QPushButton* m_save;
     QPushButton* m_savePdf;
+    QPushButton* m_office;
     std::optional<Musterbriefe::BriefAngaben> m_facts;
     int m_letter = 0;
     QString m_title;
@@ -61,6 +62,11 @@ public:
     using FactsSource = std::function<std::optional<Musterbriefe::BriefAngaben>()>;
     static void setFactsSource(FactsSource source);
     static std::optional<Musterbriefe::BriefAngaben> facts();
+    // Asks for the tax office's name and address of the open case (the
+    // dialog's "Finanzamt..."); true when they were changed. Set at start-up.
+    using OfficeEditor = std::function<bool(QWidget*)>;
+    static void setOfficeEditor(OfficeEditor editor);
+    static bool editOffice(QWidget* parent);
 };
 
 } // namespace KLT

@@ -1,6 +1,7 @@
 #include "dienststate.h"
 
 #include "dienstservices.h"
+#include "dienstwebpages.h"
 
 #include <platform/casefile/casepassword.h>
 #include <platform/core/jsonreader.h>
@@ -212,6 +213,9 @@ Reply State::route(const Request& request, QString* accountForLog)
     // The banking product's web page, reached by the user's browser.
     if (path == QLatin1String("/zelvanto") || path.startsWith(QLatin1String("/zelvanto/")))
         return m_banking->pageCall(request);
+    // The products' own pages and the terms, for anyone's browser.
+    if (path.startsWith(QLatin1String("/seiten/")))
+        return webPage(request);
     if (!path.startsWith(Api + QLatin1Char('/')))
         return errorReply(404, QStringLiteral("unknown"), QStringLiteral("Unbekannte Adresse."));
     const QString call = path.mid(Api.size());
@@ -220,6 +224,8 @@ Reply State::route(const Request& request, QString* accountForLog)
         return jsonReply(200, QJsonObject{{QStringLiteral("service"), QStringLiteral("dienst")}});
     if (call == QLatin1String("/news") && request.method == QLatin1String("GET"))
         return newsFeed(m_options.dataDir);
+    if (call.startsWith(QLatin1String("/pages/")))
+        return webPageAddress(request, call.mid(7));
 
     const Session* found = sessionOf(request);
     if (!found)

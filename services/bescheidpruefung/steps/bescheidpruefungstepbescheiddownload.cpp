@@ -12,6 +12,7 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <platform/gui/webpages.h>
 
 #include <QFrame>
 #include <QGridLayout>
@@ -333,10 +334,7 @@ void BescheidpruefungStepBescheiddownload::keepAmountsVisible()
 
 void BescheidpruefungStepBescheiddownload::showWorkshop()
 {
-    // Only a web address leaves the program.
-    const QUrl link(macro(QStringLiteral("$TR(WORKSHOP_BESCHEIDPRUEFEN)")));
-    if (link.scheme() == QLatin1String("https") || link.scheme() == QLatin1String("http"))
-        KltServices::Desktop::openUrl(link);
+    WebPages::open(this, macro(QStringLiteral("$TR(WORKSHOP_BESCHEIDPRUEFEN)")));
 }
 
 void BescheidpruefungStepBescheiddownload::bescheidPruefen()

@@ -521,14 +521,9 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
         props->setObjectName(QStringLiteral("druck-druckereigenschaften"));
         connect(props, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::onDruckereigenschaftenClicked);
         grid->addWidget(props, 4, 2, Qt::AlignRight);
-        const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
-        // Without the office's data there is no block to show.
-        if (fa.name.isEmpty() && fa.strasse.isEmpty() && fa.email.isEmpty()) {
-            grid->setRowStretch(5, 1);
-            break;
-        }
+        // The block stands also before any office is named: it offers the entry.
         grid->addWidget(title(w, QStringLiteral("Ihr Finanzamt")), 5, 2);
-        auto* block = new QLabel(finanzamtBlock(fa.name, fa.strasse, fa.plz, fa.ort, fa.telefon, fa.fax, fa.email, fa.internet), w);
+        auto* block = new QLabel(finanzamtBlock(d->getFinanzamtInfo()), w);
         block->setObjectName(QStringLiteral("einspruch-finanzamt"));
         block->setWordWrap(true);
         block->setTextFormat(Qt::RichText);

@@ -4,6 +4,8 @@
 // (ELSTER certificate, printer, e-mail, or log-in, identification and
 // consent for the sending service). The forward and finish buttons carry
 // the action; pressing them sends, prints or mails the objection.
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+
 #include <platform/elster/elstersignaturelist.h>
 #include <platform/gui/wizard.h>
 
@@ -59,6 +61,9 @@ public:
     bool editFinanzamtAnschrift();
     // The tax office block of the letter way, every outside text escaped;
     // its link "route" opens the route from the person's address.
+    // Without a name the block says so and offers to enter the office; a
+    // known office's details can be changed from it.
+    static QString finanzamtBlock(const BescheidpruefungWizardData::FinanzamtInfo& office);
     static QString finanzamtBlock(const QString& name, const QString& strasse, const QString& plz, const QString& ort,
                                   const QString& telefon, const QString& fax, const QString& email,
                                   const QString& internet);

@@ -6,6 +6,7 @@
 #include "bescheidpruefungwizardids.h"
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/bescheidpruefung/wizards/finanzamtangaben.h>
 #include <services/musterbriefe/musterbrieftext.h>
 
 #include <platform/core/optionsglobal.h>
@@ -29,29 +30,54 @@ QString BescheidpruefungStepEinspruch::finanzamtBlock(const QString& name, const
                                                       const QString& ort, const QString& telefon, const QString& fax,
                                                       const QString& email, const QString& internet)
 {
+    BescheidpruefungWizardData::FinanzamtInfo office;
+    office.name = name;
+    office.strasse = strasse;
+    office.plz = plz;
+    office.ort = ort;
+    office.telefon = telefon;
+    office.fax = fax;
+    office.email = email;
+    office.internet = internet;
+    return finanzamtBlock(office);
+}
+
+QString BescheidpruefungStepEinspruch::finanzamtBlock(const BescheidpruefungWizardData::FinanzamtInfo& fa)
+{
     // The office's fields come from outside: escaped, and links only of safe kinds.
     const auto e = [](const QString& s) { return s.toHtmlEscaped(); };
+    if (fa.name.trimmed().isEmpty() && fa.strasse.trimmed().isEmpty() && (fa.plz + fa.ort).trimmed().isEmpty())
+        return QStringLiteral("<i>Ihr Finanzamt ist in diesem Fall noch nicht angegeben.</i><br>"
+                              "<a href=\"anschrift\">Finanzamt und Anschrift eintragen</a><br>");
     // An address not yet known is asked for where it would stand.
-    const bool anschrift = !strasse.trimmed().isEmpty() || !(plz + ort).trimmed().isEmpty();
-    QString html = QStringLiteral("%1<br>").arg(e(Musterbriefe::finanzamtName(name)));
-    html += anschrift ? QStringLiteral("%1<br>").arg(e(strasse)) + QStringLiteral("%1 %2<br><br>").arg(e(plz), e(ort))
+    const bool anschrift = !fa.strasse.trimmed().isEmpty() || !(fa.plz + fa.ort).trimmed().isEmpty();
+    QString html = QStringLiteral("%1<br>").arg(e(Musterbriefe::finanzamtName(fa.name)));
+    html += anschrift ? QStringLiteral("%1<br>").arg(e(fa.strasse)) + QStringLiteral("%1 %2<br><br>").arg(e(fa.plz), e(fa.ort))
                       : QStringLiteral("<a href=\"anschrift\">Anschrift des Finanzamts eintragen</a><br><br>");
-    html += QStringLiteral("<a href=\"route\">Route berechnen</a><br><br>") + QStringLiteral("<b>Telefon</b><br>") +
-                   QStringLiteral("%1<br><br>").arg(e(telefon)) + QStringLiteral("<b>Fax</b><br>") +
-                   QStringLiteral("%1<br><br>").arg(e(fax)) + QStringLiteral("<b>E-Mail</b><br>");
+    html += QStringLiteral("<a href=\"route\">Route berechnen</a><br><br>") + QStringLiteral("<b>Öffnungszeiten</b><br>")
+            + QStringLiteral("%1<br><br>").arg(e(fa.oeffnungszeiten)) + QStringLiteral("<b>Telefon</b><br>")
+            + QStringLiteral("%1<br><br>").arg(e(fa.telefon)) + QStringLiteral("<b>Fax</b><br>")
+            + QStringLiteral("%1<br><br>").arg(e(fa.fax)) + QStringLiteral("<b>E-Mail</b><br>");
     QUrl mail;
     mail.setScheme(QStringLiteral("mailto"));
-    mail.setPath(email);
-    html += email.isEmpty() ? QStringLiteral("<br>")
-                            : QStringLiteral("<a href=\"%1\">%2</a><br>").arg(e(mail.toString(QUrl::FullyEncoded)), e(email));
-    if (!internet.isEmpty()) {
-        QUrl web = QUrl::fromUserInput(internet);
+    mail.setPath(fa.email);
+    html += fa.email.isEmpty()
+                ? QStringLiteral("<br>")
+                : QStringLiteral("<a href=\"%1\">%2</a><br>").arg(e(mail.toString(QUrl::FullyEncoded)), e(fa.email));
+    if (!fa.internet.isEmpty()) {
+        QUrl web = QUrl::fromUserInput(fa.internet);
         html += QStringLiteral("<br><b>Internet</b><br>");
         if (isAllowedLink(web.toString()) && web.scheme() != QLatin1String("mailto"))
-            html += QStringLiteral("<a href=\"%1\">%2</a><br>").arg(e(web.toString(QUrl::FullyEncoded)), e(internet));
+            html += QStringLiteral("<a href=\"%1\">%2</a><br>").arg(e(web.toString(QUrl::FullyEncoded)), e(fa.internet));
         else
-            html += e(internet) + QStringLiteral("<br>");
+            html += e(fa.internet) + QStringLiteral("<br>");
     }
+    if (!fa.postfach.isEmpty())
+        html += QStringLiteral("<br><b>Postfach</b><br>") + QStringLiteral("%1<br>").arg(e(fa.postfach))
+                + QStringLiteral("%1 %2<br>").arg(e(fa.postfachPlz), e(fa.ort));
+    // What was entered can be corrected.
+    if (anschrift)
+        html += QStringLiteral("<br><a href=\"anschrift\">Angaben zum Finanzamt ändern</a><br>");
     return html;
 }
 
@@ -74,43 +100,10 @@ QString BescheidpruefungStepEinspruch::adresseForBrowser(const QString& strasse,
 bool BescheidpruefungStepEinspruch::editFinanzamtAnschrift()
 {
     BescheidpruefungWizardData* d = data();
-    if (!d)
+    if (!d || !editFinanzamtAngaben(this))
         return false;
-    BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("einspruch-finanzamt-anschrift"));
-    dialog.setWindowTitle(QStringLiteral("Anschrift des Finanzamts"));
-    auto* form = new QFormLayout(&dialog);
-    form->addRow(new QLabel(QStringLiteral("%1: die Anschrift steht im Kopf Ihres Steuerbescheids.")
-                                .arg(Musterbriefe::finanzamtName(fa.name).toHtmlEscaped()),
-                            &dialog));
-    const auto field = [&](const QString& label, const char* name, const QString& value) {
-        auto* edit = new QLineEdit(value, &dialog);
-        edit->setObjectName(QString::fromLatin1(name));
-        form->addRow(label, edit);
-        return edit;
-    };
-    QLineEdit* strasse = field(QStringLiteral("Straße und Hausnummer"), "strasse", fa.strasse);
-    QLineEdit* plz = field(QStringLiteral("Postleitzahl"), "plz", fa.plz);
-    QLineEdit* ort = field(QStringLiteral("Ort"), "ort", fa.ort);
-    QLineEdit* telefon = field(QStringLiteral("Telefon"), "telefon", fa.telefon);
-    QLineEdit* email = field(QStringLiteral("E-Mail"), "email", fa.email);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Übernehmen"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (KltServices::Interaction::execDialog(&dialog) != QDialog::Accepted)
-        return false;
-    fa.strasse = strasse->text().simplified();
-    fa.plz = plz->text().simplified();
-    fa.ort = ort->text().simplified();
-    fa.telefon = telefon->text().simplified();
-    fa.email = email->text().simplified();
-    BescheidpruefungWizardData::setFinanzamtAnschrift(fa);
     if (auto* block = findChild<QLabel*>(QStringLiteral("einspruch-finanzamt")))
-        block->setText(finanzamtBlock(fa.name, fa.strasse, fa.plz, fa.ort, fa.telefon, fa.fax, fa.email, fa.internet));
+        block->setText(finanzamtBlock(d->getFinanzamtInfo()));
     // The letter addresses the office anew, its preview and file with it.
     if (m_versandart == bescheidpruefung::BRIEF || m_versandart == bescheidpruefung::EMAIL) {
         rebuildLetter();

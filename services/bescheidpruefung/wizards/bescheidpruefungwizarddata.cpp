@@ -621,11 +621,7 @@ BescheidpruefungWizardData::PersonInfo BescheidpruefungWizardData::getPersonInfo
 BescheidpruefungWizardData::FinanzamtInfo BescheidpruefungWizardData::getFinanzamtInfo() const
 {
     FinanzamtInfo f;
-    Steuer* s = steuer();
-    const DatenBase* fa = s ? s->findDB(QStringLiteral("Ad_[M]\\Ad0031_")) : nullptr;
-    f.name = var(fa, QStringLiteral("ad31_Finanzamt.Beide"));
-    if (f.name.isEmpty())
-        f.name = var(fa, QStringLiteral("ad31_Finanzamt.Mann"));
+    f.name = finanzamtNameDesFalls();
     const QString section = QStringLiteral("FileProperties");
     const auto option = [&section](const char* key) {
         return kxOptionsGlobal::getOptionData(QString::fromLatin1(key), section).toQString().trimmed();
@@ -637,7 +633,23 @@ BescheidpruefungWizardData::FinanzamtInfo BescheidpruefungWizardData::getFinanza
     f.fax = option("FinanzamtFax");
     f.email = option("FinanzamtEMail");
     f.internet = option("FinanzamtInternet");
+    f.oeffnungszeiten = option("FinanzamtOeffnungszeiten");
+    f.postfach = option("FinanzamtPostfach");
+    f.postfachPlz = option("FinanzamtPostfachPLZ");
+    // The case names no office: the name the user gave with its address.
+    if (f.name.isEmpty())
+        f.name = option("FinanzamtName");
     return f;
+}
+
+QString BescheidpruefungWizardData::finanzamtNameDesFalls()
+{
+    Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
+    const DatenBase* fa = s ? s->findDB(QStringLiteral("Ad_[M]\\Ad0031_")) : nullptr;
+    QString name = var(fa, QStringLiteral("ad31_Finanzamt.Beide"));
+    if (name.isEmpty())
+        name = var(fa, QStringLiteral("ad31_Finanzamt.Mann"));
+    return name;
 }
 
 void BescheidpruefungWizardData::setFinanzamtAnschrift(const FinanzamtInfo& f)
@@ -646,9 +658,12 @@ void BescheidpruefungWizardData::setFinanzamtAnschrift(const FinanzamtInfo& f)
     const QList<QPair<const char*, QString>> felder = {
         {"FinanzamtStrasse", f.strasse}, {"FinanzamtPLZ", f.plz},     {"FinanzamtOrt", f.ort},
         {"FinanzamtTelefon", f.telefon}, {"FinanzamtFax", f.fax},     {"FinanzamtEMail", f.email},
-        {"FinanzamtInternet", f.internet}};
+        {"FinanzamtInternet", f.internet}, {"FinanzamtOeffnungszeiten", f.oeffnungszeiten},
+        {"FinanzamtPostfach", f.postfach}, {"FinanzamtPostfachPLZ", f.postfachPlz}};
     for (const auto& feld : felder)
         kxOptionsGlobal::updateOptionData(DatenTyp(feld.second.trimmed()), QString::fromLatin1(feld.first), section);
+    if (finanzamtNameDesFalls().isEmpty())
+        kxOptionsGlobal::updateOptionData(DatenTyp(f.name.trimmed()), QStringLiteral("FinanzamtName"), section);
     if (Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex()))
         s->SetSichernNoetig();
 }

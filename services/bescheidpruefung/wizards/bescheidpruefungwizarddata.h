@@ -213,12 +213,16 @@ public:
     PersonInfo getPersonInfo(int art) const;
     struct FinanzamtInfo {
         QString name, strasse, plz, ort, telefon, fax, email, internet;
+        QString oeffnungszeiten, postfach, postfachPlz;
     };
     // The office's name from the case's tax number page, its address and
     // ways of contact as the user entered them for the case.
     FinanzamtInfo getFinanzamtInfo() const;
-    // Keeps the office's address and contact with the case.
+    // Keeps the office's address and contact with the case (its name too,
+    // where the case's tax number page names no office).
     static void setFinanzamtAnschrift(const FinanzamtInfo& info);
+    // The office's name as the case's tax number page gives it; empty when none.
+    static QString finanzamtNameDesFalls();
     // What the objection letter is filled with: names, address, tax number,
     // tax office, assessment year and date, the points marked.
     Musterbriefe::BriefAngaben getBriefAngaben() const;

@@ -168,10 +168,14 @@ bool BankingEinrichtungPage2::eingabeOk()
 {
     kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
     QUrl url;
-    if (cloud && cloud->usesLocalService()) {
-        // The program's own service serves the product's page on this computer,
-        // opened with a one-time address of the logged-in account.
-        const kxCloudAccessManager::Error error = cloud->bankingPageAddress(url);
+    {
+        // The service serves the product's page (the program's own on this
+        // computer, or the one named in the cloud settings), opened with a
+        // one-time address of the logged-in account.
+        const kxCloudAccessManager::Error error =
+            cloud ? cloud->bankingPageAddress(url)
+                  : kxCloudAccessManager::Error(kxCloudAccessManager::Error::ErrorType::NotConfigured,
+                                                QStringLiteral("Der Onlinedienst ist nicht eingerichtet."));
         if (!error.isOk()) {
             KltServices::Message::message(
                 this, macros(QStringLiteral("$TR(zelvanto) einrichten")),
@@ -180,13 +184,6 @@ bool BankingEinrichtungPage2::eingabeOk()
                     .arg(KltServices::literalText(error.text())),
                 1, 1);
             return false;
-        }
-    } else {
-        // The product's address comes from the translations: only a secure web address is opened.
-        url = QUrl(kx_translate(QStringLiteral("ZELVANTO_BUCHUNGEN_URL")));
-        if (!url.isValid() || url.scheme() != QLatin1String("https")) {
-            kx_logWarning(QStringLiteral("ZELVANTO_BUCHUNGEN_URL ist keine https-Adresse"));
-            url = QUrl();
         }
     }
     const bool opened = url.isValid() && KltServices::Desktop::openUrl(url);

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,6 +47,14 @@ BookingStarter::BookingStarter(QSharedPointer<IProxyBanking> proxy, QWidget* par
     m_assign->setObjectName(QStringLiteral("BookingStarterAssign"));
     layout->addWidget(m_assign);
     layout->addWidget(m_button);
+    // The blue button the set-up wizards' last pages point to; as wide as a
+    // plain button, so that the info column keeps its width.
+    m_button->setObjectName(QStringLiteral("BookingStarterOverview"));
+    QPalette blue = m_button->palette();
+    blue.setColor(QPalette::Button, QColor(0x1f, 0x6f, 0xb5));
+    blue.setColor(QPalette::ButtonText, Qt::white);
+    m_button->setPalette(blue);
+    m_button->setAutoFillBackground(true);
     // Short, so that the info column leaves the forms room on a small screen.
     m_button->setToolTip(QStringLiteral("Die Belege und Buchungen in der Buchungsübersicht anzeigen"));
     connect(m_button, &QPushButton::clicked, this, &BookingStarter::overviewRequested);

@@ -157,7 +157,7 @@ private slots:
     {
         for (const QString& text : {DevDialogs::headlineText(), DevDialogs::followText()}) {
             QVERIFY2(text.contains(QStringLiteral(">Link</a>.")), qPrintable(text));
-            QVERIFY2(text.contains(QStringLiteral("href=\"https://quon.invalid/")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("href=\"help:///tech/entwickler.html\"")), qPrintable(text));
         }
         QVERIFY(DevDialogs::headlineText().startsWith(QStringLiteral("<b>Ich bin eine Headline</b>")));
         QVERIFY(DevDialogs::followText().startsWith(QStringLiteral("Ich bin ein abschließender Fließtext mit einem ")));

@@ -23,6 +23,7 @@
 #include <platform/widgets/overviewbutton.h>
 #include <platform/system/testflags.h>
 #include <tests/mainapp/postedcommands.h>
+#include <tests/mainapp/servicepages.h>
 #include <tests/mainapp/window/windowfixture.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <tests/support/testmain.h>
@@ -653,6 +654,8 @@ private slots:
     {
         QFETCH(bool, chosen);
         FilingWindow w;
+        ServicePages pages;
+        QVERIFY(pages.start());
         KltServices::Desktop::Recorder desktop;
         ScriptGuard script;
         Expectation& e = script.expect(Kind::Selection).title(QStringLiteral("Pelmora - Bald verfügbar!"));
@@ -666,7 +669,13 @@ private slots:
                 script.asked().first().text.contains(QStringLiteral("Ende Januar 2019 für Sie bereit")));
         QCOMPARE(script.asked().first().buttons.size(), 1);
         QCOMPARE(desktop.openedUrls(),
-                 chosen ? QList<QUrl>{QUrl(QStringLiteral("https://quon.invalid/pelmora"))} : QList<QUrl>());
+                 chosen ? QList<QUrl>{pages.page(QStringLiteral("pelmora"))} : QList<QUrl>());
+        // The page the browser gets is the service's own.
+        if (chosen) {
+            QByteArray body;
+            QCOMPARE(ServicePages::fetch(desktop.openedUrls().value(0), &body), 200);
+            QVERIFY(body.contains("Sendedienst einrichten"));
+        }
     }
 
     // The choice of the filing way: the dialog offers the allowed ways; an

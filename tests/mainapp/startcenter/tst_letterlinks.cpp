@@ -4,11 +4,15 @@
 // and opens the browser; a link without a letter number opens nothing.
 #include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/startup.h>
+#include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
 #include <services/musterbriefe/patternletter.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTextBrowser>
 
 namespace Interaction = KltServices::Interaction;
@@ -45,6 +49,44 @@ private slots:
         QCOMPARE(shown, letter);
         if (letter == 20001)
             QVERIFY2(text.contains(QStringLiteral("um die Einspruchsfrist zu wahren")), qPrintable(text));
+    }
+
+    // The browser's "Finanzamt..." asks for the office's address of the
+    // open case, and the letter shown then carries it in its address block.
+    void officeAddressEnteredInTheBrowserReachesTheLetter()
+    {
+        QuonFixture fixture;
+        QuonStartup::registerProgramHooks();
+        kx_neuesProjekt(ProjektIndex::activeIndex());
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        QString before, after;
+        Interaction::ScriptGuard script;
+        script.expect(Interaction::Kind::Dialog).title(QStringLiteral("Musterschreiben")).onDialog([&](QDialog* d) {
+            auto* browser = qobject_cast<KLT::PatternLetterDialog*>(d);
+            auto* office = d->findChild<QPushButton*>(QStringLiteral("musterbrief-finanzamt"));
+            if (!browser || !office || !office->isEnabled())
+                return int(QDialog::Rejected);
+            before = browser->view()->toPlainText();
+            office->click();
+            after = browser->view()->toPlainText();
+            return int(QDialog::Rejected);
+        });
+        script.expect(Interaction::Kind::Dialog).title(QStringLiteral("Anschrift des Finanzamts")).onDialog([](QDialog* d) {
+            const QList<QPair<const char*, const char*>> felder = {
+                {"name", "Finanzamt Bonn-Innenstadt"}, {"strasse", "Welschnonnenstraße 15"}, {"plz", "53111"}, {"ort", "Bonn"}};
+            for (const auto& f : felder)
+                if (auto* edit = d->findChild<QLineEdit*>(QString::fromLatin1(f.first)))
+                    edit->setText(QString::fromUtf8(f.second));
+            return int(QDialog::Accepted);
+        });
+        QCOMPARE(kxLinkAction::getSingleInstanz()->doLinkAction(QStringLiteral("mbrbrowser:///20001")),
+                 kxLinkAction::Result::Done);
+        QVERIFY(script.verify());
+        QuonStartup::releaseProgramHooks();
+        QVERIFY2(!before.contains(QStringLiteral("Welschnonnenstraße 15")), qPrintable(before));
+        const QString address = after.simplified();
+        QVERIFY2(address.contains(QStringLiteral("An das Finanzamt Bonn-Innenstadt Welschnonnenstraße 15 53111 Bonn")),
+                 qPrintable(after));
     }
 
     void linkWithoutLetterNumber()

@@ -27,6 +27,7 @@
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
+#include <tests/mainapp/servicepages.h>
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
@@ -745,6 +746,8 @@ private slots:
     {
         QFETCH(bool, choose);
         WindowFixture f;
+        ServicePages pages;
+        QVERIFY(pages.start());
         KltServices::Desktop::Recorder desktop;
         Interaction::ScriptGuard script;
         auto& e = script.expect(Kind::Selection).title(QStringLiteral(" - Bald verfügbar!"));
@@ -758,7 +761,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("erkennt automatisch Buchungen")), qPrintable(text));
         QCOMPARE(script.asked().value(0).buttons.value(0).endsWith(QStringLiteral(" jetzt kostenlos einrichten")), true);
         QCOMPARE(desktop.openedUrls(),
-                 choose ? QList<QUrl>({QUrl(kx_translate(QStringLiteral("GOLINK_BANKINGWERBUNG")))}) : QList<QUrl>());
+                 choose ? QList<QUrl>({pages.page(QStringLiteral("zorvane"))}) : QList<QUrl>());
     }
 
     void fontCheckerListsTheProgramsFonts()

@@ -993,6 +993,69 @@ private slots:
         delete wizard;
     }
 
+    // A case that names no office: the block says so and offers the entry;
+    // name, address, opening hours, fax and post-office box entered there
+    // stand in the block and address the letter, and a second entry corrects
+    // what the first one gave.
+    void officeEnteredWhereTheCaseNamesNoneAndCorrected()
+    {
+        BescheidpruefungWizard* wizard = objectionWizard(2, QString());
+        QVERIFY(wizard);
+        auto* page = step<BescheidpruefungStepEinspruch>(*wizard, 4);
+        auto* block = page->findChild<QLabel*>(QStringLiteral("einspruch-finanzamt"));
+        QVERIFY(block);
+        QVERIFY2(block->text().contains(QStringLiteral("noch nicht angegeben")), qPrintable(block->text()));
+        QVERIFY(block->text().contains(QStringLiteral("href=\"anschrift\"")));
+        const auto fill = [](const QList<QPair<const char*, const char*>>& felder) {
+            return [felder](QDialog* d) {
+                for (const auto& f : felder) {
+                    auto* edit = d->findChild<QLineEdit*>(QString::fromLatin1(f.first));
+                    if (!edit || edit->isReadOnly())
+                        return int(QDialog::Rejected);
+                    edit->setText(QString::fromUtf8(f.second));
+                }
+                return int(QDialog::Accepted);
+            };
+        };
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::Dialog).title(QStringLiteral("Anschrift des Finanzamts")).onDialog(fill(
+                {{"name", "Finanzamt Köln-Mitte"}, {"strasse", "Am Weidenbach 2"}, {"plz", "50676"}, {"ort", "Köln"},
+                 {"oeffnungszeiten", "Mo-Fr 8-12 Uhr"}, {"fax", "0221 9999"}, {"postfach", "Postfach 10 20 30"},
+                 {"postfachplz", "50442"}}));
+            QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
+            QVERIFY(script.verify());
+        }
+        const QString text = block->text();
+        for (const QString& part : {QStringLiteral("Finanzamt Köln-Mitte<br>Am Weidenbach 2<br>50676 Köln"),
+                                    QStringLiteral("<b>Öffnungszeiten</b><br>Mo-Fr 8-12 Uhr"),
+                                    QStringLiteral("<b>Fax</b><br>0221 9999"),
+                                    QStringLiteral("<b>Postfach</b><br>Postfach 10 20 30<br>50442 Köln"),
+                                    QStringLiteral("Angaben zum Finanzamt ändern")})
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" fehlt in ") + text));
+        QTextDocument letter;
+        letter.setHtml(page->letterHtml());
+        QVERIFY2(letter.toPlainText().contains(QStringLiteral("An das Finanzamt Köln-Mitte\nAm Weidenbach 2\n50676 Köln")),
+                 qPrintable(letter.toPlainText()));
+        {
+            Interaction::ScriptGuard script;
+            script.expect(Kind::Dialog).title(QStringLiteral("Anschrift des Finanzamts")).onDialog([](QDialog* d) {
+                auto* strasse = d->findChild<QLineEdit*>(QStringLiteral("strasse"));
+                auto* fax = d->findChild<QLineEdit*>(QStringLiteral("fax"));
+                // The first entry stands in the fields, to be corrected.
+                if (!strasse || strasse->text() != QLatin1String("Am Weidenbach 2") || !fax
+                    || fax->text() != QLatin1String("0221 9999"))
+                    return int(QDialog::Rejected);
+                strasse->setText(QStringLiteral("Am Weidenbach 2-4"));
+                return int(QDialog::Accepted);
+            });
+            QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
+            QVERIFY(script.verify());
+        }
+        QVERIFY2(block->text().contains(QStringLiteral("Am Weidenbach 2-4<br>")), qPrintable(block->text()));
+        delete wizard;
+    }
+
     // The check's letter, on screen and as printed, for a single and a
     // joint case: the office named once, every fact of the case filled in
     // (no brace or date placeholder left), one voice ("ich" alone, "wir"
