@@ -4,6 +4,7 @@
 #include "tsteuer.h"
 
 #include <platform/core/datehelper.h>
+#include <platform/core/rentenbesteuerung.h>
 
 #include <algorithm>
 #include <vector>
@@ -114,53 +115,9 @@ struct Einheit {
 
 void setE(TSteuer& t, const QString& name, qint64 c) { t.setWert(name, ct(c)); }
 
-// Share of a pension that is taxed, by the year it began (§22 Nr. 1 Satz 3
-// Buchst. a Doppelbuchst. aa): 50 % up to 2005, then 2 points a year to 80 %
-// in 2020, then 1 point a year.
-int besteuerungsanteil(int beginn)
-{
-    if (beginn <= 2005)
-        return 50;
-    if (beginn <= 2020)
-        return 50 + 2 * (beginn - 2005);
-    if (beginn <= 2040)
-        return 80 + (beginn - 2020);
-    return 100;
-}
-
-// §22 Nr. 1 Satz 3 Buchst. a Doppelbuchst. aa: the taxed part of a year's
-// pension (cents). In the year the pension began the share of that year's
-// pension is taxed. From the year after (for a pension begun before 2005:
-// from 2005) the exempt part is fixed in euros: the pension of that first
-// full year less its taxed share (Sätze 5 and 6); later rises of the
-// pension are taxed in full. The first full year's pension is what the
-// pension letter names, or the year's pension less the adjustment amount
-// it prints ("Rentenanpassungsbetrag"); without either the year's pension
-// stands for it (a case of the older form that asked neither).
-struct Rententeil {
-    int anteil = 0;            // share in percent by the start year
-    qint64 basis = 0;          // the pension the exempt part is taken from
-    qint64 freibetrag = 0;     // exempt part
-    qint64 stpfl = 0;          // taxed part
-};
-
-Rententeil rententeil(qint64 rente, int beginn, int jahr, qint64 anpassung, qint64 ersterJahresbetrag)
-{
-    Rententeil r;
-    const int start = beginn > 0 && beginn <= jahr ? beginn : jahr;
-    r.anteil = besteuerungsanteil(start);
-    const int basisjahr = start < 2005 ? 2005 : start + 1;
-    r.basis = rente;
-    if (jahr > basisjahr) {
-        if (ersterJahresbetrag > 0)
-            r.basis = ersterJahresbetrag;
-        else if (anpassung > 0)
-            r.basis = std::max<qint64>(0, rente - anpassung);
-    }
-    r.freibetrag = r.basis - r.basis * r.anteil / 100;
-    r.stpfl = std::max<qint64>(0, rente - r.freibetrag);
-    return r;
-}
+// The pension's taxed part: the rule the duty to file reads as well.
+using Rentenbesteuerung::Rententeil;
+using Rentenbesteuerung::rententeil;
 
 // §24a: the relief for old age of a person born on `geburt`, in the tax
 // year: the share in tenths of a percent and the maximum in whole euros by
@@ -307,7 +264,7 @@ void rechne(TSteuer& t, const Einheit& u)
             if (rente > 0) {
                 renteWkTats = std::max<qint64>(
                     0, e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_WerbungskostenVersorgungsbezuege", i)));
-                renteWk = std::max(renteWkTats, std::min<qint64>(10200, renteStpfl));
+                renteWk = std::max(renteWkTats, Rentenbesteuerung::werbungskostenPauschbetrag(renteStpfl));
                 schwelle(t, 2, i, 10200, 10200, 1);
             } else {
                 schwelle(t, 2, i, 0, 0, 16);  // no pension, no work expenses to it
