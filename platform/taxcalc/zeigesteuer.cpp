@@ -221,9 +221,11 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
             ->setValue(DatenTyp(mt.euro(QString::fromLatin1(var))));
     };
     blatt->getVar(QStringLiteral("Veranlagungsart"), QString(), true)
-        ->setValue(DatenTyp(QString::fromLatin1(t.Grunddaten().getVeranlagungsart() == 2 ? "Zusammenveranlagung"
-                                                : t.Grunddaten().getVeranlagungsart() == 4 ? "Einzelveranlagung"
-                                                                                           : "Grundtabelle")));
+        ->setValue(DatenTyp(QString::fromUtf8(t.Grunddaten().getVeranlagungsart() == 2 ? "Zusammenveranlagung"
+                                              : t.Grunddaten().getVeranlagungsart() == 4 ? "Einzelveranlagung"
+                                              : mt.getVar(QStringLiteral("Tarif.Splitting"), QString(), true)->toInt() == 2
+                                                  ? "Splittingtabelle für Verwitwete (§ 32a Abs. 6 Nr. 1 EStG)"
+                                                  : "Grundtabelle")));
     zeile("Bruttoarbeitslohn_Stpfl", "NichtselbstaendigeArbeit[0].Bruttoarbeitslohn");
     zeile("Werbungskosten_Stpfl", "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug");
     zeile("Bruttoarbeitslohn_Ehegatte", "NichtselbstaendigeArbeit[1].Bruttoarbeitslohn");
@@ -256,6 +258,10 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
     zeile("Einbehalten_Kapitalertragsteuer", "Anrechnung.Kapitalertragsteuer");
     zeile("Einbehalten_Solidaritaetszuschlag", "Anrechnung.Solidaritaetszuschlag");
     zeile("Einbehalten_Kirchensteuer", "Anrechnung.Kirchensteuer");
+    blatt->getVar(QStringLiteral("Vorauszahlungen"), QString(), true)
+        ->setValue(DatenTyp(EuroType::fromCents(mt.euro(QStringLiteral("Anrechnung.VorauszahlungenEinkommensteuer")).cents()
+                                                + mt.euro(QStringLiteral("Anrechnung.VorauszahlungenSolidaritaetszuschlag")).cents()
+                                                + mt.euro(QStringLiteral("Anrechnung.VorauszahlungenKirchensteuer")).cents())));
     zeile("ZahlungErstattungAbschlusszahlung", "ZahlungErstattungAbschlusszahlung");
     const QStringList offen = t.nichtBeruecksichtigt();
     for (int i = 0; i < offen.size(); ++i)
