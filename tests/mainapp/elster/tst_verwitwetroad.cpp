@@ -148,6 +148,36 @@ private slots:
                            "Alle Angaben des Falls sind in die Berechnung eingegangen."}
             << QStringList{"0100801=I:2", "0101601=D:2018-03-10", "0101501=I:1", "0100102=U:47110815129", "0200101=E:7000000",
                            "0200102=E:600000", "0200202=E:48000", "0400701=I:0", "0400801=I:0"};
+        // An employee's prepayments paid, typed on the personal data page:
+        // credited in the result, transmitted with their numbers.
+        QTest::newRow("prepayments paid")
+            << "vorauszahlungen" << false
+            << QList<Eingabe>{{2001, -1, "aa1_Vorname", "Erika"},
+                              {2001, -1, "aa1_Name", "Muster"},
+                              {2001, -1, "aa1_Geburtsdatum", "17.05.1980"},
+                              {2001, -1, "aa1_IdentifikationsnummerString", "86095742719"},
+                              {2001, -1, "aa1_Strasse", "Lindenstraße"},
+                              {2001, -1, "aa1_Hausnummer", "12"},
+                              {2001, -1, "aa1_PLZ", "10115"},
+                              {2001, -1, "aa1_Ort", "Berlin"},
+                              {2001, -1, "aa1_Familienstand", "ledig"},
+                              {2001, -1, "aa1_VorauszahlungenESt", "2.000,00"},
+                              {2001, -1, "aa1_VorauszahlungenSolZ", "110,00"},
+                              {2003, 0, "Arbeitgeber", "Muster GmbH"},
+                              {2003, 0, "Bruttoarbeitslohn", "40.000,00"},
+                              {2003, 0, "Lohnsteuer", "5.000,00"},
+                              {2003, 0, "Solidaritaetszuschlag", "275,00"},
+                              {2012, 0, "Einnahmen", "15.000,00"},
+                              {2012, 0, "Werbungskosten", "3.000,00"},
+                              {2020, -1, "ad31_Steuernummer.Beide", "21/815/08150"},
+                              {2021, 0, "Kontoinhaber", "Erika Muster"},
+                              {2021, 0, "IBAN", "DE89 3704 0044 0532 0130 00"}}
+            << QStringList{"ZuVersteuerndesEinkommen=50.964,00", "FestzusetzendeEinkommensteuer=12.818,00",
+                           "Solidaritaetszuschlag=704,99", "Vorauszahlungen=2.110,00",
+                           "ZahlungErstattungAbschlusszahlung=-6.137,99"}
+            << QStringList{"Geleistete Vorauszahlungen zur Einkommensteuer", "2.000,00 €", "Nachzahlung", "6.137,99 €",
+                           "7.818,00 €"}
+            << QStringList{"0101701=E:200000", "0101801=E:11000", "0200101=E:4000000"};
     }
     void typedComputedAndFiled()
     {
