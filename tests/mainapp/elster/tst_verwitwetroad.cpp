@@ -5,7 +5,8 @@
 // the return sent by ELSTER to the local tax office, whose record of the
 // transmission is read back. The widower the year after the death is taxed
 // by the splitting tariff with the whole child allowances; the couple of
-// the year of the death is assessed jointly. The figures are those
+// the year of the death is assessed jointly; an employee's prepayments paid
+// are credited. The figures are those
 // docs/taxcalc.md works out by hand ("Worked by hand: widowhood, the
 // relief's answers and prepayments paid").
 #include <platform/core/datenbase.h>
