@@ -3,13 +3,15 @@
 // date of his wife's death, the child, the wage certificate, the office and
 // the account), "Ansicht → Steuerberechnung" read as the user reads it, and
 // the return sent by ELSTER to the local tax office, whose record of the
-// transmission is read back. The widower the year after the death is taxed
-// by the splitting tariff with the whole child allowances; the couple of
-// the year of the death is assessed jointly; an employee's prepayments paid
-// are credited. The figures are those
-// docs/taxcalc.md works out by hand ("Worked by hand: widowhood, the
+// transmission and whose assessment, fetched back, are read. The widower
+// the year after the death is taxed by the splitting tariff with the whole
+// child allowances; the couple of the year of the death is assessed
+// jointly; an employee's prepayments paid are credited. The figures are
+// those docs/taxcalc.md works out by hand ("Worked by hand: widowhood, the
 // relief's answers and prepayments paid").
 #include <platform/core/datenbase.h>
+#include <platform/elster/elsterbds.h>
+#include <platform/elster/elstertaxcore.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/viewers.h>
@@ -95,6 +97,7 @@ private slots:
         QTest::addColumn<QStringList>("erwartet");
         QTest::addColumn<QStringList>("details");
         QTest::addColumn<QStringList>("uebermittelt");
+        QTest::addColumn<qint64>("bescheidCent");  // the office's assessment: refund positive
         const QList<Eingabe> witwer{{2001, -1, "aa1_Vorname", "Karl"},
                                     {2001, -1, "aa1_Name", "Witt"},
                                     {2001, -1, "aa1_Geburtsdatum", "02.04.1976"},
@@ -127,7 +130,8 @@ private slots:
             << QStringList{"Splittingtarif für Verwitwete, § 32a Abs. 6 Nr. 1 EStG", "Die Freibeträge für Kinder sind verdoppelt",
                            "Erstattung", "752,60 €", "Alle Angaben des Falls sind in die Berechnung eingegangen."}
             << QStringList{"0100801=I:2", "0101601=D:2017-11-10", "0200101=E:7000000", "0200201=E:1350000", "0400501=I:1",
-                           "0400701=I:1", "0400801=I:1"};
+                           "0400701=I:1", "0400801=I:1"}
+            << qint64(75260);
         QTest::newRow("death in the year, joint assessment")
             << "todesjahr" << true
             << witwer + QList<Eingabe>{{2001, -1, "aa1_VerwitwetSeit", "10.03.2018"},
@@ -148,7 +152,8 @@ private slots:
             << QStringList{"Einkünfte des Ehegatten", "Splittingtarif)", "Nachzahlung", "1.065,19 €",
                            "Alle Angaben des Falls sind in die Berechnung eingegangen."}
             << QStringList{"0100801=I:2", "0101601=D:2018-03-10", "0101501=I:1", "0100102=U:47110815129", "0200101=E:7000000",
-                           "0200102=E:600000", "0200202=E:48000", "0400701=I:0", "0400801=I:0"};
+                           "0200102=E:600000", "0200202=E:48000", "0400701=I:0", "0400801=I:0"}
+            << qint64(-106519);
         // An employee's prepayments paid, typed on the personal data page:
         // credited in the result, transmitted with their numbers.
         QTest::newRow("prepayments paid")
@@ -178,7 +183,8 @@ private slots:
                            "ZahlungErstattungAbschlusszahlung=-6.137,99"}
             << QStringList{"Geleistete Vorauszahlungen zur Einkommensteuer", "2.000,00 €", "Nachzahlung", "6.137,99 €",
                            "7.818,00 €"}
-            << QStringList{"0101701=E:200000", "0101801=E:11000", "0200101=E:4000000"};
+            << QStringList{"0101701=E:200000", "0101801=E:11000", "0200101=E:4000000"}
+            << qint64(-613799);
     }
     void typedComputedAndFiled()
     {
@@ -188,6 +194,7 @@ private slots:
         QFETCH(QStringList, erwartet);
         QFETCH(QStringList, details);
         QFETCH(QStringList, uebermittelt);
+        QFETCH(qint64, bescheidCent);
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare() && office.start());
@@ -206,6 +213,7 @@ private slots:
         ProgramRun run;
         QStringList rows;
         QString text;
+        QList<QPair<QString, QString>> bescheid;
         const QString png = fixture.dir.filePath(name + QStringLiteral(".png"));
         run.then([&] { office.useInProgram(); });
         newCaseFromStartCenter(run)
@@ -234,7 +242,18 @@ private slots:
                 if (!keep.isEmpty())
                     w->window()->grab().save(QDir(keep).filePath(QStringLiteral("verwitwet_%1.png").arg(name)));
                 FilingSteps::sendElectronically();
-            });
+            })
+            .thenWhen([&] { return script.asked().size() >= 4; }, QStringLiteral("Übermittlung bestätigt"),
+                      [&] {
+                          // The office's assessment, fetched as the user fetches it.
+                          kltElsterTaxGui gui(mainWindow());
+                          const BesitzerType wer = beide ? BESITZER_BEIDE : BESITZER_STPFL;
+                          kltElsterSteuerbescheidData abruf(wer, AbgabeContainer().getSortedAbgabeList({1, 8}, wer));
+                          run.check(gui.download(abruf), QStringLiteral("Bescheid abgerufen"));
+                          ElsterBDSListe_ liste(ProjektIndex::activeIndex(), 0);
+                          if (liste.count() > 0)
+                              bescheid = liste.GetAktuellerBescheid().getData().werte;
+                      });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY2(script.verify(), qPrintable(pruefung));
@@ -259,6 +278,12 @@ private slots:
             QVERIFY2(werte.value(kz).toString() == paar.section(QLatin1Char('='), 1),
                      qPrintable(paar + QStringLiteral("\n") + QString::fromUtf8(QJsonDocument(werte).toJson())));
         }
+        // The office assesses what it received as the hand figures have it.
+        QString erstattung;
+        for (const auto& w : bescheid)
+            if (w.first == QLatin1String("ZahlungErstattungAbschlusszahlung"))
+                erstattung = w.second;
+        QCOMPARE(erstattung, QString::number(bescheidCent));
     }
 };
 
