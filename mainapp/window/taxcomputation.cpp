@@ -268,10 +268,15 @@ private:
         zeileV("− Freibeträge für Kinder (§ 32 Abs. 6 EStG)", "Kinder.Freibetraege");
         zeileV("= zu versteuerndes Einkommen", "ZuVersteuerndesEinkommen", true, true);
         zeileV("Einkünfte unter Progressionsvorbehalt (§ 32b EStG)", "Par32b.Progressionsvorbehalt");
-        const bool splitting = m_t.Grunddaten().getVeranlagungsart() == 2;
-        zeile(splitting ? QStringLiteral("Tarifliche Einkommensteuer (Splittingtarif)")
-                        : QStringLiteral("Tarifliche Einkommensteuer (Grundtarif)"),
+        const int splitting = m_t.getVar(QStringLiteral("Tarif.Splitting"), QString(), true)->toInt();
+        zeile(splitting == 1   ? QStringLiteral("Tarifliche Einkommensteuer (Splittingtarif)")
+              : splitting == 2 ? QStringLiteral("Tarifliche Einkommensteuer (Splittingtarif für Verwitwete, § 32a Abs. 6 Nr. 1 EStG)")
+                               : QStringLiteral("Tarifliche Einkommensteuer (Grundtarif)"),
               c(QStringLiteral("TariflicheEinkommensteuer")), true);
+        if (m_t.getVar(QStringLiteral("Kinder.VolleFreibetraege"), QString(), true)->toInt() == 1
+            && c(QStringLiteral("Kinder.Freibetraege")))
+            hinweis(QStringLiteral("Der andere Elternteil ist verstorben: Die Freibeträge für Kinder sind verdoppelt "
+                                   "(§ 32 Abs. 6 Satz 3 Nr. 1 EStG)."));
         gewerbesteuer();
         zeileV("− Steuerermäßigung für Parteispenden (§ 34g EStG)", "Par34g.Ermaessigung");
         zeileV("− Steuerermäßigung für haushaltsnahe Aufwendungen (§ 35a EStG)", "Par35a.Ermaessigung");
@@ -288,6 +293,9 @@ private:
         zeileV("Einbehaltene Kapitalertragsteuer", "Anrechnung.Kapitalertragsteuer");
         zeileV("Einbehaltener Solidaritätszuschlag", "Anrechnung.Solidaritaetszuschlag");
         zeileV("Einbehaltene Kirchensteuer", "Anrechnung.Kirchensteuer");
+        zeileV("Geleistete Vorauszahlungen zur Einkommensteuer", "Anrechnung.VorauszahlungenEinkommensteuer");
+        zeileV("Geleistete Vorauszahlungen zum Solidaritätszuschlag", "Anrechnung.VorauszahlungenSolidaritaetszuschlag");
+        zeileV("Geleistete Vorauszahlungen zur Kirchensteuer", "Anrechnung.VorauszahlungenKirchensteuer");
         const qint64 ergebnis = c(QStringLiteral("ZahlungErstattungAbschlusszahlung"));
         zeile(ergebnis >= 0 ? QStringLiteral("Erstattung") : QStringLiteral("Nachzahlung"), ergebnis >= 0 ? ergebnis : -ergebnis, true,
               true);

@@ -1,4 +1,5 @@
 #include "abgabeglobals.h"
+#include "rentenbesteuerung.h"
 
 #include <platform/core/bescheidfrist.h>
 #include <platform/core/datehelper.h>
@@ -13,6 +14,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <cmath>
 
 namespace KLT {
 
@@ -81,17 +83,6 @@ struct Lohndaten {
     double renteSteuerpflichtig = 0;
 };
 
-int besteuerungsanteil(int beginn)
-{
-    if (beginn <= 2005)
-        return 50;
-    if (beginn <= 2020)
-        return 50 + 2 * (beginn - 2005);
-    if (beginn <= 2040)
-        return 80 + (beginn - 2020);
-    return 100;
-}
-
 Lohndaten lohndatenOf(Steuer* fall, const char* person, int jahr)
 {
     Lohndaten l;
@@ -119,13 +110,16 @@ Lohndaten lohndatenOf(Steuer* fall, const char* person, int jahr)
         l.freibetrag = amountOf(lst, "lst1_Freibetrag");
     }
     if (const DatenBase* r = fall->GetDB(pathOf("R_[%1]\\R0001_", person))) {
-        const double betrag = amountOf(r, "Rentenbetrag");
+        auto cents = [r](const char* name) { return qint64(std::llround(std::max(0.0, amountOf(r, name)) * 100)); };
+        const qint64 betrag = cents("Rentenbetrag");
         if (betrag > 0) {
-            const int beginn = valueOf(r, "Rentenbeginn").toInt();
-            // Taxable share less the lump sum for income-related expenses
-            // (§9a Satz 1 Nr. 3 EStG).
-            l.renteSteuerpflichtig =
-                std::max(0.0, betrag * besteuerungsanteil(beginn > 0 ? beginn : jahr) / 100.0 - 102.0);
+            // The taxed part as the computation takes it (the exempt part
+            // fixed in the year after the start), less the lump sum for work
+            // expenses (§9a Satz 1 Nr. 3 EStG).
+            const Rentenbesteuerung::Rententeil rt = Rentenbesteuerung::rententeil(
+                betrag, valueOf(r, "Rentenbeginn").toInt(), jahr, cents("Rentenanpassungsbetrag"),
+                cents("ErsterVollerJahresbetrag"));
+            l.renteSteuerpflichtig = double(rt.stpfl - Rentenbesteuerung::werbungskostenPauschbetrag(rt.stpfl)) / 100.0;
         }
     }
     return l;

@@ -151,7 +151,8 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
         add("0400401", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_Schulgeld", "Schulgeld", 1, false, 12, 15);
         add("0500401", "So_[M]\\So0001_\\Parteispenden", "Spenden an politische Parteien", 1, false, 12);
         add("0500501", "So_[M]\\So0001_\\KirchensteuerErstattet", "Erstattete Kirchensteuer", 1, false, 12);
-        add("0500601", "So_[M]\\So0001_\\Altersvorsorgebeitraege", "Weitere Beiträge zur Altersvorsorge", 1, false, 12);
+        add("0500601", "So_[M]\\So0001_\\Altersvorsorgebeitraege", "Beiträge zu berufsständischen Versorgungseinrichtungen", 1,
+            false, 12);
         add("0500701", "So_[M]\\So0001_\\WeitereVersicherungen", "Weitere sonstige Vorsorgeaufwendungen", 1, false, 12);
         add("0510101", "Vs_[M]\\Vs0001_\\Rentenversicherung", "Eigene Beiträge zur Rentenversicherung", 1, false, 12);
         add("0510201", "Vs_[M]\\Vs0001_\\Ruerup", "Beiträge zur Basisrente", 1, false, 12);
@@ -163,6 +164,17 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
         add("0510801", "Vs_[M]\\Vs0001_\\MitversichertStpfl", "Ohne eigene Beiträge mitversichert (Steuerpflichtige Person)", 1, false, 1);
         add("0510901", "Vs_[M]\\Vs0001_\\MitversichertEhegatte", "Ohne eigene Beiträge mitversichert (Ehegatte)", 1, false, 1);
         add("0600301", "Hh_[M]\\Hh0001_\\MiniJobs", "Minijobs im Privathaushalt", 1, false, 12);
+        // The date of a spouse's death (joint assessment in that year, the
+        // widow's splitting in the next), the answers that claim the relief
+        // for single parents, and the year's prepayments paid.
+        add("0101601", "Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit", "Verwitwet seit", 1, false, 10);
+        add("0400701", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_istAlleinerziehender", "Alleinerziehend", 1, false, 1, 15);
+        add("0400801", "Ki_[M]\\Ki0000_\\Ki0001_\\ki1_darfEntlastungsbetragAlleinerziehende",
+            "Entlastungsbetrag für Alleinerziehende beantragt", 1, false, 1, 15);
+        add("0101701", "Aa_[M]\\Aa0001_\\aa1_VorauszahlungenESt", "Geleistete Vorauszahlungen zur Einkommensteuer", 1, false, 12);
+        add("0101801", "Aa_[M]\\Aa0001_\\aa1_VorauszahlungenSolZ", "Geleistete Vorauszahlungen zum Solidaritätszuschlag", 1,
+            false, 12);
+        add("0101901", "Aa_[M]\\Aa0001_\\aa1_VorauszahlungenKiSt", "Geleistete Vorauszahlungen zur Kirchensteuer", 1, false, 12);
         return t;
     }();
     return table;

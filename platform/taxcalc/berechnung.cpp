@@ -4,6 +4,7 @@
 #include "tsteuer.h"
 
 #include <platform/core/datehelper.h>
+#include <platform/core/rentenbesteuerung.h>
 
 #include <algorithm>
 #include <vector>
@@ -102,57 +103,21 @@ struct Einheit {
     bool person[2] = {true, false};
     bool splitting = false;
     int anteilGemeinsam = 2;   // shared expenses in halves: 2 all, 1 half (separate assessment)
+    // A widowed person assessed alone in the year after the spouse's death:
+    // the splitting tariff (§32a(6) Nr. 1), with the surcharge's limit and
+    // the reasonable burden of that tariff.
+    bool witwensplitting = false;
+    // The child's other parent has died: a parent assessed alone has both
+    // parents' allowances (§32(6) Satz 3 Nr. 1) and the whole child benefit.
+    bool volleFreibetraege = false;
+    bool splittingtarif() const { return splitting || witwensplitting; }
 };
 
 void setE(TSteuer& t, const QString& name, qint64 c) { t.setWert(name, ct(c)); }
 
-// Share of a pension that is taxed, by the year it began (§22 Nr. 1 Satz 3
-// Buchst. a Doppelbuchst. aa): 50 % up to 2005, then 2 points a year to 80 %
-// in 2020, then 1 point a year.
-int besteuerungsanteil(int beginn)
-{
-    if (beginn <= 2005)
-        return 50;
-    if (beginn <= 2020)
-        return 50 + 2 * (beginn - 2005);
-    if (beginn <= 2040)
-        return 80 + (beginn - 2020);
-    return 100;
-}
-
-// §22 Nr. 1 Satz 3 Buchst. a Doppelbuchst. aa: the taxed part of a year's
-// pension (cents). In the year the pension began the share of that year's
-// pension is taxed. From the year after (for a pension begun before 2005:
-// from 2005) the exempt part is fixed in euros: the pension of that first
-// full year less its taxed share (Sätze 5 and 6); later rises of the
-// pension are taxed in full. The first full year's pension is what the
-// pension letter names, or the year's pension less the adjustment amount
-// it prints ("Rentenanpassungsbetrag"); without either the year's pension
-// stands for it (a case of the older form that asked neither).
-struct Rententeil {
-    int anteil = 0;            // share in percent by the start year
-    qint64 basis = 0;          // the pension the exempt part is taken from
-    qint64 freibetrag = 0;     // exempt part
-    qint64 stpfl = 0;          // taxed part
-};
-
-Rententeil rententeil(qint64 rente, int beginn, int jahr, qint64 anpassung, qint64 ersterJahresbetrag)
-{
-    Rententeil r;
-    const int start = beginn > 0 && beginn <= jahr ? beginn : jahr;
-    r.anteil = besteuerungsanteil(start);
-    const int basisjahr = start < 2005 ? 2005 : start + 1;
-    r.basis = rente;
-    if (jahr > basisjahr) {
-        if (ersterJahresbetrag > 0)
-            r.basis = ersterJahresbetrag;
-        else if (anpassung > 0)
-            r.basis = std::max<qint64>(0, rente - anpassung);
-    }
-    r.freibetrag = r.basis - r.basis * r.anteil / 100;
-    r.stpfl = std::max<qint64>(0, rente - r.freibetrag);
-    return r;
-}
+// The pension's taxed part: the rule the duty to file reads as well.
+using Rentenbesteuerung::Rententeil;
+using Rentenbesteuerung::rententeil;
 
 // §24a: the relief for old age of a person born on `geburt`, in the tax
 // year: the share in tenths of a percent and the maximum in whole euros by
@@ -299,7 +264,7 @@ void rechne(TSteuer& t, const Einheit& u)
             if (rente > 0) {
                 renteWkTats = std::max<qint64>(
                     0, e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_WerbungskostenVersorgungsbezuege", i)));
-                renteWk = std::max(renteWkTats, std::min<qint64>(10200, renteStpfl));
+                renteWk = std::max(renteWkTats, Rentenbesteuerung::werbungskostenPauschbetrag(renteStpfl));
                 schwelle(t, 2, i, 10200, 10200, 1);
             } else {
                 schwelle(t, 2, i, 0, 0, 16);  // no pension, no work expenses to it
@@ -536,6 +501,10 @@ void rechne(TSteuer& t, const Einheit& u)
         for (int k = 0; k < kinder; ++k) {
             if (!t.getVar(QStringLiteral("Kinder.Kind[%1].Haushalt").arg(k), QString(), true)->toBool())
                 continue;
+            // The relief is claimed on the child's page: "Nein" to "Alleinerziehend"
+            // or to "Entlastungsbetrag für Alleinerziehende" claims none.
+            if (t.getVar(QStringLiteral("Kinder.Kind[%1].Kein24b").arg(k), QString(), true)->toInt() == 1)
+                continue;
             const qint64 m = zahl(QStringLiteral("Kinder.Kind[%1].Monate24b").arg(k));
             monate << (m <= 0 || m > 12 ? 12 : m);
         }
@@ -634,7 +603,7 @@ void rechne(TSteuer& t, const Einheit& u)
         int satz[3];
         if (kinder >= 3) { satz[0] = 1; satz[1] = 1; satz[2] = 2; }
         else if (kinder >= 1) { satz[0] = 2; satz[1] = 3; satz[2] = 4; }
-        else if (u.splitting) { satz[0] = 4; satz[1] = 5; satz[2] = 6; }
+        else if (u.splittingtarif()) { satz[0] = 4; satz[1] = 5; satz[2] = 6; }
         else { satz[0] = 5; satz[1] = 6; satz[2] = 7; }
         const qint64 g = std::max<qint64>(0, gde);
         r.zumutbar = std::min<qint64>(g, 1534000) * satz[0] / 100
@@ -648,8 +617,9 @@ void rechne(TSteuer& t, const Einheit& u)
         // child's allowances are deducted when the tax they save exceeds that
         // child's benefit, and then the benefit is added to the tax (§31
         // Satz 4). A couple's computation takes both parents' allowances and
-        // the whole benefit, a single parent's one allowance and half of it.
-        const qint64 anteile = u.splitting ? 2 : 1;
+        // the whole benefit, a single parent's one allowance and half of it,
+        // a parent whose child's other parent has died both and the whole.
+        const qint64 anteile = u.splitting || u.volleFreibetraege ? 2 : 1;
         const qint64 fbKind = anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
         auto zvEvon = [](qint64 c) { return std::max<qint64>(0, euroCut(c)); };
         // §32b: the tariff's average rate on the taxable income plus the
@@ -659,17 +629,17 @@ void rechne(TSteuer& t, const Einheit& u)
         auto steuer = [&](qint64 einkommen) {
             const qint64 zvE = zvEvon(einkommen);
             if (progEuro == 0 || zvE == 0)
-                return Tarif::einkommensteuer(jahr, zvE, u.splitting) * 100;
+                return Tarif::einkommensteuer(jahr, zvE, u.splittingtarif()) * 100;
             const qint64 mit = zvE + progEuro;
             if (mit <= 0)
                 return qint64(0);
-            const qint64 satz = Tarif::einkommensteuer(jahr, mit, u.splitting) * 1000000 / mit;  // 10^-6
+            const qint64 satz = Tarif::einkommensteuer(jahr, mit, u.splittingtarif()) * 1000000 / mit;  // 10^-6
             return zvE * satz / 1000000 * 100;
         };
         qint64 basis = r.einkommen;
         for (int k = 0; k < kinder; ++k) {
             qint64 kg = (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
-            if (!u.splitting)
+            if (!u.splitting && !u.volleFreibetraege)
                 kg /= 2;
             const bool abzug = steuer(basis) - steuer(basis - fbKind) > kg;
             r.kinder.emplace_back(abzug, kg);
@@ -798,6 +768,10 @@ void rechne(TSteuer& t, const Einheit& u)
     }
     t.setWert(QStringLiteral("ZuVersteuerndesEinkommen"), EuroType::fromCents(r.zvE * 100));
     setE(t, QStringLiteral("TariflicheEinkommensteuer"), r.tarif);
+    // The tariff taken: 0 the basic tariff, 1 splitting of a couple (§32a(5)),
+    // 2 splitting of a widowed person (§32a(6) Nr. 1).
+    t.setWert(QStringLiteral("Tarif.Splitting"), int(u.splitting ? 1 : u.witwensplitting ? 2 : 0));
+    t.setWert(QStringLiteral("Kinder.VolleFreibetraege"), int(u.volleFreibetraege ? 1 : 0));
 
     const Ermaessigung m = ermaessigung(r.tarif);
     setE(t, QStringLiteral("Par13.Freibetrag"), r.freibetrag13);
@@ -830,7 +804,7 @@ void rechne(TSteuer& t, const Einheit& u)
     const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par35 - m.par34g - m.par35a);
     const qint64 basis = basisTarif + flat[0] + flat[1];
     setE(t, QStringLiteral("BemessungsgrundlageZuschlagsteuern"), basis);
-    const qint64 soli = cents(Tarif::solidaritaetszuschlag(ct(basis), u.splitting));
+    const qint64 soli = cents(Tarif::solidaritaetszuschlag(ct(basis), u.splittingtarif()));
     setE(t, QStringLiteral("Solidaritaetszuschlag"), soli);
     const int personen = (u.person[0] ? 1 : 0) + (u.person[1] ? 1 : 0);
     qint64 kirchensteuer = 0, kistTarif = 0, kist32d = 0;
@@ -876,7 +850,20 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("KIStLautTabelleNachPar32d"), kist32d);
     t.setWert(QStringLiteral("KirchensteuerKennzeichen"), int(kirche ? 1 : 0));
 
-    // Less what was withheld (§36(2) Nr. 2): positive is a refund.
+    // Less what was withheld (§36(2) Nr. 2) and the year's prepayments paid
+    // (§36(2) Nr. 1, the church-tax laws and §51a(1) for the surcharge and
+    // church tax): positive is a refund. In a separate assessment the
+    // couple's prepayments are credited half to each (the odd cent to the
+    // taxpayer).
+    auto vorauszahlung = [&](const char* name) {
+        const qint64 c = std::max<qint64>(0, e(QStringLiteral("Vorauszahlungen.") + QLatin1String(name)));
+        if (u.anteilGemeinsam == 2)
+            return c;
+        return u.person[0] ? c - c / 2 : c / 2;
+    };
+    const qint64 vzGezahltESt = vorauszahlung("Einkommensteuer");
+    const qint64 vzGezahltSoli = vorauszahlung("Solidaritaetszuschlag");
+    const qint64 vzGezahltKist = vorauszahlung("Kirchensteuer");
     const qint64 anrESt = lst + kapEStEinbehalten;
     const qint64 anrSoli = soliEinbehalten + kapSoliEinbehalten;
     const qint64 anrKist = kistEinbehalten + kapKistEinbehalten;
@@ -884,14 +871,19 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("Anrechnung.Kapitalertragsteuer"), kapEStEinbehalten);
     setE(t, QStringLiteral("Anrechnung.Solidaritaetszuschlag"), anrSoli);
     setE(t, QStringLiteral("Anrechnung.Kirchensteuer"), anrKist);
-    setE(t, QStringLiteral("Teilbetrag.Einkommensteuer"), anrESt - est);
-    setE(t, QStringLiteral("Teilbetrag.Solidaritaetszuschlag"), anrSoli - soli);
-    setE(t, QStringLiteral("Teilbetrag.Kirchensteuer"), anrKist - kirchensteuer);
-    setE(t, QStringLiteral("ZahlungErstattungAbschlusszahlung"), (anrESt + anrSoli + anrKist) - (est + soli + kirchensteuer));
+    setE(t, QStringLiteral("Anrechnung.VorauszahlungenEinkommensteuer"), vzGezahltESt);
+    setE(t, QStringLiteral("Anrechnung.VorauszahlungenSolidaritaetszuschlag"), vzGezahltSoli);
+    setE(t, QStringLiteral("Anrechnung.VorauszahlungenKirchensteuer"), vzGezahltKist);
+    setE(t, QStringLiteral("Teilbetrag.Einkommensteuer"), anrESt + vzGezahltESt - est);
+    setE(t, QStringLiteral("Teilbetrag.Solidaritaetszuschlag"), anrSoli + vzGezahltSoli - soli);
+    setE(t, QStringLiteral("Teilbetrag.Kirchensteuer"), anrKist + vzGezahltKist - kirchensteuer);
+    setE(t, QStringLiteral("ZahlungErstattungAbschlusszahlung"),
+         (anrESt + anrSoli + anrKist + vzGezahltESt + vzGezahltSoli + vzGezahltKist) - (est + soli + kirchensteuer));
 
     // Prepayments for the next year (§37): a quarter each on 10 March, June,
     // September and December of the year's income tax less what was
-    // withheld; none under 400 € a year or 100 € a date (§37(5)). Church tax
+    // withheld (the year's own prepayments do not lower them, §37(3)
+    // Satz 2); none under 400 € a year or 100 € a date (§37(5)). Church tax
     // and surcharge follow the income tax's prepayments.
     const int y1 = jahr + 1;
     qint64 vzESt = std::max<qint64>(0, est - anrESt);
@@ -916,6 +908,14 @@ void rechne(TSteuer& t, const Einheit& u)
 
 namespace TaxCalc {
 
+int todesjahrDesEhegatten(TSteuer& t)
+{
+    if (t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt() != 2)
+        return 0;
+    const zDate tod = t.getVar(QStringLiteral("Person[0].VerwitwetSeit"), QString(), true)->value().toZDate();
+    return tod.isValid() ? tod.year() : 0;
+}
+
 void berechne(TSteuer& t)
 {
     for (TSteuer*& alt : t.MultiSteuerPtr) {
@@ -925,7 +925,17 @@ void berechne(TSteuer& t)
     TGrunddaten& gd = t.Grunddaten();
     if (!gd.getBesondereVeranlagungMoeglich()) {
         gd.setVeranlagungsart(1);
-        rechne(t, Einheit{});
+        // A widowed person alone: in the year after the spouse's death by the
+        // splitting tariff (§32a(6) Nr. 1); from that year on with the whole
+        // child allowances of a child whose other parent has died (§32(6)
+        // Satz 3 Nr. 1).
+        Einheit allein;
+        const int tod = todesjahrDesEhegatten(t);
+        if (tod > 0 && tod < gd.getJahr()) {
+            allein.volleFreibetraege = true;
+            allein.witwensplitting = tod == gd.getJahr() - 1;
+        }
+        rechne(t, allein);
         return;
     }
     auto variante = [&t](int kind, const Einheit& u) {
@@ -962,6 +972,9 @@ void berechne(TSteuer& t)
         for (const char* name : {"Teilbetrag.Einkommensteuer", "Teilbetrag.Solidaritaetszuschlag",
                                  "Teilbetrag.Kirchensteuer", "FestzusetzendeEinkommensteuer",
                                  "Solidaritaetszuschlag", "Kirchensteuer", "Par32d.Einkommensteuer",
+                                 "Anrechnung.VorauszahlungenEinkommensteuer",
+                                 "Anrechnung.VorauszahlungenSolidaritaetszuschlag",
+                                 "Anrechnung.VorauszahlungenKirchensteuer",
                                  "EStVorausberechnung.Quartal1VorauszahlungESt", "EStVorausberechnung.Quartal1VorauszahlungKiSt",
                                  "EStVorausberechnung.Quartal1VorauszahlungSolz", "EStVorausberechnung.Quartal2VorauszahlungESt",
                                  "EStVorausberechnung.Quartal2VorauszahlungKiSt", "EStVorausberechnung.Quartal2VorauszahlungSolz",

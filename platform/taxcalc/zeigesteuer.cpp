@@ -1,6 +1,7 @@
 #include "zeigesteuer.h"
 #include <platform/core/formpaths.h>
 
+#include "berechnung.h"
 #include "tarif.h"
 
 #include <platform/core/datenbase.h>
@@ -107,6 +108,20 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
         return QStringLiteral("Arbeitslohn in ausländischer Währung, ohne Steuerabzug oder nach einem Auslandstätigkeitserlass "
                               "berechnet das Programm nicht; nach einem Doppelbesteuerungsabkommen steuerfreier Arbeitslohn "
                               "gehört in die Zeile „Arbeitslohn nach DBA im Ausland“.");
+    if (feld == QLatin1String("aa1_VerwitwetSeit"))
+        return QStringLiteral("Die Berechnung kennt die Verwitwung mit dem Todestag des Ehegatten: im Todesjahr die "
+                              "Zusammenveranlagung mit den Angaben des Ehegatten (§ 26 EStG), im Jahr danach den "
+                              "Splittingtarif (§ 32a Abs. 6 Nr. 1 EStG), später den Grundtarif. Ohne Todestag, mit einem "
+                              "Todestag nach dem Steuerjahr oder im Todesjahr ohne die Angaben des Ehegatten ist nach "
+                              "dem Grundtarif gerechnet.");
+    if (feld == QLatin1String("aa1_Veranlagungsart"))
+        return QStringLiteral("Bei der Einzelveranlagung im Todesjahr des Ehegatten rechnet das Programm die Freibeträge "
+                              "für Kinder je zur Hälfte; ob dem überlebenden Elternteil für die Monate nach dem Tod die "
+                              "doppelten Freibeträge zustehen (§ 32 Abs. 6 Satz 3 Nr. 1 EStG), prüft es nicht.");
+    if (feld == QLatin1String("ki1_darfEntlastungsbetragAlleinerziehende"))
+        return QStringLiteral("Im Todesjahr des Ehegatten kann der Entlastungsbetrag für Alleinerziehende zeitanteilig ab "
+                              "dem Todesmonat zustehen (§ 24b Abs. 3 und 4 EStG); bei der Zusammenveranlagung rechnet "
+                              "das Programm ihn nicht.");
     if (feld == QLatin1String("AbgeordnetenVersorgung"))
         return QStringLiteral("Versorgungsbezüge von Abgeordneten (mit Versorgungsfreibetrag) berechnet das Programm nicht.");
     return QStringLiteral("Diese Angabe berechnet das Programm nicht.");
@@ -206,9 +221,11 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
             ->setValue(DatenTyp(mt.euro(QString::fromLatin1(var))));
     };
     blatt->getVar(QStringLiteral("Veranlagungsart"), QString(), true)
-        ->setValue(DatenTyp(QString::fromLatin1(t.Grunddaten().getVeranlagungsart() == 2 ? "Zusammenveranlagung"
-                                                : t.Grunddaten().getVeranlagungsart() == 4 ? "Einzelveranlagung"
-                                                                                           : "Grundtabelle")));
+        ->setValue(DatenTyp(QString::fromUtf8(t.Grunddaten().getVeranlagungsart() == 2 ? "Zusammenveranlagung"
+                                              : t.Grunddaten().getVeranlagungsart() == 4 ? "Einzelveranlagung"
+                                              : mt.getVar(QStringLiteral("Tarif.Splitting"), QString(), true)->toInt() == 2
+                                                  ? "Splittingtabelle für Verwitwete (§ 32a Abs. 6 Nr. 1 EStG)"
+                                                  : "Grundtabelle")));
     zeile("Bruttoarbeitslohn_Stpfl", "NichtselbstaendigeArbeit[0].Bruttoarbeitslohn");
     zeile("Werbungskosten_Stpfl", "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug");
     zeile("Bruttoarbeitslohn_Ehegatte", "NichtselbstaendigeArbeit[1].Bruttoarbeitslohn");
@@ -241,6 +258,10 @@ void schreibeBlatt(Steuer* fall, const TSteuer& t)
     zeile("Einbehalten_Kapitalertragsteuer", "Anrechnung.Kapitalertragsteuer");
     zeile("Einbehalten_Solidaritaetszuschlag", "Anrechnung.Solidaritaetszuschlag");
     zeile("Einbehalten_Kirchensteuer", "Anrechnung.Kirchensteuer");
+    blatt->getVar(QStringLiteral("Vorauszahlungen"), QString(), true)
+        ->setValue(DatenTyp(EuroType::fromCents(mt.euro(QStringLiteral("Anrechnung.VorauszahlungenEinkommensteuer")).cents()
+                                                + mt.euro(QStringLiteral("Anrechnung.VorauszahlungenSolidaritaetszuschlag")).cents()
+                                                + mt.euro(QStringLiteral("Anrechnung.VorauszahlungenKirchensteuer")).cents())));
     zeile("ZahlungErstattungAbschlusszahlung", "ZahlungErstattungAbschlusszahlung");
     const QStringList offen = t.nichtBeruecksichtigt();
     for (int i = 0; i < offen.size(); ++i)
@@ -409,6 +430,10 @@ const QList<SteuerEingabe>& steuerEingaben()
         {"Ge_[F]\\Ge0001_\\Gewinn", "Gewerbebetrieb[1].Gewinn"},
         {"Ge_[F]\\Ge0001_\\Messbetrag", "Gewerbebetrieb[1].Messbetrag"},
         {"Ge_[F]\\Ge0001_\\Gewerbesteuer", "Gewerbebetrieb[1].Gewerbesteuer"},
+        {"Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit", "Person[0].VerwitwetSeit"},
+        {"Aa_[M]\\Aa0001_\\aa1_VorauszahlungenESt", "Vorauszahlungen.Einkommensteuer"},
+        {"Aa_[M]\\Aa0001_\\aa1_VorauszahlungenSolZ", "Vorauszahlungen.Solidaritaetszuschlag"},
+        {"Aa_[M]\\Aa0001_\\aa1_VorauszahlungenKiSt", "Vorauszahlungen.Kirchensteuer"},
     };
     return table;
 }
@@ -501,6 +526,7 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     // Children: how many, and for the relief of single parents (§24b) whether
     // each lives in the household and for how many months.
     int kinder = 0;
+    QStringList kindPfade;
     if (DatenBase* ki = fall->GetDB(QStringLiteral("Ki_[M]\\Ki0000_")))
         for (const DatenBase* kind : ki->GetChildlist())
             if (kind->getName() == QLatin1String("Ki0001_") && !kind->isAllEmpty()) {
@@ -508,6 +534,17 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
                 const Variable* monate = kind->getVar(QStringLiteral("ki1_EntlastungsbetragBeruecksichtigungsmonate"));
                 t.setWert(QStringLiteral("Kinder.Kind[%1].Haushalt").arg(kinder), int(haushalt && haushalt->toBool() ? 1 : 0));
                 t.setWert(QStringLiteral("Kinder.Kind[%1].Monate24b").arg(kinder), monate ? monate->value() : DatenTyp());
+                // "Nein" to "Alleinerziehend" or to the relief itself claims no
+                // relief for the child (§24b is granted on application).
+                bool kein24b = false;
+                for (const char* frage : {"ki1_istAlleinerziehender", "ki1_darfEntlastungsbetragAlleinerziehende"}) {
+                    const Variable* v = kind->getVar(QString::fromLatin1(frage));
+                    if (v && v->isNotEmptyValue()) {
+                        benutzt.append(kind->GetPath(0) + QLatin1Char('\\') + QString::fromLatin1(frage));
+                        kein24b = kein24b || !v->toBool();
+                    }
+                }
+                t.setWert(QStringLiteral("Kinder.Kind[%1].Kein24b").arg(kinder), int(kein24b ? 1 : 0));
                 // Childcare costs count for a child under 14 at the start of
                 // the year: without a date of birth they stay aside (listed).
                 const Variable* geburt = kind->getVar(QStringLiteral("ki1_Geburtsdatum"));
@@ -527,6 +564,7 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
                     t.setWert(QStringLiteral("Kinder.Kind[%1].Schulgeld").arg(kinder), schulgeld->value());
                     benutzt.append(pfad + QStringLiteral("ki1_Schulgeld"));
                 }
+                kindPfade << pfad;
                 ++kinder;
             }
     t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
@@ -536,10 +574,15 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     }
     // Married (1) or in a registered partnership (5, §2(8)) with a spouse in
     // the case: the couple may choose (§26).
+    // A widowed taxpayer whose spouse died in the tax year may choose as
+    // well: both were alive and married at its start (§26(1)).
     const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt();
-    const bool verheiratet = familienstand == 1 || familienstand == 5;
+    const int jahr = t.Grunddaten().getJahr();
+    const int todesjahr = TaxCalc::todesjahrDesEhegatten(t);
+    const bool verheiratet = familienstand == 1 || familienstand == 5 || (familienstand == 2 && todesjahr == jahr);
     const DatenBase* ehegatte = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"));
-    t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte && !ehegatte->isAllEmpty());
+    const bool mitEhegatte = ehegatte && !ehegatte->isAllEmpty();
+    t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && mitEhegatte);
     // The couple's choice of the personal data page: 2 separate assessment
     // (§26a), anything else joint.
     const bool einzeln = t.getVar(QStringLiteral("Person[0].Veranlagungsart"))->toInt() == 2;
@@ -548,6 +591,28 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     sammleBmgEingaben(fall, t, benutzt);
     QStringList offen;
     sammleUnbenutzte(fall, benutzt, offen);
+    // Widowhood the computation does not cover is listed: widowed without
+    // the date of death (the tariff of §32a(6) cannot be told), a death
+    // after the tax year, a death in the tax year without the spouse's data
+    // (no joint assessment can be computed), and in the year of the death
+    // the relief for single parents from the month of the death (a joint
+    // assessment) and the doubled child allowances of a separate one.
+    if (familienstand == 2) {
+        const QString todestag = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit");
+        if (todesjahr == 0 || todesjahr > jahr || (todesjahr == jahr && !mitEhegatte))
+            offen.append(todestag);
+        if (todesjahr == jahr && mitEhegatte) {
+            if (einzeln && kinder > 0)
+                offen.append(QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Veranlagungsart"));
+            if (!einzeln)
+                for (int k = 0; k < kinder; ++k)
+                    if (t.getVar(QStringLiteral("Kinder.Kind[%1].Haushalt").arg(k), QString(), true)->toBool()
+                        && t.getVar(QStringLiteral("Kinder.Kind[%1].Kein24b").arg(k), QString(), true)->toInt() != 1) {
+                        offen.append(kindPfade.value(k) + QStringLiteral("ki1_darfEntlastungsbetragAlleinerziehende"));
+                        break;
+                    }
+        }
+    }
     // A pension cannot begin after the tax year: the start is listed.
     for (int p = 0; p < 2; ++p)
         if (t.getVar(QStringLiteral("Renten[%1].Rentenbeginn").arg(p), QString(), true)->toInt() > t.Grunddaten().getJahr())

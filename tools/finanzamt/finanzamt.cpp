@@ -206,6 +206,20 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
             ++kinder;
         if (pfad.startsWith(QLatin1String("Aa_[M]\\Aa0006_")))
             ehegatte = true;
+        // A child's household and its claim of the relief for single parents
+        // (§24b): "Nein" to either question claims none.
+        if (pfad.startsWith(QLatin1String("Ki_[M]\\Ki0000_\\Ki0001_\\"))) {
+            const QString kind = QStringLiteral("Kinder.Kind[%1].").arg(f.value(QStringLiteral("nr")).toInt());
+            const QString feld = pfad.section(QLatin1Char('\\'), -1);
+            if (feld == QLatin1String("ki1_KindHaushaltzuhoerig"))
+                t.setWert(kind + QStringLiteral("Haushalt"), int(wert.toBool() ? 1 : 0));
+            else if (feld == QLatin1String("ki1_EntlastungsbetragBeruecksichtigungsmonate"))
+                t.setWert(kind + QStringLiteral("Monate24b"), wert);
+            else if ((feld == QLatin1String("ki1_istAlleinerziehender")
+                      || feld == QLatin1String("ki1_darfEntlastungsbetragAlleinerziehende"))
+                     && !wert.toBool())
+                t.setWert(kind + QStringLiteral("Kein24b"), 1);
+        }
         const QString variable = [&pfad] {
             for (const SteuerEingabe& row : steuerEingaben())
                 if (QString::fromUtf8(row.datenpfad) == pfad)
@@ -247,9 +261,10 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
     for (auto it = summen.cbegin(); it != summen.cend(); ++it)
         t.setWert(it.key(), DatenTyp(it.value()));
     t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
-    const bool verheiratet = t.getVar(QStringLiteral("Person[0].Familienstand"))
-                             && (t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 1
-                                 || t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt() == 5);
+    // Married, in a partnership, or widowed in the year itself (§26(1)).
+    const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();
+    const bool verheiratet = familienstand == 1 || familienstand == 5
+        || (familienstand == 2 && TaxCalc::todesjahrDesEhegatten(t) == jahr);
     t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte);
     t.Grunddaten().setVeranlagungsart(verheiratet && ehegatte ? 2 : 1);
     t.Grunddaten().setLeer(false);

@@ -85,6 +85,11 @@ void SteuerSchieberKategorie::update(TSteuer* steuer, bool recompute)
             aktuell = neu = v->toDouble();
             aenderung = 0;
         }
+    } else if (hasDelta() && !isOhneWirkung() && abzugAusAufwand()) {
+        // The change is the expense; the amount shown is what of it is
+        // deducted, as the computation takes it.
+        if (Variable* v = lookUp(steuer, variable))
+            neu = v->toDouble();
     } else if (hasDelta() && !isOhneWirkung()) {
         neu = aktuell + aenderung;
     } else if (Variable* v = lookUp(steuer, variable)) {

@@ -61,6 +61,10 @@ struct SteuerSchieberKategorie {
     bool hasDelta() const { return !deltaVariable.isEmpty(); }
     // A change of this category has no effect.
     bool isOhneWirkung() const { return hasDelta() && flags.isFlag(16); }
+    // The category's amount is the deducted part of the expenses its change
+    // adds (old-age contributions at the year's share, two thirds of the
+    // childcare costs), not the expenses themselves.
+    bool abzugAusAufwand() const { return deltaCode == 11 || deltaCode == 41; }
     // Reads (recompute false) or re-reads after a what-if computation.
     void update(TSteuer* steuer, bool recompute);
     // The range of a one-sided scale for the flags and the current amount;

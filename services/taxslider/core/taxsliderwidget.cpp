@@ -336,12 +336,21 @@ QString TaxSliderWidget::textFor(const QString& path)
         t += QStringLiteral("<p>$SEMIBOLD_ON()Steuererklärung optimieren$SEMIBOLD_OFF()</p>\n"
                             "<p style=\"margin-bottom:13px;\">Hier haben wir für Sie Tipps und Tricks zusammengestellt, "
                             "mit denen Sie in Ihrer aktuellen Steuererklärung noch mehr Steuern sparen können.</p>\n");
-    if (path.startsWith(QLatin1String("TIPPS[M]")))
+    if (path.startsWith(QLatin1String("TIPPS[")))
         t += QStringLiteral("<p>$SEMIBOLD_ON()Tipps für $Y(1)$SEMIBOLD_OFF()</p>\n"
                             "<p style=\"margin-bottom:13px; margin-top:9px;\">Hier finden Sie wertvolle Tipps, mit denen "
                             "Sie ab dem nächsten Jahr Steuern sparen können.</p>\n");
     t += QStringLiteral("<p>$SEMIBOLD_ON()Steuerschieber$SEMIBOLD_OFF()</p>\n");
-    if (path == QLatin1String("TRICKS[M]") || path == QLatin1String("TIPPS[M]"))
+    // The pages of both persons hold no slider of their own: they say
+    // where each person's sliders are.
+    if (path == QLatin1String("TIPPS[B]") || path == QLatin1String("TRICKS[B]"))
+        t += QStringLiteral("<p style=\"margin-bottom:13px; margin-top:9px;\">Nutzen Sie den Steuerschieber bei den "
+                            "Themen: unter „%1 für Sie“ für Ihre Einkünfte und die gemeinsamen Abzüge (Sonderausgaben, "
+                            "außergewöhnliche Belastungen, haushaltsnahe Aufwendungen), unter „Tipps für den Ehegatten“ "
+                            "für die Einkünfte Ihres Ehegatten. Er zeigt Ihnen gleich, wie sich Änderungen auf Ihre "
+                            "Steuer auswirken.</p>\n")
+                 .arg(path.startsWith(QLatin1String("TIPPS")) ? QStringLiteral("Tipps") : QStringLiteral("Spartricks"));
+    else if (path == QLatin1String("TRICKS[M]") || path == QLatin1String("TIPPS[M]") || path == QLatin1String("TIPPS[F]"))
         t += QStringLiteral("<p style=\"margin-bottom:13px; margin-top:9px;\">Nutzen Sie den Steuerschieber: Er zeigt "
                             "Ihnen gleich, wie sich Änderungen auf Ihre Steuer auswirken.</p>\n");
     else

@@ -3,9 +3,10 @@
 // pension, the adjustment amount, the pension's health and care
 // contributions), her let flat and his interest. The computation gives the
 // figures docs/taxcalc.md works out by hand ("Worked by hand: the retired
-// couple in Bonn"), its details stand on the computation's page, and three
-// rows of the tax slider moved through the real panel give the savings
-// worked out there. Pictures of the details at 1280x800 and 1024x768.
+// couple in Bonn"), its details stand on the computation's page, and four
+// rows of the tax slider (one of them the wife's, from "Tipps für den
+// Ehegatten") moved through the real panel give the savings worked out
+// there. Pictures of the details at 1280x800 and 1024x768.
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxformpage.h>
@@ -165,12 +166,16 @@ private slots:
                     }
                 }
             });
-        // Three rows of the slider, each through the navigation's tips and
-        // the info column's panel, the user dragging to the amount.
+        // Four rows of the slider (the last one the spouse's), each through
+        // the navigation's tips and the info column's panel, the user
+        // dragging to the amount.
         const struct {
             const char* topic;
             double change;
-        } moves[] = {{"TRICKS[M]\\RE\\WK_RE", 1000}, {"TRICKS[M]\\SA\\VORSORGE", 1000}, {"TRICKS[M]\\HND", 289}};
+        } moves[] = {{"TRICKS[M]\\RE\\WK_RE", 1000},
+                 {"TRICKS[M]\\SA\\VORSORGE", 1000},
+                 {"TRICKS[M]\\HND", 289},
+                 {"TIPPS[F]\\AN\\EA", 1540}};
         for (const auto& m : moves) {
             run.then([&run, m] {
                    auto* navi = qobject_cast<kxNaviView*>(mainWindow()->mainNaviView());
@@ -228,10 +233,15 @@ private slots:
         // docs/taxcalc.md, "The tax slider's rows, worked by hand": through
         // the real panel.
         QCOMPARE(rowNames, (QStringList{QStringLiteral("Werbungskosten zu den Versorgungsbezüge"),
-                                        QStringLiteral("Übrige Vorsorgeaufwendungen"), QStringLiteral("Minijobs")}));
+                                        QStringLiteral("Übrige Vorsorgeaufwendungen"), QStringLiteral("Minijobs"),
+                                        QStringLiteral("Bruttoarbeitslohn")}));
         QCOMPARE(savings.value(QStringLiteral("TRICKS[M]\\RE\\WK_RE")), QStringLiteral("Steuerersparnis 132,00 €"));
         QCOMPARE(savings.value(QStringLiteral("TRICKS[M]\\SA\\VORSORGE")), QStringLiteral("Steuerersparnis 120,00 €"));
         QCOMPARE(savings.value(QStringLiteral("TRICKS[M]\\HND")), QStringLiteral("Steuerersparnis 57,80 €"));
+        // Her wages +1,540 € through "Tipps für den Ehegatten" (a step of
+        // the slider's scale): 540 € more income, her §24a relief 827
+        // instead of 482, taxable 19,326, tax 2 × 97 = 194 (30 € more).
+        QCOMPARE(savings.value(QStringLiteral("TIPPS[F]\\AN\\EA")), QStringLiteral("Zusätzliche Steuer 30,00 €"));
     }
 };
 

@@ -101,6 +101,17 @@ private slots:
         QTest::newRow("business income") << "lohn,gewerbe" << "§ 25 Abs. 3 und 4 EStG";
         QTest::newRow("pensioner above the basic allowance") << "rente20000" << "§ 56 EStDV";
         QTest::newRow("pensioner below the basic allowance") << "rente12000" << "";
+        // The computation's rule: the exempt part is fixed in the year after
+        // the start, the rises since are taxed in full. Begun 2005 (50 %),
+        // 17,000 € with 3,000 € of rises: exempt 7,000, taxed 10,000 less
+        // 102 = 9,898 € above 9,000 € (the share of the year's pension alone,
+        // 8,398 €, would not be).
+        QTest::newRow("pension with rises above the basic allowance") << "rente17000,beginn2005,anpassung3000" << "§ 56 EStDV";
+        QTest::newRow("the pension letter's first full year") << "rente17000,beginn2005,erster14000" << "§ 56 EStDV";
+        QTest::newRow("the same pension without rises") << "rente17000,beginn2005" << "";
+        // In the year it began the share of that year's pension: 2018, 76 %
+        // of 12,000 = 9,120 less 102 = 9,018 €.
+        QTest::newRow("a pension begun in the tax year") << "rente12000,beginn2018" << "§ 56 EStDV";
     }
     void reasons()
     {
@@ -130,10 +141,15 @@ private slots:
             else if (p == QLatin1String("freibetrag"))
                 AbgabeFall::setze(f, kLst + "lst1_Freibetrag", euro(1200));
             else if (p.startsWith(QLatin1String("rente"))) {
-                // Begun in 2010: 70 % taxed.
+                // Begun in 2010 unless said: 60 % taxed.
                 AbgabeFall::setze(f, kRente + "Rentenbetrag", euro(p.mid(5).toDouble()));
                 AbgabeFall::setze(f, kRente + "Rentenbeginn", DatenTyp(2010));
-            } else if (p == QLatin1String("gewerbe"))
+            } else if (p.startsWith(QLatin1String("beginn")))
+                AbgabeFall::setze(f, kRente + "Rentenbeginn", DatenTyp(p.mid(6).toInt()));
+            else if (p.startsWith(QLatin1String("anpassung")))
+                AbgabeFall::setze(f, kRente + "Rentenanpassungsbetrag", euro(p.mid(9).toDouble()));
+            else if (p.startsWith(QLatin1String("erster")))
+                AbgabeFall::setze(f, kRente + "ErsterVollerJahresbetrag", euro(p.mid(6).toDouble())); else if (p == QLatin1String("gewerbe"))
                 AbgabeFall::setze(f, QStringLiteral("Ge_[M]\\Ge0001_\\Gewinn"), euro(8000));
         }
         const QStringList gruende = AbgabeGlobals::pflichtveranlagungGruende(ProjektIndex::activeIndex());

@@ -83,11 +83,19 @@ Steuer* grundfall(const QString& art)
     const QString kind = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\");
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("50667"));
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_Religion", QStringLiteral("rk"));
-    if (art == QLatin1String("allein")) {
-        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 0);
+    if (art == QLatin1String("allein") || art == QLatin1String("alleinBeantragt") || art == QLatin1String("witwer")) {
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", art == QLatin1String("witwer") ? 2 : 0);
         setze(fall, m + "Bruttoarbeitslohn", EuroType::fromCents(4000000));
         setze(fall, kind + "ki1_Vorname", QStringLiteral("Lina"));
         setze(fall, kind + "ki1_KindHaushaltzuhoerig", 1);
+        // The relief claimed on the child's page: a "Nein" takes it away.
+        if (art == QLatin1String("alleinBeantragt")) {
+            setze(fall, kind + "ki1_istAlleinerziehender", 1);
+            setze(fall, kind + "ki1_darfEntlastungsbetragAlleinerziehende", 1);
+        }
+        // Widowed the year before: splitting, which an earlier death ends.
+        if (art == QLatin1String("witwer"))
+            setze(fall, "Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit", zDate(10, 11, 2017));
         return fall;
     }
     if (art == QLatin1String("niedrig")) {
@@ -135,6 +143,10 @@ QString grundfallFuer(const QString& name)
     if (name == QLatin1String("aa1_HaushaltsgemeinschaftVolljaehrige") || name == QLatin1String("ki1_KindHaushaltzuhoerig")
         || name == QLatin1String("ki1_EntlastungsbetragBeruecksichtigungsmonate"))
         return QStringLiteral("allein");
+    if (name == QLatin1String("ki1_istAlleinerziehender") || name == QLatin1String("ki1_darfEntlastungsbetragAlleinerziehende"))
+        return QStringLiteral("alleinBeantragt");
+    if (name == QLatin1String("aa1_VerwitwetSeit"))
+        return QStringLiteral("witwer");
     if (name == QLatin1String("MitversichertEhegatte"))
         return QStringLiteral("mitversichert");
     if (name == QLatin1String("MitversichertStpfl"))
@@ -233,6 +245,31 @@ private slots:
             if (f.ledger == QLatin1String("ohne"))
                 QVERIFY2(text.contains(f.name), qPrintable(wo + QStringLiteral(" fehlt in der README")));
         }
+    }
+
+    // A contribution is asked on one page only, so that it is counted once:
+    // the basic pension is the provident-expense page's line, as on Anlage
+    // Vorsorgeaufwand (line 8); no other field of the pages names it.
+    void eachContributionIsAskedOnce()
+    {
+        QFile f(QuonTest::sourceDir() + QStringLiteral("/resources/forms/forms.json"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+        QStringList fragen;
+        for (const QJsonValue& rv : doc.value(QStringLiteral("records")).toArray()) {
+            const QJsonObject r = rv.toObject();
+            const int form = r.value(QStringLiteral("form")).toInt();
+            if (form < 2001 || form > 2029)
+                continue;
+            for (const QJsonValue& fv : r.value(QStringLiteral("fields")).toArray()) {
+                const QJsonObject o = fv.toObject();
+                const QString label = o.value(QStringLiteral("label")).toString();
+                const QString help = o.value(QStringLiteral("help")).toString();
+                if (label.contains(QStringLiteral("Basisrente")) || help.contains(QStringLiteral("Eigene Beiträge zu einer Basisrente")))
+                    fragen << r.value(QStringLiteral("path")).toString() + QLatin1Char('\\') + o.value(QStringLiteral("name")).toString();
+            }
+        }
+        QCOMPARE(fragen, QStringList{QStringLiteral("Vs_[M]\\Vs0001_\\Ruerup")});
     }
 
     // Every number of a field is a row of the transmission's table for that

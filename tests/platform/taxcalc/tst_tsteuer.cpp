@@ -1004,6 +1004,15 @@ private slots:
         QTest::newRow("base amount worked from the profit")
             << gewinn
             << QStringLiteral("Par35.Messbetrag=124250;Par35.Ermaessigung=472150;Par35.GewerbesteuerAngenommen=1");
+        // Wages beside the business: the cap is the tariff tax's share of the
+        // business in the positive incomes (§35(1) Satz 2), not the whole tax.
+        QTest::newRow("wages and a letting loss beside: the share of the tariff tax caps it")
+            << gewinn + QStringLiteral("Ge_[M]\\Ge0001_\\Messbetrag=E:124250;Ge_[M]\\Ge0001_\\Gewerbesteuer=E:310625;"
+                                       "Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:3000000;"
+                                       "V_[M]\\V0000_\\AndereEinkuenfte=E:-7000000")
+            << QStringLiteral("SummeDerEinkuenfte=1900000;ZuVersteuerndesEinkommen=1896400;TariflicheEinkommensteuer=219300;"
+                              "Par35.Hoechstbetrag=147842;Par35.Ermaessigung=147842;FestzusetzendeEinkommensteuer=71458;"
+                              "Solidaritaetszuschlag=0;ZahlungErstattungAbschlusszahlung=-71458");
         QTest::newRow("a letting loss: the Ermäßigungshöchstbetrag caps it")
             << gewinn + QStringLiteral("Ge_[M]\\Ge0001_\\Messbetrag=E:124250;Ge_[M]\\Ge0001_\\Gewerbesteuer=E:310625;"
                                        "V_[M]\\V0000_\\AndereEinkuenfte=E:-4500000")
@@ -1021,6 +1030,106 @@ private slots:
         QVERIFY(t);
         QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
         vergleiche(t, erwartet);
+    }
+
+    // Hand-worked cases of docs/taxcalc.md ("Worked by hand: widowhood, the
+    // relief's answers and prepayments paid", 2018, Berlin, no church):
+    // what the computation gives and what it lists as left aside.
+    void widowhoodAndPrepayments_data()
+    {
+        QTest::addColumn<QString>("felder");
+        QTest::addColumn<QString>("erwartet");
+        QTest::addColumn<QStringList>("offen");
+        const QString aa = QStringLiteral("Aa_[M]\\Aa0001_\\");
+        const QString m = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\");
+        const QString kind = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\");
+        const QString witwer = aa + "aa1_Familienstand=I:2;" + m + "Bruttoarbeitslohn=E:7000000;" + m + "Lohnsteuer=E:1350000;" + m
+            + "Solidaritaetszuschlag=E:74250;" + kind + "ki1_Vorname=Lina;" + kind + "ki1_KindHaushaltzuhoerig=I:1;";
+        const QString ehefrau = QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Vorname=Anna;Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:600000;"
+                                               "Ad_[F]\\Sts0000_\\Sts0003_\\Lohnsteuer=E:48000;");
+        const QString nein24b = kind + "ki1_istAlleinerziehender=I:0;" + kind + "ki1_darfEntlastungsbetragAlleinerziehende=I:0;";
+        QTest::newRow("widower the year after the death: splitting, full allowances")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.11.2017"
+            << "Tarif.Splitting=2;Kinder.VolleFreibetraege=1;Par24b.Entlastungsbetrag=190800;Einkommen=6705600;"
+               "Kinder.Freibetraege=742800;Kinder.Kindergeld=232800;ZuVersteuerndesEinkommen=5962800;"
+               "TariflicheEinkommensteuer=1058000;FestzusetzendeEinkommensteuer=1290800;Solidaritaetszuschlag=58190;"
+               "ZahlungErstattungAbschlusszahlung=75260"
+            << QStringList();
+        QTest::newRow("widower two years after: basic tariff, full allowances")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.11.2016"
+            << "Tarif.Splitting=0;Kinder.VolleFreibetraege=1;Einkommen=6705600;Kinder.Freibetraege=742800;"
+               "ZuVersteuerndesEinkommen=5962800;TariflicheEinkommensteuer=1642200;FestzusetzendeEinkommensteuer=1875000;"
+               "Solidaritaetszuschlag=90321;ZahlungErstattungAbschlusszahlung=-541071"
+            << QStringList();
+        QTest::newRow("death in the year, joint assessment, no relief claimed")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018;" + ehefrau + nein24b
+            << "Tarif.Splitting=1;Par24b.Entlastungsbetrag=0;Einkommen=7392800;Kinder.Freibetraege=742800;"
+               "ZuVersteuerndesEinkommen=6650000;TariflicheEinkommensteuer=1275800;FestzusetzendeEinkommensteuer=1508600;"
+               "Solidaritaetszuschlag=70169;ZahlungErstattungAbschlusszahlung=-106519"
+            << QStringList();
+        QTest::newRow("death in the year, separate assessment")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018;" + aa + "aa1_Veranlagungsart=I:2;" + ehefrau + nein24b
+            << "FestzusetzendeEinkommensteuer=1994700;Solidaritaetszuschlag=103306;ZahlungErstattungAbschlusszahlung=-625756"
+            << QStringList{aa + "aa1_Veranlagungsart"};
+        QTest::newRow("death in the year, joint, the relief claimed: listed")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018;" + ehefrau
+            << "Tarif.Splitting=1;Par24b.Entlastungsbetrag=0;ZahlungErstattungAbschlusszahlung=-106519"
+            << QStringList{kind + "ki1_darfEntlastungsbetragAlleinerziehende"};
+        QTest::newRow("death in the year without the spouse's data: listed, basic tariff")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018"
+            << "Tarif.Splitting=0;Kinder.VolleFreibetraege=0;Par24b.Entlastungsbetrag=190800"
+            << QStringList{aa + "aa1_VerwitwetSeit"};
+        QTest::newRow("widowed without the date: listed, basic tariff")
+            << witwer
+            << "Tarif.Splitting=0;Kinder.VolleFreibetraege=0"
+            << QStringList{aa + "aa1_VerwitwetSeit"};
+        QTest::newRow("a death after the year: listed")
+            << witwer + aa + "aa1_VerwitwetSeit=D:02.02.2019"
+            << "Tarif.Splitting=0;Kinder.VolleFreibetraege=0"
+            << QStringList{aa + "aa1_VerwitwetSeit"};
+        QTest::newRow("single parent answering no: no relief")
+            << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;") + m + "Bruttoarbeitslohn=E:4000000;" + kind
+                   + "ki1_Vorname=Lina;" + kind + "ki1_KindHaushaltzuhoerig=I:1;" + kind + "ki1_istAlleinerziehender=I:1;" + kind
+                   + "ki1_darfEntlastungsbetragAlleinerziehende=I:0"
+            << "Par24b.Entlastungsbetrag=0;GesamtbetragDerEinkuenfte=3900000;FestzusetzendeEinkommensteuer=820100"
+            << QStringList();
+        QTest::newRow("single parent answering yes: the relief")
+            << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;") + m + "Bruttoarbeitslohn=E:4000000;" + kind
+                   + "ki1_Vorname=Lina;" + kind + "ki1_KindHaushaltzuhoerig=I:1;" + kind + "ki1_istAlleinerziehender=I:1;" + kind
+                   + "ki1_darfEntlastungsbetragAlleinerziehende=I:1"
+            << "Par24b.Entlastungsbetrag=190800;FestzusetzendeEinkommensteuer=757300"
+            << QStringList();
+        QTest::newRow("prepayments paid are credited, next year's stay")
+            << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;") + m + "Bruttoarbeitslohn=E:4000000;" + m
+                   + "Lohnsteuer=E:500000;" + m + "Solidaritaetszuschlag=E:27500;V_[M]\\V0000_\\AndereEinkuenfte=E:1200000;" + aa
+                   + "aa1_VorauszahlungenESt=E:200000;" + aa + "aa1_VorauszahlungenSolZ=E:11000"
+            << "ZuVersteuerndesEinkommen=5096400;FestzusetzendeEinkommensteuer=1281800;Solidaritaetszuschlag=70499;"
+               "Anrechnung.VorauszahlungenEinkommensteuer=200000;Anrechnung.VorauszahlungenSolidaritaetszuschlag=11000;"
+               "Teilbetrag.Einkommensteuer=-581800;ZahlungErstattungAbschlusszahlung=-613799;"
+               "EStVorausberechnung.BemessungsgrundlageVorauszahlungESt=781800;EStVorausberechnung.Quartal1VorauszahlungESt=195450;"
+               "EStVorausberechnung.Quartal1VorauszahlungSolz=10749"
+            << QStringList();
+        QTest::newRow("a couple's prepayments in a separate assessment: credited once")
+            << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:1;Aa_[M]\\Aa0001_\\aa1_Veranlagungsart=I:2;") + ehefrau + m
+                   + "Bruttoarbeitslohn=E:4000000;" + aa + "aa1_VorauszahlungenESt=E:100001"
+            << "Anrechnung.VorauszahlungenEinkommensteuer=100001"
+            << QStringList();
+    }
+    void widowhoodAndPrepayments()
+    {
+        QFETCH(QString, felder);
+        QFETCH(QString, erwartet);
+        QFETCH(QStringList, offen);
+        Steuer* fall = kx_neuesProjekt(kSlot);
+        fall->setSteuerjahr(2018);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_PLZ", QStringLiteral("10115"));
+        setzeFelder(fall, felder);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        vergleiche(t, erwartet);
+        QCOMPARE(t->nichtBeruecksichtigt(), offen);
+        for (const QString& pfad : offen)
+            QVERIFY(kx_nichtBeruecksichtigtGrund(pfad) != QStringLiteral("Diese Angabe berechnet das Programm nicht."));
     }
 
     void mapsVariableToDataPath()

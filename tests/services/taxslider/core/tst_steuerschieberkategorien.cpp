@@ -266,6 +266,41 @@ private slots:
         QCOMPARE(zeige->SteuerBerechnung(true)->ZahlungErstattungAbschlusszahlung(), vorher[fallNr]);
     }
 
+    // What the row shows as the amount after the change is what the
+    // computation deducts: 86 % of further old-age contributions (2018),
+    // two thirds of further childcare costs; an expense row adds the change.
+    void amountAfterTheChangeIsTheDeduction_data()
+    {
+        QTest::addColumn<int>("fallNr");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<qint64>("moreCents");
+        QTest::newRow("19 old-age contributions +1,000: 860 deducted")
+            << 0 << "Sonderausgaben.Aktuell.BeguenstigteAltersvorsorgeaufwendungen" << 1000.0 << qint64(86000);
+        QTest::newRow("21 childcare +1,000: 666.66 deducted")
+            << 2 << "Sonderausgaben.Aktuell.KinderbetreuungskostenPar10Nr5_Aufwand" << 1000.0 << qint64(66666);
+        QTest::newRow("22 donations +400: the donations")
+            << 0 << "Sonderausgaben.Aktuell.Spenden.Steuerbeguenstigt" << 400.0 << qint64(40000);
+    }
+    void amountAfterTheChangeIsTheDeduction()
+    {
+        QFETCH(int, fallNr);
+        QFETCH(QString, path);
+        QFETCH(double, change);
+        QFETCH(qint64, moreCents);
+        const ProjektIndex slot = ProjektIndex::activeIndex();
+        QVERIFY(fallNr == 0 ? TaxSliderCase::bescheidMuster(slot) : TaxSliderCase::verheiratetMitKind(slot));
+        KLT::TaxCategoryData data;
+        data.setCategory(path, BESITZER_STPFL);
+        SteuerSchieberKategorie* k = data.currentCategory();
+        QVERIFY(k);
+        data.valueChanged(change);
+        QCOMPARE(qRound64((k->neu - k->aktuell) * 100), moreCents);
+        // The next change starts again from the case's amount.
+        data.valueChanged(0);
+        QCOMPARE(qRound64(k->neu * 100), qRound64(k->aktuell * 100));
+    }
+
     // The mini-job row of the sample assessment: §35a(1) takes 20 % of
     // 289 € = 57.80 € off the income tax, 65.61 € with surcharge and church
     // tax, exactly what the household-services row gives.

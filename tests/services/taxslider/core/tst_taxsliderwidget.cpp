@@ -8,6 +8,10 @@
 #include <services/taxslider/core/taxsliderwidget.h>
 #include <tests/support/testmain.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -48,6 +52,9 @@ private slots:
         QTest::newRow("unknown") << "TRICKS[M]\\XYZ" << kein;
         QTest::newRow("bare TRICKS") << "TRICKS[M]" << QStringLiteral("Nutzen Sie den Steuerschieber");
         QTest::newRow("bare TIPPS") << "TIPPS[M]" << QStringLiteral("Nutzen Sie den Steuerschieber");
+        QTest::newRow("the spouse's tips") << "TIPPS[F]" << QStringLiteral("Nutzen Sie den Steuerschieber");
+        QTest::newRow("tips for both: where the sliders are")
+            << "TIPPS[B]" << QStringLiteral("unter „Tipps für den Ehegatten“ für die Einkünfte Ihres Ehegatten");
     }
     void textInsteadOfSliders()
     {
@@ -66,6 +73,41 @@ private slots:
         // The macros are replaced in the text shown.
         QVERIFY(!panel.textLabel()->text().contains(QStringLiteral("$SEMIBOLD_ON")));
         QVERIFY(panel.textLabel()->text().contains(QStringLiteral("Das bedeuten die Symbole...")));
+    }
+
+    // Each of the spouse's own rows of the slider table is reached from a
+    // topic below "Tipps für den Ehegatten" of the navigation, and shows
+    // the spouse's category.
+    void spouseRowsAreReachable()
+    {
+        QuonTest::skipWithoutSourceTree();
+        TaxSliderCase::rentnerpaar(ProjektIndex::activeIndex());
+        QFile f(QuonTest::sourceDir() + QStringLiteral("/resources/forms/forms.json"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList topics;
+        for (const QJsonValue& n : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("nodes")).toArray())
+            if (n.toObject().value(QStringLiteral("path")).toString().startsWith(QLatin1String("TIPPS[F]\\")))
+                topics << n.toObject().value(QStringLiteral("path")).toString();
+        QStringList reached;
+        KLT::TaxSliderWidget panel;
+        panel.show();
+        for (const QString& topic : topics) {
+            panel.setPath(kxPath(topic));
+            for (auto* row : panel.rows())
+                if (row->isVisible()) {
+                    QVERIFY2(row->data()->currentCategory(), qPrintable(topic));
+                    QCOMPARE(row->data()->currentCategory()->person, 1);
+                    reached << row->data()->currentCategory()->variable;
+                }
+        }
+        QStringList spouse;
+        for (const SteuerSchieberTabellenZeile& z : steuerSchieberTabelle())
+            if (z.person == 1)
+                spouse << QString::fromUtf8(z.variable);
+        reached.sort();
+        spouse.sort();
+        QCOMPARE(spouse.size(), 9);
+        QCOMPARE(reached, spouse);
     }
 
     void followsTheDialogs()
