@@ -28,6 +28,8 @@ private slots:
     void equalTextsOfAFileShared();
     void idsFollowFromKey_data();
     void idsFollowFromKey();
+    void idsOfStoredBookings_data();
+    void idsOfStoredBookings();
     void amounts_data();
     void amounts();
     void amountsInFile_data();
@@ -357,6 +359,40 @@ void TestBankCsvReader::idsFollowFromKey()
         const QByteArray hex = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20);
         QCOMPARE(items.at(n - 1).getID(), QStringLiteral("csv-") + QString::fromLatin1(hex));
     }
+}
+
+// The ids of bookings already stored in cases: the key written out by hand
+// (account, ISO day, cents, counterpart and purpose simplified, 0x1F between
+// them, "#" and the number among equal rows), so that a change of the key's
+// making shows here and not as doubles in a user's case.
+void TestBankCsvReader::idsOfStoredBookings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("key");
+
+    const QByteArray head = "\"IBAN:\";\"DE44 5001 0517 5407 3249 31\"\n" + Header.toUtf8();
+    QTest::newRow("account, blanks simplified")
+        << head + QStringLiteral("09.03.2024;09.03.2024;Bäckerei  Müller;\" Brötchen\n  und Kuchen \";;-3,20\n").toUtf8()
+        << 0 << QStringLiteral("DE44500105175407324931\x1f" "2024-03-09\x1f-320\x1f" "Bäckerei Müller\x1f"
+                               "Brötchen und Kuchen#1").toUtf8();
+    QTest::newRow("no account, second equal row, two-digit year")
+        << (Header + QStringLiteral("05.07.24;;Tankstelle;Karte;;20\n05.07.24;;Tankstelle;Karte;;20\n")).toUtf8()
+        << 1 << QByteArray("\x1f" "2024-07-05\x1f" "2000\x1fTankstelle\x1fKarte#2");
+    QTest::newRow("Windows-1252, no counterpart")
+        << win1252(Header + QStringLiteral("31.12.2018;;;Gebühr für Überweisung;;-1.234,05\n")) << 0
+        << QStringLiteral("\x1f" "2018-12-31\x1f-123405\x1f\x1fGebühr für Überweisung#1").toUtf8();
+}
+
+void TestBankCsvReader::idsOfStoredBookings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, index);
+    QFETCH(QByteArray, key);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(file);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    const QByteArray hex = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20);
+    QCOMPARE(r.boxItems().at(index).getID(), QStringLiteral("csv-") + QString::fromLatin1(hex));
 }
 
 void TestBankCsvReader::amounts_data()
