@@ -1,5 +1,6 @@
 #include <tests/support/testmain.h>
 
+#include <platform/core/germanamount.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/bookingmatch.h>
 
@@ -258,8 +259,8 @@ void TestBankCsvReader::accountAboveTheTable()
     QFETCH(int, headerRow);
     QFETCH(QString, account);
     KLT::CsvColumnMap map;
-    map.buchungstag = 0;
-    map.betrag = 1;
+    map.bookingDate = 0;
+    map.amount = 1;
     map.headerRow = headerRow;
     const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes, headerRow == -2 ? nullptr : &map);
     QVERIFY2(r.ok(), qPrintable(r.error));
@@ -270,9 +271,9 @@ void TestBankCsvReader::accountAboveTheTable()
 void TestBankCsvReader::userColumnMap()
 {
     KLT::CsvColumnMap map;
-    map.buchungstag = 1;
-    map.betrag = 0;
-    map.empfaenger = 2;
+    map.bookingDate = 1;
+    map.amount = 0;
+    map.payee = 2;
     map.headerRow = -1; // no header row: the table starts in the first row
     const KLT::BankCsvResult r = KLT::BankCsvReader::read("-5,00;07.03.2024;Kiosk\n12;08.03.2024;Oma\n", &map);
     QVERIFY2(r.ok(), qPrintable(r.error));
@@ -415,7 +416,7 @@ void TestBankCsvReader::amounts()
     QFETCH(bool, ok);
     QFETCH(qint64, cents);
     qint64 got = 0;
-    QCOMPARE(KLT::BankCsvReader::parseAmount(text, got), ok);
+    QCOMPARE(KLT::isGermanAmount(text, got), ok);
     if (ok)
         QCOMPARE(got, cents);
 }
