@@ -100,6 +100,13 @@ CsvColumnMap CsvColumnMap::fromHeader(const QStringList& fields)
             }
         }
     }
+    // Cooperative banks' older exports: an unsigned "Umsatz" and beside it
+    // a column without a name holding "S" or "H".
+    const int next = map.amount + 1;
+    if (map.amount >= 0 && map.debitCredit < 0 && next < fields.size() && names.at(next).isEmpty()) {
+        map.debitCredit = next;
+        taken[size_t(next)] = true;
+    }
     for (int i = 0; i < fields.size(); ++i)
         if (!taken[size_t(i)] && !fields.at(i).trimmed().isEmpty())
             map.unused << fields.at(i).trimmed();

@@ -70,6 +70,10 @@ void BankTable::noteAccount(const QStringList& row)
     for (int c = 1; c < row.size(); ++c) {
         QString value = row.at(c).trimmed();
         value.remove(QLatin1Char(' '));
+        // "DE12 3456 ... / Girokonto": the IBAN before the account's name
+        const QString beforeName = value.section(QLatin1Char('/'), 0, 0);
+        if (beforeName != value && KLT_Validate::isIbanValid(beforeName))
+            value = beforeName.toUpper();
         if (!value.isEmpty()) {
             m_result.account.setID(value);
             return;
@@ -135,7 +139,10 @@ bool BankTable::readAmount(const QStringList& fields, int line, qint64& cents)
                               .arg(line)
                               .arg(m_map.nameOf(column), t));
     };
-    if (m_map.amount >= 0) {
+    // One amount; where a file has both kinds of columns (some private
+    // banks), a row without it names its amount under Soll or Haben.
+    const bool sides = m_map.debit >= 0 || m_map.credit >= 0;
+    if (m_map.amount >= 0 && (!sides || !text(m_map.amount).isEmpty())) {
         if (!amountOf(m_map.amount, cents))
             return false;
         if (m_map.debitCredit < 0)
@@ -278,7 +285,18 @@ void BankTable::tableRow(const QStringList& fields, int line)
             QRegularExpression::DotMatchesEverythingOption);
         const QRegularExpressionMatch m = both.match(booking.purpose);
         if (m.hasMatch()) {
-            booking.person = shared(m_people, m.captured(1).simplified());
+            // "name Kto/IBAN: DE... BLZ/BIC: ...": the counterpart's IBAN beside its name
+            static const QRegularExpression account(
+                QStringLiteral("^(.*?)\\s*Kto/IBAN:\\s*(\\S+)(?:\\s*BLZ/BIC:\\s*\\S*)?$"),
+                QRegularExpression::DotMatchesEverythingOption);
+            QString person = m.captured(1);
+            const QRegularExpressionMatch a = account.match(person);
+            if (a.hasMatch()) {
+                person = a.captured(1);
+                if (booking.iban.isEmpty())
+                    booking.iban = shared(m_ibans, a.captured(2));
+            }
+            booking.person = shared(m_people, person.simplified());
             booking.purpose = m.captured(2).trimmed();
         }
     }
