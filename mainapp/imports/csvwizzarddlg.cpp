@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace Interaction = KltServices::Interaction;
 
@@ -128,13 +129,15 @@ CsvColumnDialog::CsvColumnDialog(QWidget* parent, const QList<QStringList>& rows
 {
     setObjectName(QStringLiteral("CsvColumnDialog"));
     setWindowTitle(QStringLiteral("Spalten zuordnen"));
-    auto* form = new QFormLayout(this);
+    auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(QStringLiteral("Die Spalten der Datei wurden nicht erkannt. Bitte ordnen Sie sie zu. "
                                             "Eine Bank nennt den Betrag in einer Spalte (mit Vorzeichen oder mit "
                                             "einem Kennzeichen S/H) oder in zwei Spalten für Soll und Haben."),
                              this);
     intro->setWordWrap(true);
-    form->addRow(intro);
+    layout->addWidget(intro);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
     m_headerRow = new QSpinBox(this);
     m_headerRow->setRange(0, std::max(0, int(rows.size())));
     m_headerRow->setSpecialValueText(QStringLiteral("keine"));
@@ -150,7 +153,7 @@ CsvColumnDialog::CsvColumnDialog(QWidget* parent, const QList<QStringList>& rows
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    layout->addWidget(buttons);
     connect(m_headerRow, QOverload<int>::of(&QSpinBox::valueChanged), this, &CsvColumnDialog::showColumns);
     showColumns();
 }
