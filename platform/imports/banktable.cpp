@@ -195,7 +195,14 @@ bool BankTable::noteOwnAccount(const QStringList& fields, int line)
         m_result.account.setID(m_ownNormalised);
         return true;
     }
-    if (normalizedAccountId(m_result.account.getID()) == m_ownNormalised)
+    // (the file's account normalised once, not on every row)
+    if (m_accountNormalisedOf != m_result.account.getID() || m_accountNormalised.isNull()) {
+        m_accountNormalisedOf = m_result.account.getID();
+        m_accountNormalised = normalizedAccountId(m_accountNormalisedOf);
+        if (m_accountNormalised.isNull())
+            m_accountNormalised = QStringLiteral("");
+    }
+    if (m_accountNormalised == m_ownNormalised)
         return true;
     return fail(line, QStringLiteral("Zeile %1, Spalte \"Auftragskonto\": Die Datei enthält Umsätze der Konten %2 "
                                      "und %3. Bitte exportieren Sie jedes Konto in eine eigene Datei.")

@@ -45,6 +45,8 @@ private:
     int m_closingColumns = 0;
     // the own-account text of the row before, and its normalised form
     QString m_ownRaw, m_ownNormalised;
+    // the file's account and its normalised form
+    QString m_accountNormalisedOf, m_accountNormalised;
     QSet<QString> m_people, m_ibans;
     QHash<BookingKeyDigest, int> m_occurrences;
 };

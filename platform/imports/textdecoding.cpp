@@ -9,12 +9,21 @@ namespace KLT {
 namespace {
 
 // The bytes are UTF-8 when Qt's decoder finds nothing invalid and no
-// sequence cut off at the end.
+// sequence cut off at the end. Decoded in pieces, so that a file of another
+// encoding is told by its first piece that is not UTF-8.
 bool decodeUtf8(const QByteArray& bytes, QString& text)
 {
+    constexpr int Piece = 64 * 1024;
     QTextCodec::ConverterState state;
-    text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 && state.remainingChars == 0;
+    QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
+    text.clear();
+    text.reserve(bytes.size());
+    for (int at = 0; at < bytes.size(); at += Piece) {
+        text += utf8->toUnicode(bytes.constData() + at, std::min(Piece, bytes.size() - at), &state);
+        if (state.invalidChars != 0)
+            return false;
+    }
+    return state.remainingChars == 0;
 }
 
 // Bytes Windows-1252 leaves without a character.
@@ -41,7 +50,7 @@ bool decodeStatementText(const QByteArray& bytes, QString& text, QString& encodi
     if (decodeUtf8(bytes, text))
         return true;
     encoding = QStringLiteral("Windows-1252");
-    const auto undefined = std::find_if(bytes.cbegin(), bytes.cend(), undefinedIn1252);
+    const auto undefined = std::find_if(bytes.cbegin(), bytes.cend(), [](char c) { return undefinedIn1252(c); });
     if (undefined != bytes.cend()) {
         text.clear();
         const int line = 1 + int(std::count(bytes.cbegin(), undefined, '\n'));

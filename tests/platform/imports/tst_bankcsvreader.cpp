@@ -46,6 +46,8 @@ private slots:
     void rowsWithLines_data();
     void rowsWithLines();
     void oversizedFilesAreRefusedUnread();
+    void longUtf8FileDecodedWhole_data();
+    void longUtf8FileDecodedWhole();
 };
 
 namespace {
@@ -712,6 +714,46 @@ void TestBankCsvReader::oversizedFilesAreRefusedUnread()
     const KLT::BankCsvResult small = KLT::BankCsvReader::readFile(path);
     QVERIFY2(small.ok(), qPrintable(small.error));
     QCOMPARE(small.bookings.size(), 1);
+}
+
+// A file longer than the pieces the text is decoded in: a character of two
+// or three bytes, or a byte order mark inside the text, across the end of a
+// piece is decoded as in the whole file; bytes that are no UTF-8 far into
+// the file make it Windows-1252.
+void TestBankCsvReader::longUtf8FileDecodedWhole_data()
+{
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("before"); // its bytes before the end of the first 64 KiB
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("two bytes") << QByteArray("\xC3\xA4") << 1 << "UTF-8";
+    QTest::newRow("three bytes") << QByteArray("\xE2\x82\xAC") << 2 << "UTF-8";
+    QTest::newRow("byte order mark across") << QByteArray("\xEF\xBB\xBF") << 1 << "UTF-8";
+    QTest::newRow("byte order mark at a piece's start") << QByteArray("\xEF\xBB\xBF") << 0 << "UTF-8";
+    QTest::newRow("not UTF-8") << QByteArray("\xE4\xE4") << 1 << "Windows-1252";
+}
+
+void TestBankCsvReader::longUtf8FileDecodedWhole()
+{
+    QFETCH(QByteArray, piece);
+    QFETCH(int, before);
+    QFETCH(QString, encoding);
+    QByteArray bytes = Header.toUtf8();
+    const QByteArray row = "02.01.2024;;M\xC3\xBCller;Rechnung;;-1,00\n";
+    while (bytes.size() < 64 * 1024 - 40)
+        bytes += row;
+    const QByteArray start = "02.01.2024;;A;";
+    const QByteArray purpose(64 * 1024 - before - bytes.size() - start.size(), 'x');
+    bytes += start + purpose + piece + "y;;-1,00\n";
+    while (bytes.size() < 200 * 1024)
+        bytes += row;
+    QString text, got, error;
+    QVERIFY2(KLT::BankCsvReader::decode(bytes, text, got, error), qPrintable(error));
+    QCOMPARE(got, encoding);
+    const QString whole = encoding == QLatin1String("UTF-8")
+                              ? QString::fromUtf8(bytes)
+                              : QTextCodec::codecForName("Windows-1252")->toUnicode(bytes);
+    QCOMPARE(text.size(), whole.size());
+    QVERIFY(text == whole);
 }
 
 QUON_TEST(TestBankCsvReader)
