@@ -25,7 +25,6 @@ bool isBlankRow(const QStringList& fields)
     return true;
 }
 
-
 } // namespace
 
 BankTable::BankTable(const CsvColumnMap* given, BankCsvResult& result) : m_given(given), m_result(result) {}
@@ -85,6 +84,8 @@ bool BankTable::addRow(const QStringList& fields, int line)
 {
     if (m_failed)
         return false;
+    if (m_given && !m_given->isUsable())
+        return fail(0, noHeaderText());
     const int index = m_rowIndex++;
     if (m_inTable) {
         tableRow(fields, line);
@@ -113,9 +114,7 @@ bool BankTable::finish()
 {
     if (m_failed)
         return false;
-    if (m_given && !m_given->isUsable())
-        return fail(0, noHeaderText());
-    if (!m_inTable && !m_given)
+    if (m_given ? !m_given->isUsable() : !m_inTable)
         return fail(0, noHeaderText());
     return true;
 }
