@@ -2,6 +2,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/formpaths.h>
+#include <platform/core/germanamount.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/core/varlist.h>
@@ -102,7 +103,7 @@ QString schluessel(const QString& s)
 // programs write) in cents.
 bool preis(const QString& cell, qint64& cents)
 {
-    if (KLT::BankCsvReader::parseAmount(cell, cents))
+    if (KLT::isGermanAmount(cell, cents))
         return true;
     static const QRegularExpression point(QStringLiteral("^(-?)(\\d+)\\.(\\d{1,2})\\s*(?:€|EUR)?$"));
     const QRegularExpressionMatch m = point.match(cell.trimmed());

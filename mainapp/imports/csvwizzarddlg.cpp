@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 namespace Interaction = KltServices::Interaction;
 
@@ -27,15 +28,23 @@ constexpr int PreviewRows = 30;
 
 QString g_notice;
 
-const char* const columnNames[] = {"Buchungstag", "Valuta", "Betrag", "Soll/Haben", "Verwendungszweck", "Empfänger",
-                                   "IBAN"};
-
-int* slotOf(KLT::CsvColumnMap& map, int i)
-{
-    int* fieldsOf[] = {&map.buchungstag, &map.valuta, &map.betrag, &map.sollHaben,
-                    &map.verwendungszweck, &map.empfaenger, &map.iban};
-    return fieldsOf[i];
-}
+// The columns the user assigns: the combo box's name, its label, the map's member.
+struct Assignable {
+    const char* name;
+    const char* label;
+    int KLT::CsvColumnMap::*member;
+};
+const Assignable assignable[] = {
+    {"Buchungstag", "Buchungstag", &KLT::CsvColumnMap::bookingDate},
+    {"Valuta", "Valuta", &KLT::CsvColumnMap::valueDate},
+    {"Betrag", "Betrag (mit Vorzeichen)", &KLT::CsvColumnMap::amount},
+    {"Soll/Haben", "Kennzeichen Soll/Haben (S/H)", &KLT::CsvColumnMap::debitCredit},
+    {"Soll", "Soll (Ausgänge, statt Betrag)", &KLT::CsvColumnMap::debit},
+    {"Haben", "Haben (Eingänge, statt Betrag)", &KLT::CsvColumnMap::credit},
+    {"Verwendungszweck", "Verwendungszweck", &KLT::CsvColumnMap::purpose},
+    {"Empfänger", "Empfänger/Auftraggeber", &KLT::CsvColumnMap::payee},
+    {"IBAN", "IBAN der Gegenseite", &KLT::CsvColumnMap::iban},
+};
 
 void reportFailure(QWidget* parent, const QString& file, const QString& error)
 {
@@ -100,9 +109,14 @@ bool readBookings(QWidget* parent, KLT::BankCsvResult& result)
                           false, Title);
         return false;
     }
-    g_notice = result.unusedColumns.isEmpty()
-                   ? QString()
-                   : QStringLiteral("Nicht eingelesene Spalten der Datei: %1.").arg(result.unusedColumns.join(QStringLiteral(", ")));
+    QStringList notices;
+    if (!result.unusedColumns.isEmpty())
+        notices << QStringLiteral("Nicht eingelesene Spalten der Datei: %1.")
+                       .arg(result.unusedColumns.join(QStringLiteral(", ")));
+    if (result.closingRows > 0)
+        notices << QStringLiteral("Zeilen nach den Buchungen (Kontostand, Summen, Hinweise) übergangen: %1.")
+                       .arg(result.closingRows);
+    g_notice = notices.join(QLatin1Char(' '));
     kx_logInfo(QStringLiteral("CSV-Import: %1 Buchungen aus %2 gelesen (%3)")
                    .arg(result.bookings.size())
                    .arg(file, result.encoding));
@@ -111,51 +125,75 @@ bool readBookings(QWidget* parent, KLT::BankCsvResult& result)
 
 } // namespace
 
-CsvColumnDialog::CsvColumnDialog(QWidget* parent, const QList<QStringList>& rows) : QDialog(parent)
+CsvColumnDialog::CsvColumnDialog(QWidget* parent, const QList<QStringList>& rows) : QDialog(parent), m_rows(rows)
 {
     setObjectName(QStringLiteral("CsvColumnDialog"));
     setWindowTitle(QStringLiteral("Spalten zuordnen"));
-    int columns = 0;
-    for (const QStringList& r : rows)
-        columns = std::max(columns, int(r.size()));
-    auto* form = new QFormLayout(this);
-    form->addRow(new QLabel(QStringLiteral("Die Spalten der Datei wurden nicht erkannt. Bitte ordnen Sie sie zu."),
-                            this));
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel(QStringLiteral("Die Spalten der Datei wurden nicht erkannt. Bitte ordnen Sie sie zu. "
+                                            "Eine Bank nennt den Betrag in einer Spalte (mit Vorzeichen oder mit "
+                                            "einem Kennzeichen S/H) oder in zwei Spalten für Soll und Haben."),
+                             this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
     m_headerRow = new QSpinBox(this);
     m_headerRow->setRange(0, std::max(0, int(rows.size())));
     m_headerRow->setSpecialValueText(QStringLiteral("keine"));
     form->addRow(QStringLiteral("Zeile mit den Spaltennamen"), m_headerRow);
-    // Each column shown with its first text among the rows (rows above the
-    // table often have fewer fields).
-    QStringList sample;
-    for (int c = 0; c < columns; ++c) {
-        QString text;
-        for (const QStringList& r : rows)
-            if (!(text = r.value(c).trimmed()).isEmpty())
-                break;
-        sample << text;
-    }
-    for (const char* name : columnNames) {
+    for (const Assignable& a : assignable) {
         auto* combo = new QComboBox(this);
-        combo->setObjectName(QString::fromUtf8(name));
-        combo->addItem(QStringLiteral("(keine)"), -1);
-        for (int c = 0; c < columns; ++c)
-            combo->addItem(QStringLiteral("Spalte %1: %2").arg(c + 1).arg(sample.at(c).left(30)), c);
+        combo->setObjectName(QString::fromUtf8(a.name));
+        combo->setMinimumContentsLength(40);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_combos << combo;
-        form->addRow(QString::fromUtf8(name), combo);
+        form->addRow(QString::fromUtf8(a.label), combo);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(buttons);
+    layout->addWidget(buttons);
+    connect(m_headerRow, QOverload<int>::of(&QSpinBox::valueChanged), this, &CsvColumnDialog::showColumns);
+    showColumns();
+}
+
+// Each column offered with its name in the chosen header row and its first
+// text in the rows below it, where the table is.
+void CsvColumnDialog::showColumns()
+{
+    const int header = m_headerRow->value() - 1; // -1: none, the table starts in the first row
+    int columns = 0;
+    for (int r = std::max(0, header); r < m_rows.size(); ++r)
+        columns = std::max(columns, int(m_rows.at(r).size()));
+    QStringList items;
+    for (int c = 0; c < columns; ++c) {
+        QString sample;
+        for (int r = header + 1; r < m_rows.size() && sample.isEmpty(); ++r)
+            sample = m_rows.at(r).value(c).simplified();
+        const QString name = header >= 0 ? m_rows.at(header).value(c).simplified() : QString();
+        QString item = name.isEmpty() ? QStringLiteral("Spalte %1").arg(c + 1)
+                                      : QStringLiteral("Spalte %1 „%2“").arg(c + 1).arg(name.left(30));
+        if (!sample.isEmpty())
+            item += QStringLiteral(": %1").arg(sample.left(30));
+        items << item;
+    }
+    for (QComboBox* combo : m_combos) {
+        const int chosen = combo->currentData().isValid() ? combo->currentData().toInt() : -1;
+        combo->clear();
+        combo->addItem(QStringLiteral("(keine)"), -1);
+        for (int c = 0; c < items.size(); ++c)
+            combo->addItem(items.at(c), c);
+        combo->setCurrentIndex(std::max(0, combo->findData(chosen)));
+    }
 }
 
 KLT::CsvColumnMap CsvColumnDialog::columnMap() const
 {
     KLT::CsvColumnMap map;
     for (int i = 0; i < m_combos.size(); ++i)
-        *slotOf(map, i) = m_combos.at(i)->currentData().toInt();
-    map.headerRow = m_headerRow->value() - 1;  // "keine": the table starts in the first row
+        map.*assignable[i].member = m_combos.at(i)->currentData().toInt();
+    map.headerRow = m_headerRow->value() - 1; // "keine": the table starts in the first row
     return map;
 }
 

@@ -23,11 +23,14 @@ public:
     // rows: the first rows of the file, to choose from.
     CsvColumnDialog(QWidget* parent, const QList<QStringList>& rows);
     KLT::CsvColumnMap columnMap() const;
-    // The combo box of a column ("Buchungstag", "Betrag", ...), for tests.
+    // The combo box of a column ("Buchungstag", "Betrag", "Soll", "Haben", ...), for tests.
     QComboBox* combo(const QString& column) const;
     QSpinBox* headerRow() const { return m_headerRow; }
 
 private:
+    void showColumns();
+
+    QList<QStringList> m_rows;
     QList<QComboBox*> m_combos;
     QSpinBox* m_headerRow;
 };

@@ -1,6 +1,7 @@
 #include "kxformfield.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/core/germanamount.h>
 #include <platform/system/log.h>
 
 #include <QDate>
@@ -83,24 +84,17 @@ QString compact(const QString& text)
 // An amount in German form with at most two decimals: "1.234,56", "1234,5", "-12".
 kxFieldCheck::Result parseAmount(const QString& text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^(-?)(\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,(\\d{1,2}))?$"));
-    QString t = compact(text);
-    if (t.endsWith(QStringLiteral("€")))
-        t.chop(1);
-    const QRegularExpressionMatch m = form.match(t);
-    if (!m.hasMatch())
-        return rejected(QStringLiteral("Bitte geben Sie einen Betrag in Euro mit höchstens zwei Nachkommastellen "
-                                       "ein, zum Beispiel 1.234,56."));
-    QString euros = m.captured(2);
-    euros.remove(QLatin1Char('.'));
-    if (euros.size() > 13)
+    qint64 cents = 0;
+    switch (KLT::readGermanAmount(text, cents)) {
+    case KLT::GermanAmount::Ok:
+        return accepted(DatenTyp(EuroType::fromCents(cents)));
+    case KLT::GermanAmount::TooLarge:
         return rejected(QStringLiteral("Der Betrag ist zu groß."));
-    const QString decimals = (m.captured(3) + QStringLiteral("00")).left(2);
-    qint64 cents = euros.toLongLong() * 100 + decimals.toInt();
-    if (!m.captured(1).isEmpty())
-        cents = -cents;
-    return accepted(DatenTyp(EuroType::fromCents(cents)));
+    case KLT::GermanAmount::NotAnAmount:
+        break;
+    }
+    return rejected(QStringLiteral("Bitte geben Sie einen Betrag in Euro mit höchstens zwei Nachkommastellen "
+                                   "ein, zum Beispiel 1.234,56."));
 }
 
 // An amount or number outside the field's range ("min", "max" in whole

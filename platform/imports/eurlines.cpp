@@ -2,6 +2,8 @@
 
 #include "bankcsvreader.h"
 
+#include <platform/core/germanamount.h>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -88,7 +90,7 @@ EurLinesResult EurLines::read(const QByteArray& bytes)
         b.gegenkonto = row.at(2).trimmed();
         if (!account.match(b.konto).hasMatch() || !account.match(b.gegenkonto).hasMatch())
             return failed(line, QStringLiteral("Konto und Gegenkonto müssen Kontonummern sein."));
-        if (!BankCsvReader::parseAmount(row.at(3).trimmed(), cents) || cents == 0)
+        if (!isGermanAmount(row.at(3), cents) || cents == 0)
             return failed(line, QStringLiteral("Der Betrag \"%1\" ist kein Betrag.").arg(row.at(3).left(20)));
         b.betrag = EuroType::fromCents(cents);
         b.text = row.at(4).trimmed();
@@ -108,7 +110,7 @@ EurLinesResult EurLines::read(const QByteArray& bytes)
             const QString rate = row.at(8).trimmed();
             qint64 hundredths = 0;
             if (!rate.isEmpty()
-                && (!BankCsvReader::parseAmount(rate, hundredths) || hundredths <= 0 || hundredths > 10000))
+                && (!isGermanAmount(rate, hundredths) || hundredths <= 0 || hundredths > 10000))
                 return failed(line, QStringLiteral("Der EU-Steuersatz \"%1\" ist kein Satz von 0,01 bis 100,00.").arg(rate.left(20)));
             if (b.euLand.isEmpty() != (hundredths == 0))
                 return failed(line, QStringLiteral("EU-Land und EU-Satz stehen nur zusammen."));

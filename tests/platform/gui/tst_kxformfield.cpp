@@ -40,6 +40,16 @@ private slots:
         QTest::newRow("amount decimal point") << kxFieldType::Amount << 0 << "12.50" << false << "" << "";
         QTest::newRow("amount bad groups") << kxFieldType::Amount << 0 << "12.34,00" << false << "" << "";
         QTest::newRow("amount letters") << kxFieldType::Amount << 0 << "zwölf" << false << "" << "";
+        // Where the field's own reading and the bank files' reading of
+        // amounts once differed: both now read German amounts alike.
+        QTest::newRow("amount with plus sign") << kxFieldType::Amount << 0 << "+12,50" << true << "E:1250" << "12,50";
+        QTest::newRow("amount with EUR") << kxFieldType::Amount << 0 << "12 EUR" << true << "E:1200" << "12,00";
+        QTest::newRow("amount with trailing minus") << kxFieldType::Amount << 0 << "12,50-" << true << "E:-1250"
+                                                    << "-12,50";
+        QTest::newRow("amount grouped by blanks") << kxFieldType::Amount << 0 << "1 234,56" << true << "E:123456"
+                                                  << "1234,56";
+        QTest::newRow("amount with a blank not between groups") << kxFieldType::Amount << 0 << "12 34" << false << ""
+                                                                << "";
         QTest::newRow("empty clears") << kxFieldType::Amount << 0 << "  " << true << "" << "";
         QTest::newRow("date") << kxFieldType::Date << 0 << "08.03.2012" << true << "D:2012-03-08" << "08.03.2012";
         QTest::newRow("date impossible") << kxFieldType::Date << 0 << "30.02.2018" << false << "" << "";

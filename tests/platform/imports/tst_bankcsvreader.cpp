@@ -1,5 +1,6 @@
 #include <tests/support/testmain.h>
 
+#include <platform/core/germanamount.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/bookingmatch.h>
 
@@ -28,6 +29,8 @@ private slots:
     void equalTextsOfAFileShared();
     void idsFollowFromKey_data();
     void idsFollowFromKey();
+    void idsOfStoredBookings_data();
+    void idsOfStoredBookings();
     void amounts_data();
     void amounts();
     void amountsInFile_data();
@@ -43,6 +46,8 @@ private slots:
     void rowsWithLines_data();
     void rowsWithLines();
     void oversizedFilesAreRefusedUnread();
+    void longUtf8FileDecodedWhole_data();
+    void longUtf8FileDecodedWhole();
 };
 
 namespace {
@@ -256,8 +261,8 @@ void TestBankCsvReader::accountAboveTheTable()
     QFETCH(int, headerRow);
     QFETCH(QString, account);
     KLT::CsvColumnMap map;
-    map.buchungstag = 0;
-    map.betrag = 1;
+    map.bookingDate = 0;
+    map.amount = 1;
     map.headerRow = headerRow;
     const KLT::BankCsvResult r = KLT::BankCsvReader::read(bytes, headerRow == -2 ? nullptr : &map);
     QVERIFY2(r.ok(), qPrintable(r.error));
@@ -268,9 +273,9 @@ void TestBankCsvReader::accountAboveTheTable()
 void TestBankCsvReader::userColumnMap()
 {
     KLT::CsvColumnMap map;
-    map.buchungstag = 1;
-    map.betrag = 0;
-    map.empfaenger = 2;
+    map.bookingDate = 1;
+    map.amount = 0;
+    map.payee = 2;
     map.headerRow = -1; // no header row: the table starts in the first row
     const KLT::BankCsvResult r = KLT::BankCsvReader::read("-5,00;07.03.2024;Kiosk\n12;08.03.2024;Oma\n", &map);
     QVERIFY2(r.ok(), qPrintable(r.error));
@@ -359,6 +364,40 @@ void TestBankCsvReader::idsFollowFromKey()
     }
 }
 
+// The ids of bookings already stored in cases: the key written out by hand
+// (account, ISO day, cents, counterpart and purpose simplified, 0x1F between
+// them, "#" and the number among equal rows), so that a change of the key's
+// making shows here and not as doubles in a user's case.
+void TestBankCsvReader::idsOfStoredBookings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("key");
+
+    const QByteArray head = "\"IBAN:\";\"DE44 5001 0517 5407 3249 31\"\n" + Header.toUtf8();
+    QTest::newRow("account, blanks simplified")
+        << head + QStringLiteral("09.03.2024;09.03.2024;Bäckerei  Müller;\" Brötchen\n  und Kuchen \";;-3,20\n").toUtf8()
+        << 0 << QStringLiteral("DE44500105175407324931\x1f" "2024-03-09\x1f-320\x1f" "Bäckerei Müller\x1f"
+                               "Brötchen und Kuchen#1").toUtf8();
+    QTest::newRow("no account, second equal row, two-digit year")
+        << (Header + QStringLiteral("05.07.24;;Tankstelle;Karte;;20\n05.07.24;;Tankstelle;Karte;;20\n")).toUtf8()
+        << 1 << QByteArray("\x1f" "2024-07-05\x1f" "2000\x1fTankstelle\x1fKarte#2");
+    QTest::newRow("Windows-1252, no counterpart")
+        << win1252(Header + QStringLiteral("31.12.2018;;;Gebühr für Überweisung;;-1.234,05\n")) << 0
+        << QStringLiteral("\x1f" "2018-12-31\x1f-123405\x1f\x1fGebühr für Überweisung#1").toUtf8();
+}
+
+void TestBankCsvReader::idsOfStoredBookings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, index);
+    QFETCH(QByteArray, key);
+    const KLT::BankCsvResult r = KLT::BankCsvReader::read(file);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    const QByteArray hex = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20);
+    QCOMPARE(r.boxItems().at(index).getID(), QStringLiteral("csv-") + QString::fromLatin1(hex));
+}
+
 void TestBankCsvReader::amounts_data()
 {
     QTest::addColumn<QString>("text");
@@ -379,7 +418,7 @@ void TestBankCsvReader::amounts()
     QFETCH(bool, ok);
     QFETCH(qint64, cents);
     qint64 got = 0;
-    QCOMPARE(KLT::BankCsvReader::parseAmount(text, got), ok);
+    QCOMPARE(KLT::isGermanAmount(text, got), ok);
     if (ok)
         QCOMPARE(got, cents);
 }
@@ -675,6 +714,46 @@ void TestBankCsvReader::oversizedFilesAreRefusedUnread()
     const KLT::BankCsvResult small = KLT::BankCsvReader::readFile(path);
     QVERIFY2(small.ok(), qPrintable(small.error));
     QCOMPARE(small.bookings.size(), 1);
+}
+
+// A file longer than the pieces the text is decoded in: a character of two
+// or three bytes, or a byte order mark inside the text, across the end of a
+// piece is decoded as in the whole file; bytes that are no UTF-8 far into
+// the file make it Windows-1252.
+void TestBankCsvReader::longUtf8FileDecodedWhole_data()
+{
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("before"); // its bytes before the end of the first 64 KiB
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("two bytes") << QByteArray("\xC3\xA4") << 1 << "UTF-8";
+    QTest::newRow("three bytes") << QByteArray("\xE2\x82\xAC") << 2 << "UTF-8";
+    QTest::newRow("byte order mark across") << QByteArray("\xEF\xBB\xBF") << 1 << "UTF-8";
+    QTest::newRow("byte order mark at a piece's start") << QByteArray("\xEF\xBB\xBF") << 0 << "UTF-8";
+    QTest::newRow("not UTF-8") << QByteArray("\xE4\xE4") << 1 << "Windows-1252";
+}
+
+void TestBankCsvReader::longUtf8FileDecodedWhole()
+{
+    QFETCH(QByteArray, piece);
+    QFETCH(int, before);
+    QFETCH(QString, encoding);
+    QByteArray bytes = Header.toUtf8();
+    const QByteArray row = "02.01.2024;;M\xC3\xBCller;Rechnung;;-1,00\n";
+    while (bytes.size() < 64 * 1024 - 40)
+        bytes += row;
+    const QByteArray start = "02.01.2024;;A;";
+    const QByteArray purpose(64 * 1024 - before - bytes.size() - start.size(), 'x');
+    bytes += start + purpose + piece + "y;;-1,00\n";
+    while (bytes.size() < 200 * 1024)
+        bytes += row;
+    QString text, got, error;
+    QVERIFY2(KLT::BankCsvReader::decode(bytes, text, got, error), qPrintable(error));
+    QCOMPARE(got, encoding);
+    const QString whole = encoding == QLatin1String("UTF-8")
+                              ? QString::fromUtf8(bytes)
+                              : QTextCodec::codecForName("Windows-1252")->toUnicode(bytes);
+    QCOMPARE(text.size(), whole.size());
+    QVERIFY(text == whole);
 }
 
 QUON_TEST(TestBankCsvReader)

@@ -39,6 +39,16 @@ struct Rows {
     QString error;
 };
 
+// UTF-8 as the file's text decodes it: a byte order mark inside the file
+// (past its start) is the character it stands for, U+FEFF.
+QString utf8InFile(const QByteArray& bytes)
+{
+    const QByteArray mark("\xEF\xBB\xBF");
+    if (bytes.startsWith(mark)) // QString::fromUtf8 drops it
+        return QChar(0xFEFF) + utf8InFile(bytes.mid(3));
+    return QString::fromUtf8(bytes);
+}
+
 Rows ofReader(const QByteArray& bytes)
 {
     Rows r;
@@ -66,7 +76,7 @@ struct Libcsv {
         if (!self->fields.isEmpty()) {
             QStringList row;
             for (const QByteArray& f : self->fields)
-                row << (self->utf8 ? QString::fromUtf8(f) : QTextCodec::codecForName("Windows-1252")->toUnicode(f));
+                row << (self->utf8 ? utf8InFile(f) : QTextCodec::codecForName("Windows-1252")->toUnicode(f));
             self->out.rows << row;
             self->out.lines << self->line;
             for (const QByteArray& f : self->fields)
@@ -235,7 +245,7 @@ void TestBankCsvSplit::bookingTextsAsDecoded()
             bytes.remove(0, 1);
         while (!bytes.isEmpty() && QByteArray(" \t\r\n").contains(bytes.back()))
             bytes.chop(1);
-        return (encoding == QLatin1String("UTF-8") ? QString::fromUtf8(bytes)
+        return (encoding == QLatin1String("UTF-8") ? utf8InFile(bytes)
                                                    : QTextCodec::codecForName("Windows-1252")->toUnicode(bytes))
             .trimmed();
     };

@@ -1,5 +1,6 @@
 #include <tests/support/testmain.h>
 
+#include <platform/core/germanamount.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
 #include <platform/imports/statementreader.h>
@@ -43,7 +44,7 @@ QList<Judged> judgementsOf(const QString& file, QString& error)
             continue;
         const QStringList cols = line.split(QLatin1Char('\t'));
         qint64 cents = 0;
-        if (cols.size() != 5 || !KLT::BankCsvReader::parseAmount(cols[1], cents)) {
+        if (cols.size() != 5 || !KLT::isGermanAmount(cols[1], cents)) {
             error = QStringLiteral("bad line: ") + line;
             return list;
         }
