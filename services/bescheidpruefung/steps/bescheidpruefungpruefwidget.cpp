@@ -468,6 +468,13 @@ BescheidpruefungPruefAccordion* BescheidpruefungPruefwidget::createAccordion(
     return part;
 }
 
+bool BescheidpruefungPruefwidget::isPart(bool abweichend, bool keineRelevanz) const
+{
+    // Every differing value can be read and marked for an objection; a
+    // slight one (below its relevance) is left out of the relevant ones only.
+    return abweichend && !m_overview && (!keineRelevanz || m_segment != 0);
+}
+
 void BescheidpruefungPruefwidget::applyInitialVisibility(BescheidpruefungPruefAccordion* part, bool gelesen) const
 {
     if (m_segment == 2 && !gelesen)
@@ -498,7 +505,7 @@ void BescheidpruefungPruefwidget::createLine(const QDomElement& line, QWidget* p
     if (!getLineValues(line, variable, text, finanzamt, programm, differenz, icon, status, keineRelevanz, einspruch,
                        gelesen))
         return;
-    if (status && !keineRelevanz && !m_overview) {
+    if (isPart(status, keineRelevanz)) {
         BescheidpruefungPruefAccordion* part =
             createAccordion(variable, text, finanzamt, programm, differenz, icon, einspruch, gelesen, parent);
         layout->addWidget(part, 0);
@@ -559,7 +566,7 @@ void BescheidpruefungPruefwidget::createTitleGroup(const QDomElement& group, QWi
                            einspruch, gelesen))
             continue;
         sumAsLine = sumAsLine || variable == groupVar;
-        if (status && !keineRelevanz && !m_overview) {
+        if (isPart(status, keineRelevanz)) {
             ensureBlock(false);
             BescheidpruefungPruefAccordion* part =
                 createAccordion(variable, text, finanzamt, programm, differenz, icon, einspruch, gelesen, m_content);
