@@ -183,6 +183,19 @@ void BescheidpruefungPruefwidget::readDefinition()
         else if (e.tagName() == QLatin1String("conditiongroups"))
             defineConditionGroupsBelow(e);
     }
+    // With every line, the comparisons the computation made by the law.
+    if (m_segment == 3 && m_data) {
+        const QString vergleiche = m_data->getVergleichsrechnungenHtml();
+        if (!vergleiche.isEmpty()) {
+            auto* label = new Label(m_content);
+            label->setObjectName(QStringLiteral("bescheidpruefwidgetVergleichsrechnungen"));
+            label->setWordWrap(true);
+            label->setText(QStringLiteral("<p><b>Günstigerprüfungen der Steuerberechnung</b></p><table width=\"100%\">")
+                           + vergleiche + QStringLiteral("</table>"));
+            layout->addSpacing(10);
+            layout->addWidget(label, 0);
+        }
+    }
     layout->addSpacing(10);
     layout->addStretch(1);
     m_scroll->setWidget(m_content);
