@@ -222,6 +222,142 @@ private slots:
                 QVERIFY2(shown.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QStringLiteral("\n") + shown));
         }
     }
+    void typedPaperAssessmentOfTheOtherSignIsCheckedAndObjected()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(copySampleCase(copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QDir shots = screenshotDir(fixture.dir.path());
+        const QString grund = QStringLiteral("Die Einkommensteuer ist um 2.824,44 € zu hoch festgesetzt.");
+        // The assessment of today: its objection period runs.
+        const QString datum = DateHelper::today().toQDate().toString(QStringLiteral("dd.MM.yyyy"));
+
+        Interaction::ScriptGuard script;
+        // Extras > "Papierbescheid eingeben": the figures of the paper, typed in.
+        QStringList typed;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+            auto* frame = qobject_cast<kxDlgInfoFrame*>(d);
+            kxFormView* view = frame && frame->getTop() ? frame->getTop()->formView() : nullptr;
+            const QMap<QString, QString> felder{{QStringLiteral("Bescheiddatum"), datum},
+                                                 {QStringLiteral("Einkommensteuer"), QStringLiteral("16.144,44")},
+                                                 {QStringLiteral("Solidaritaetszuschlag"), QStringLiteral("604,56")}};
+            for (int r = 0; view && r < view->rowCount(); ++r)
+                if (view->isEditableRow(r) && felder.contains(view->fieldAt(r))
+                    && view->recordPathAt(r).startsWith(QLatin1String("Losst_[M]\\Bds003_"))
+                    && view->setFieldText(r, felder.value(view->fieldAt(r))))
+                    typed << view->fieldAt(r);
+            return int(QDialog::Accepted);
+        });
+        struct Seen {
+            int startStep = 0;
+            bool papier = false;
+            qint64 amt = 0, programm = 0;
+            QString differenzArt, differenzWert;
+            QString ergebnis, brief;
+            QStringList einsprueche;
+        } seen;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
+            auto* data = wizard ? qobject_cast<KLT::BescheidpruefungWizardData*>(wizard->DataPointer()) : nullptr;
+            if (!data)
+                return int(QDialog::Rejected);
+            frame->resize(1000, 640);
+            frame->show();
+            QCoreApplication::processEvents();
+            seen.startStep = wizard->currentStepId();
+            seen.papier = data->isPapierBescheid();
+            seen.amt = (data->isBescheidErstattung() ? 1 : -1) * data->getFestsetzungsbetrag().cents();
+            seen.programm = (data->isProgrammErstattung() ? 1 : -1) * data->getProgrammwert().cents();
+            seen.differenzArt = plain(frame->findChild<QLabel*>(QStringLiteral("download-differenz-art")));
+            seen.differenzWert = plain(frame->findChild<QLabel*>(QStringLiteral("download-differenz-wert")));
+            frame->grab().save(shots.filePath(QStringLiteral("papierbescheid-schritt1.png")));
+            wizard->forwardButton()->click();
+            QCoreApplication::processEvents();
+            // In "Alles": the income tax's part, marked with its reason in the editor.
+            KLT::BescheidpruefungPruefAccordion* part = nullptr;
+            for (auto* widget : frame->findChildren<KLT::BescheidpruefungPruefwidget*>())
+                if (widget->getSegment() == 3)
+                    for (KLT::BescheidpruefungPruefAccordion* a : widget->accordions())
+                        if (a->getVariable() == QLatin1String("FestzusetzendeEinkommensteuer"))
+                            part = a;
+            if (!part)
+                return int(QDialog::Rejected);
+            script.expect(Kind::Dialog).title(QStringLiteral("Einspruch")).onDialog([&](QDialog* d) {
+                auto* dialog = qobject_cast<kltBescheidEinspruchDialog*>(d);
+                if (!dialog)
+                    return int(QDialog::Rejected);
+                QVector<EinspruchTextblock> blocks = dialog->getTextblocks();
+                for (EinspruchTextblock& b : blocks)
+                    if (b.key == QLatin1String("FestzusetzendeEinkommensteuer")) {
+                        b.type = EinspruchTextblock::Grund;
+                        b.text = QStringLiteral("<p>") + grund + QStringLiteral("</p>");
+                    }
+                dialog->setTextblocks(blocks);
+                return int(QDialog::Accepted);
+            });
+            part->content()->einspruchButton()->click();
+            // Every deviation read: going on asks nothing more.
+            for (const QString& name : data->getBds003()->alleVariablenNamen())
+                data->getBds003()->getWerte(name)->setGelesen(true);
+            wizard->forwardButton()->click();
+            QCoreApplication::processEvents();
+            for (const auto& e : data->getEinsprueche())
+                seen.einsprueche << e.first;
+            auto* result = stepOf<KLT::BescheidpruefungStepErgebnispruefung>(wizard, 3);
+            if (!result)
+                return int(QDialog::Rejected);
+            seen.ergebnis = plain(result->resultBox());
+            for (QLabel* l : result->findChildren<QLabel*>())
+                if (l->isVisible())
+                    seen.ergebnis += QLatin1Char('\n') + plain(l);
+            for (const QSize& screen : {QSize(1280, 800), QSize(1024, 768)}) {
+                frame->resize(screen.width() - 80, screen.height() - 120);
+                QCoreApplication::processEvents();
+                frame->grab().save(shots.filePath(QStringLiteral("papierbescheid-ergebnis-%1.png").arg(screen.width())));
+            }
+            result->briefButton()->setChecked(true);
+            wizard->forwardButton()->click();
+            QCoreApplication::processEvents();
+            auto* letter = stepOf<KLT::BescheidpruefungStepEinspruch>(wizard, 4);
+            if (letter && letter->previewPage())
+                seen.brief = letter->previewPage()->toPlainText().simplified();
+            frame->grab().save(shots.filePath(QStringLiteral("papierbescheid-einspruch.png")));
+            return int(QDialog::Rejected);
+        });
+
+        ProgramRun run;
+        run.then([&] {
+               openCase(run, copy);
+               // The taxpayer's wage certificate: 15,000.00 € wage tax withheld.
+               FormularApp* app = openForm(mainWindow(), 2003);
+               const int row = app ? rowOfField(app, QStringLiteral("Lohnsteuer"), -1) : -1;
+               run.check(row >= 0 && app->getFormView()->setFieldText(row, QStringLiteral("15.000,00")),
+                         QStringLiteral("Lohnsteuer eingetragen"));
+           })
+            .then([&] { run.check(triggerMenu(mainWindow(), 9736), QStringLiteral("Extras > Papierbescheid eingeben")); })
+            .then([&] { checkFromPage(run, QStringLiteral("action_Bescheidpruefung1")); });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(typed.size(), 3);
+
+        // The typed assessment is compared, not waved through: the office
+        // wants 1,412.22 € where the program refunds 1,412.22 €.
+        QVERIFY(seen.papier);
+        QCOMPARE(seen.startStep, 1);
+        QCOMPARE(seen.amt, qint64(-141222));
+        QCOMPARE(seen.programm, qint64(141222));
+        QCOMPARE(seen.differenzArt, QStringLiteral("Zu Ihrem Nachteil:"));
+        QVERIFY2(seen.differenzWert.contains(QStringLiteral("2.824,44")), qPrintable(seen.differenzWert));
+        // The marked point, in the result and in the letter with its reason.
+        QCOMPARE(seen.einsprueche, QStringList{QStringLiteral("FestzusetzendeEinkommensteuer")});
+        QVERIFY2(seen.ergebnis.contains(QStringLiteral("Festgesetzte Einkommensteuer")), qPrintable(seen.ergebnis));
+        QVERIFY2(seen.brief.contains(grund), qPrintable(seen.brief));
+    }
 };
 
 QUON_TEST(TestBescheidpruefungPaarRoad)
