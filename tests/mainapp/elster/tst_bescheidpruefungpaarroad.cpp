@@ -4,8 +4,8 @@
 // surcharge 604.56 €, 6,460.22 € withheld: a back payment of 7,464.34 €).
 //
 // The joint return sent as the print dialog offers it, only the taxpayer
-// ticked: the office receives both spouses' wages and assesses the couple's
-// back payment; each spouse's check finds the filing, fetches the
+// ticked, or with both ticked: the office receives both spouses' wages and
+// assesses the couple's back payment; each spouse's check finds the filing, fetches the
 // assessment and shows agreement; the computation's details show the
 // comparison of §31.
 //
@@ -93,8 +93,16 @@ class TestBescheidpruefungPaarRoad : public QObject
 {
     Q_OBJECT
 private slots:
+    // Sent with the taxpayer ticked (as the dialog offers it) or with both.
+    void jointReturnSentForOneSpouseIsCheckedByEach_data()
+    {
+        QTest::addColumn<bool>("beide");
+        QTest::newRow("taxpayer ticked") << false;
+        QTest::newRow("both ticked") << true;
+    }
     void jointReturnSentForOneSpouseIsCheckedByEach()
     {
+        QFETCH(bool, beide);
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QStandardPaths::setTestModeEnabled(true);
@@ -110,7 +118,16 @@ private slots:
 
         Interaction::ScriptGuard script;
         // "Drucken und Abgabe" as it offers itself: the taxpayer ticked, the spouse not.
-        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(elsterForTheTaxpayer);
+        script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog([beide](QDialog* d) {
+            auto* dialog = qobject_cast<kxPrintDialog*>(d);
+            if (!dialog || !beide)
+                return elsterForTheTaxpayer(d);
+            dialog->abgabeart()->setCurrentIndex(dialog->abgabeart()->findData(2));
+            dialog->stpfl()->setChecked(true);
+            dialog->gatte()->setChecked(true);
+            dialog->okButton()->click();
+            return dialog->result();
+        });
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) { return sendWithCertificate(frame, cert); });
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
@@ -133,7 +150,7 @@ private slots:
                 frame->resize(1000, 640);
                 frame->show();
                 QCoreApplication::processEvents();
-                frame->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-paar-person%1.png").arg(person)));
+                frame->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-paar-%1-person%2.png").arg(beide ? "beide" : "einer").arg(person)));
                 // "Details anzeigen": the full comparison in the wizard, with the
                 // comparisons of the computation below it.
                 for (QPushButton* b : frame->findChildren<QPushButton*>())
@@ -145,7 +162,7 @@ private slots:
                     if (auto* area = qobject_cast<QScrollArea*>(rechnungen->parentWidget()->parentWidget()->parentWidget()))
                         area->ensureWidgetVisible(rechnungen);
                     QCoreApplication::processEvents();
-                    frame->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-paar-details-person%1.png").arg(person)));
+                    frame->grab().save(shots.filePath(QStringLiteral("bescheidpruefung-paar-%1-details-person%2.png").arg(beide ? "beide" : "einer").arg(person)));
                     vergleich << plain(rechnungen);
                 }
                 seen << Seen{data->getBesitzer(), wizard->currentStepId(), data->getFestsetzungsbetrag().cents(),
