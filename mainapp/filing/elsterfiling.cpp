@@ -34,6 +34,7 @@
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/forms/bescheidtabellen.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/abgabechoicedialog.h>
 #include <platform/gui/abrufeinrichtung.h>
@@ -98,9 +99,11 @@ QString macro(const QString& text)
     return kx_replaceMacroText(text, nullptr, nullptr);
 }
 
+// An assessment the check can compare: one retrieved by ELSTER or one the
+// user typed in from the paper assessment.
 bool existBescheid(BesitzerType person)
 {
-    return ElsterBDSListe_(ProjektIndex::activeIndex(), person == BESITZER_EHEGATTE ? 1 : 0).count() > 0;
+    return Bds003_::existBescheid(GetSteuerPtr(ProjektIndex::activeIndex()), person == BESITZER_EHEGATTE ? 2 : 1);
 }
 
 void showDocuments(QWidget* window, const QString& windowTitle, const QList<PdfDokument>& documents)

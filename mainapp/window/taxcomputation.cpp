@@ -15,6 +15,7 @@
 #include <platform/core/identifikator.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
 #include <platform/taxcalc/tsteuer.h>
+#include <platform/taxcalc/vergleiche.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 #include <QBoxLayout>
@@ -115,6 +116,7 @@ public:
         einkuenfte(von, bis, paar);
         abzuege();
         steuer();
+        vergleiche();
         vorauszahlungen();
         schliesse();
         return m_html;
@@ -299,6 +301,17 @@ private:
         const qint64 ergebnis = c(QStringLiteral("ZahlungErstattungAbschlusszahlung"));
         zeile(ergebnis >= 0 ? QStringLiteral("Erstattung") : QStringLiteral("Nachzahlung"), ergebnis >= 0 ? ergebnis : -ergebnis, true,
               true);
+    }
+
+    // The comparisons the law makes (§31, §32d(6), §10(4a)): both sides and
+    // which one the computation took.
+    void vergleiche()
+    {
+        const QString zeilen = TaxCalc::vergleicheHtmlZeilen(m_t);
+        if (zeilen.isEmpty())
+            return;
+        kopf(QStringLiteral("Günstigerprüfungen"));
+        m_html += zeilen;
     }
 
     // §35: the three amounts the credit is the least of, and whether the

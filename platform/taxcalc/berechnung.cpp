@@ -161,6 +161,8 @@ struct Tarifteil {
     qint64 freibetraege = 0, kindergeld = 0, zvE = 0, steuerMit = 0, tarif = 0;
     bool fbAbzug = false;
     std::vector<std::pair<bool, qint64>> kinder;  // per child: allowances deducted, benefit
+    std::vector<qint64> ersparnis;                // per child: the tax its allowances save (§31)
+    qint64 fbKind = 0;                            // one child's allowances
 };
 
 void rechne(TSteuer& t, const Einheit& u)
@@ -621,6 +623,7 @@ void rechne(TSteuer& t, const Einheit& u)
         // a parent whose child's other parent has died both and the whole.
         const qint64 anteile = u.splitting || u.volleFreibetraege ? 2 : 1;
         const qint64 fbKind = anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
+        r.fbKind = fbKind;
         auto zvEvon = [](qint64 c) { return std::max<qint64>(0, euroCut(c)); };
         // §32b: the tariff's average rate on the taxable income plus the
         // amounts under progression, to four decimals of a percent, on the
@@ -641,8 +644,10 @@ void rechne(TSteuer& t, const Einheit& u)
             qint64 kg = (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
             if (!u.splitting && !u.volleFreibetraege)
                 kg /= 2;
-            const bool abzug = steuer(basis) - steuer(basis - fbKind) > kg;
+            const qint64 ersparnis = steuer(basis) - steuer(basis - fbKind);
+            const bool abzug = ersparnis > kg;
             r.kinder.emplace_back(abzug, kg);
+            r.ersparnis.push_back(ersparnis);
             if (abzug) {
                 basis -= fbKind;
                 r.freibetraege += fbKind;
@@ -735,6 +740,9 @@ void rechne(TSteuer& t, const Einheit& u)
     bool kapImTarif = false;
     if (guenstigerpruefung && kapEinkSumme > 0) {
         const Tarifteil mit = tarifteil(summeEinkuenfte + kapEinkSumme);
+        // The two taxes the comparison weighs, for the computation's details.
+        setE(t, QStringLiteral("Par32d.Vergleich.Tarif"), festzusetzen(mit, 0));
+        setE(t, QStringLiteral("Par32d.Vergleich.Abgeltung"), festzusetzen(r, flatSumme));
         if (festzusetzen(mit, 0) < festzusetzen(r, flatSumme)) {
             r = mit;
             kapImTarif = true;
@@ -762,9 +770,12 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("Kinder.Freibetraege"), r.freibetraege);
     setE(t, QStringLiteral("Kinder.Kindergeld"), r.kindergeld);
     t.setWert(QStringLiteral("Kinder.FreibetraegeAbgezogen"), int(r.fbAbzug ? 1 : 0));
+    if (!r.kinder.empty())
+        setE(t, QStringLiteral("Kinder.FreibetraegeJeKind"), r.fbKind);
     for (size_t k = 0; k < r.kinder.size(); ++k) {
         t.setWert(QStringLiteral("Kinder.Kind[%1].FreibetraegeAbgezogen").arg(k), int(r.kinder[k].first ? 1 : 0));
         setE(t, QStringLiteral("Kinder.Kind[%1].Kindergeld").arg(k), r.kinder[k].second);
+        setE(t, QStringLiteral("Kinder.Kind[%1].Steuerersparnis").arg(k), r.ersparnis[k]);
     }
     t.setWert(QStringLiteral("ZuVersteuerndesEinkommen"), EuroType::fromCents(r.zvE * 100));
     setE(t, QStringLiteral("TariflicheEinkommensteuer"), r.tarif);
