@@ -739,6 +739,9 @@ private:
     QString m_titlebarProgramname;
     kxStatusFlags m_toolbarFlags;
     void buildRibbon();
+    // The ribbon's conditional controls shown or hidden as the open case
+    // now allows (after a load, on each tab the user opens).
+    void refreshRibbonConditions();
     void installToolbarActions(int vt);
 
     struct ModeSelection {

@@ -38,6 +38,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -449,8 +450,12 @@ const Entry entries[] = {
      NoKey, nullptr, "openIbanRechner"},
     {3032, "&Terminkalender...", "Terminkalender", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, CaseModes,
      AllEditions, NoKey, nullptr},
+    // The spouse's calendar only in a case of a married couple.
     {3045, "Terminkalender (E&hegatte)...", "Terminkalender Ehegatte", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon,
-     ModeEstModul, AllEditions, NoKey, nullptr},
+     ModeEstModul, AllEditions, NoKey, nullptr, nullptr, 0, nullptr, NoArgument, nullptr, &withSpouse},
+    // The calculator (also the title bar's button).
+    {cmd::Taschenrechner, "Tas&chenrechner...", "Taschenrechner", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon,
+     AllModes, AllEditions, NoKey, nullptr},
     {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
      ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
     {9736, "Papier&bescheid eingeben...", "Papierbescheid eingeben", "E&xtras", "Extras", "Steuerbescheid",
@@ -490,6 +495,10 @@ const Entry entries[] = {
     {cmd::VersionNotes, "&Versionshinweise", "Versionshinweise", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
      AllEditions, NoKey, nullptr},
     {1611, "Hand&buch", "Handbuch", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
+    {1609, "Kurz&anleitung", "Kurzanleitung", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey,
+     nullptr},
+    {1610, "Handbuch &Buchhaltung", "Handbuch Buchhaltung", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, ModeEur,
+     AllEditions, NoKey, nullptr},
     {0, "&Neuigkeiten...", "Neuigkeiten", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey,
      nullptr, "showNews"},
     {0, "&Workshops", "Workshops", "&Hilfe", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, nullptr,
@@ -672,6 +681,10 @@ const Entry entries[] = {
      "Ausgaben", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printBaseModusNaviTree"},
     {0, "Angezeigte Navigation ausgeben", "Angezeigte Navigation", "E&ntwickler", "Entwickler", "Ausgaben",
      MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printNaviTree"},
+    {0, "Werkzeugliste ausgeben", "Werkzeugliste", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "printToolsBaseNaviTree"},
+    {0, "Angebotene Werkzeuge ausgeben", "Angebotene Werkzeuge", "E&ntwickler", "Entwickler", "Ausgaben",
+     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printToolsTree"},
     {0, "Ribbon-Schlüssel ausgeben", "Ribbon-Schlüssel", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon,
      AllModes, AllEditions, NoKey, nullptr, "printRibbonIndexkeys"},
     {0, "Variablen des Falls in Datei (steuerptr_list.txt)", "steuerptr_list.txt", "E&ntwickler", "Entwickler",
@@ -682,6 +695,12 @@ const Entry entries[] = {
      "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByResourceId"},
     {0, "Dialog-Resourcen prüfen", "Dialog-Resourcen prüfen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon,
      AllModes, AllEditions, NoKey, nullptr, "checkResourcen"},
+    {0, "Suchindex der Hilfe erneuern", "Suchindex erneuern", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon,
+     AllModes, AllEditions, NoKey, nullptr, "testRenewSearchIndex"},
+    {0, "Datenbank ansehen...", "Datenbank ansehen", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, CaseModes,
+     AllEditions, NoKey, nullptr, "openDBViewer"},
+    {0, "Entwicklertest ausführen", "Entwicklertest", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "testSomething"},
     {0, "&Befehlsfenster", "Befehlsfenster", "E&ntwickler", "Entwickler", "Fenster", MenuAndRibbon, AllModes,
      AllEditions, NoKey, nullptr, "toggleDevCmdWindow"},
     {0, "S&pion-Fenster", "Spion-Fenster", "E&ntwickler", "Entwickler", "Fenster", MenuAndRibbon, AllModes,
@@ -946,15 +965,22 @@ QString entryName(const char* prefix, const Entry& e)
 
 // Entries offered only while the case allows them: shown or hidden as it
 // stands now (each time their menu opens).
-void refreshShownEntries(const QList<QAction*>& actions)
+// The property "quonShownIf" holds the entry's index in the table.
+bool entryShown(const QObject* surface)
 {
     const int count = int(sizeof(entries) / sizeof(entries[0]));
-    for (QAction* a : actions) {
-        bool ok = false;
-        const int index = a->property("quonEntry").toInt(&ok);
-        if (ok && index >= 0 && index < count && entries[index].shownIf)
-            a->setVisible(entries[index].shownIf());
-    }
+    bool ok = false;
+    const int index = surface->property("quonShownIf").toInt(&ok);
+    if (!ok || index < 0 || index >= count || !entries[index].shownIf)
+        return true;
+    return entries[index].shownIf();
+}
+
+void refreshShownEntries(const QList<QAction*>& actions)
+{
+    for (QAction* a : actions)
+        if (a->property("quonShownIf").isValid())
+            a->setVisible(entryShown(a));
 }
 
 // An entry whose function is not built is shown disabled and says so.
@@ -1128,6 +1154,7 @@ void kxQvkMainWindow::buildMenu()
             const int index = int(&e - entries);
             action->setProperty("quonEntry", index);
             if (e.shownIf) {
+                action->setProperty("quonShownIf", index);
                 action->setVisible(e.shownIf());
                 if (menu && !menu->property("quonRefreshes").toBool()) {
                     menu->setProperty("quonRefreshes", true);
@@ -1141,6 +1168,14 @@ void kxQvkMainWindow::buildMenu()
         action->setObjectName(e.id == cmd::Exit ? QStringLiteral("actionBeenden") : QStringLiteral("menu_%1").arg(e.id));
         action->setShortcuts(keys);
         markAvailability(action, e.id);
+        if (e.shownIf) {
+            action->setProperty("quonShownIf", int(&e - entries));
+            action->setVisible(e.shownIf());
+            if (menu && !menu->property("quonRefreshes").toBool()) {
+                menu->setProperty("quonRefreshes", true);
+                connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshShownEntries(menu->actions()); });
+            }
+        }
         if (menu)
             menu->addAction(action);
         // Also an action of the window, so its shortcut works whichever surface is shown.
@@ -1282,6 +1317,8 @@ void kxQvkMainWindow::buildRibbon()
             if (slot.isEmpty() || !QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection))
                 kx_logWarning(QStringLiteral("Ribbon-Element ohne Aktion: %1").arg(name));
         });
+        // A tab the user opens shows its conditional controls as the case stands.
+        connect(m_ribbon->tabs(), &QTabWidget::currentChanged, this, [this] { refreshRibbonConditions(); });
         // The cloud account's button opens its flyout (or the login).
         connect(m_ribbon, &kxRibbon::tavirelClicked, this, &kxQvkMainWindow::showCloudRibbonFlyout);
     }
@@ -1300,29 +1337,36 @@ void kxQvkMainWindow::buildRibbon()
                 control->setProperty("quonDebugId", e.debugId);
             continue;
         }
+        QToolButton* button = nullptr;
         if (e.slot || e.action) {
-            if (e.shownIf && !e.shownIf())
-                continue;
             // Run like the menu's entry.
-            if (QToolButton* control = m_ribbon->addControl(tab, group, entryName("ribbon_", e), QString::fromUtf8(e.shortText)))
-                control->setProperty("quonEntry", int(&e - entries));
-            continue;
+            button = m_ribbon->addControl(tab, group, entryName("ribbon_", e), QString::fromUtf8(e.shortText));
+            if (button)
+                button->setProperty("quonEntry", int(&e - entries));
+        } else {
+            button = m_ribbon->addButton(tab, group, e.id, QString::fromUtf8(e.shortText));
+            const QString reason = CommandAvailability::toolTip(e.id);
+            button->setEnabled(reason.isEmpty());
+            button->setToolTip(reason);
         }
-        QToolButton* button = m_ribbon->addButton(tab, group, e.id, QString::fromUtf8(e.shortText));
-        const QString reason = CommandAvailability::toolTip(e.id);
-        button->setEnabled(reason.isEmpty());
-        button->setToolTip(reason);
+        // A conditional control is there all the time and shown while the
+        // case allows it (refreshRibbonConditions).
+        if (button && e.shownIf)
+            button->setProperty("quonShownIf", int(&e - entries));
     }
     for (const Control& c : controls) {
-        if (!offered(c))
+        if (!(c.modes == AllModes || KLT::Project::isModiActive(c.modes)))
             continue;
         const int tab = m_ribbon->addTab(QString::fromUtf8(c.tab));
         int group = m_ribbon->groupTitles(tab).indexOf(QString::fromUtf8(c.group));
         if (group < 0)
             group = m_ribbon->addGroup(tab, QString::fromUtf8(c.group));
         QToolButton* button = m_ribbon->addControl(tab, group, QString::fromLatin1(c.objectName), QString::fromUtf8(c.text));
-        if (button)
+        if (button) {
             button->setProperty("quonSlot", QByteArray(c.slot));
+            if (c.shownIf)
+                button->setProperty("quonControlShownIf", int(&c - controls));
+        }
     }
     // "Importieren" on the Start tab opens the same entries as the menu.
     auto* imports = new QMenu(m_ribbon);
@@ -1340,6 +1384,24 @@ void kxQvkMainWindow::buildRibbon()
         delete imports;
     }
     m_ribbon->setToolbarView(kxOptionsGlobal::isComponent(FeatToolbar));
+    refreshRibbonConditions();
+}
+
+void kxQvkMainWindow::refreshRibbonConditions()
+{
+    if (!m_ribbon)
+        return;
+    const int count = int(sizeof(controls) / sizeof(controls[0]));
+    for (QToolButton* b : m_ribbon->findChildren<QToolButton*>()) {
+        if (b->property("quonShownIf").isValid()) {
+            b->setVisible(entryShown(b));
+        } else {
+            bool ok = false;
+            const int index = b->property("quonControlShownIf").toInt(&ok);
+            if (ok && index >= 0 && index < count)
+                b->setVisible(controls[index].shownIf());
+        }
+    }
 }
 
 kxToolBar* kxQvkMainWindow::getToolbar(int which, int)
@@ -1390,6 +1452,7 @@ void kxQvkMainWindow::initToolbar(unsigned long, int vt)
 void kxQvkMainWindow::updateToolbar()
 {
     showImportEntries(this);
+    refreshRibbonConditions();
     if (withRibbon() && m_ribbon) {
         if (kxOptionsGlobal::isComponent(FeatToolbar))
             m_ribbon->setToolbarView(true);

@@ -139,7 +139,11 @@ void collectCalls(const QString& code, QSet<QString>* names)
     static const QSet<QString> notTypes = {QStringLiteral("return"), QStringLiteral("else"), QStringLiteral("emit"),
                                            QStringLiteral("new"),    QStringLiteral("delete"), QStringLiteral("throw"),
                                            QStringLiteral("case"),   QStringLiteral("co_return"), QStringLiteral("do")};
+    // A property's accessors are reached through the meta-object.
+    static const QRegularExpression property(QStringLiteral("\\b(?:READ|WRITE|RESET|NOTIFY)\\s+([A-Za-z_][A-Za-z0-9_]*)"));
     for (auto it = pointer.globalMatch(code); it.hasNext();)
+        names->insert(it.next().captured(1));
+    for (auto it = property.globalMatch(code); it.hasNext();)
         names->insert(it.next().captured(1));
     int lineStart = 0;
     while (lineStart < code.size()) {
@@ -242,6 +246,7 @@ private slots:
         QTest::newRow("by name") << QStringLiteral("QMetaObject::invokeMethod(w, \"showX\");\n") << true;
         QTest::newRow("signature") << QStringLiteral("const char* s = \"showX(QString&)\";\n") << true;
         QTest::newRow("slot link") << QStringLiteral("t = \"<a href='slot:///main/showX()'>x</a>\";\n") << true;
+        QTest::newRow("property") << QStringLiteral("    Q_PROPERTY(bool x READ showX)\n") << true;
         QTest::newRow("declaration") << QStringLiteral("    virtual void showX(int a);\n") << false;
         QTest::newRow("definition") << QStringLiteral("void kxQvkMainWindow::showX(int a)\n{\n}\n") << false;
         QTest::newRow("pointer result") << QStringLiteral("QWidget* kxQvkMainWindow::showX()\n") << false;
