@@ -144,6 +144,9 @@ public:
     virtual bool askToSaveChanges();
     virtual int updateLastProject(const QString& path);
     virtual void afterCaseLoaded(bool);
+    // The notes on the open case's file ("Hinweise zur Datei"), when it has
+    // some and they are to be shown on opening (afterload.cpp).
+    void showFileNotes();
     int doAfterOpenFile(kxCommandEvt* event);
     int doAfterNewCase(kxCommandEvt* event);
     virtual bool closeSpecialViews();
