@@ -5,7 +5,11 @@
 #include <mainapp/casefiles/filenameproposal.h>
 
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/opendialog/opendialog.h>
+#include <mainapp/opendialog/opendialogpages.h>
 #include <mandverw/mvlink.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/core/project.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
@@ -82,8 +86,15 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
         if (!checkIfDifferentFile(file))
             return 1;
     } else {
-        file = KltServices::Interaction::getOpenFileName(this, QStringLiteral("Öffnen"), openFolder(getFName()),
-                                                         openFilter());
+        // The program's open dialog with the recent files of the mode and
+        // the folder page; with no recent file to offer, its folder page's
+        // file chooser at once.
+        if (kltDateiXml::instance()->lastError() == 0
+            && !OpenDialogLists::recentList(OpenDialog::OpenForCaller, KLT::Project::getCurrentModi()).isEmpty())
+            runOpenDialog(file, PROGRAM_MODE(0), false, QString());
+        else
+            file = KltServices::Interaction::getOpenFileName(this, QStringLiteral("Öffnen"), openFolder(getFName()),
+                                                             openFilter());
         if (file.isEmpty()) {
             if (id == OpenWithoutQuestion)
                 KLT::global::PostQtWmCommand(*this, AfterTakeoverRefresh, 0u);

@@ -188,8 +188,10 @@ void kxQvkMainWindow::showBackStageQueued()
 
 void kxQvkMainWindow::hideBackStage()
 {
-    // Only the platform's start page hides; the program's own window closes
-    // with closeBackStage.
+    // The start center gives way to the case; a middle without a page shows
+    // the default page of the case.
+    closeBackStage(QString());
+    showCasePage();
 }
 
 void kxQvkMainWindow::closeBackStage()

@@ -7,6 +7,7 @@
 #include <mainapp/imports/starterproxybanking.h>
 
 #include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxdialogobserver.h>
@@ -19,6 +20,13 @@
 
 #include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <services/tacho/tachoflyout.h>
+
+bool kx_infoColumnShown()
+{
+    // Shown unless the user hid it.
+    const DatenTyp value = kxOptionsGlobal::getOptionData(QStringLiteral("ShowInfoCenter"), QString());
+    return value.toQString().isEmpty() || value.toInt() != 0;
+}
 
 namespace {
 
@@ -151,4 +159,7 @@ void kxQvkMainWindow::slotInitInfocenter(QWidget* parent)
     column->showTab(plan.shownTab);
     column->setTabBarAutoHide(plan.tabBarAutoHide);
     column->update();
+    // The user's choice of Ansicht > "Infospalte ein- oder ausblenden".
+    if (!kx_infoColumnShown())
+        column->hide();
 }

@@ -307,10 +307,19 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr, "exportEhegatte"},
     {0, "Ehegatten aus anderem Fall über&nehmen...", "Ehegatten übernehmen", "&Datei", nullptr, nullptr, OnMenu,
      ModeEstModul, AllEditions, NoKey, nullptr, "importEhegatte"},
+    // The partial takeover joining the case of the person the taxpayer
+    // married (the menu's and the ribbon's road each).
+    {0, "Erklärung des Ehegatten nach der &Heirat zusammenführen...", "Nach Heirat zusammenführen", "&Datei", nullptr,
+     nullptr, OnMenu, ModeEstModul, AllEditions, NoKey, nullptr, "TrennenZusammenfuehrenHeirat"},
+    {0, "Erklärung des Ehegatten nach der Heirat zusammenführen...", "Nach Heirat zusammenführen", "&Datei", "Start",
+     "Datei", OnRibbon, ModeEstModul, AllEditions, NoKey, nullptr, "TrennenZusammenfuehrenHeirat_Akt"},
     {0, "&Musterfall öffnen", "Musterfall", "&Datei", "Start", "Datei", MenuAndRibbon, ModeEur, AllEditions, NoKey,
      nullptr, "loadMusterfall"},
     {0, "Musterfall &wiederherstellen", "Musterfall wiederherstellen", "&Datei", nullptr, nullptr, OnMenu, ModeEur,
      AllEditions, NoKey, nullptr, "resetMusterfall"},
+    // Bookings of another income-surplus accounting into the cash book.
+    {0, "Teile einer Einnahmenüberschussrechnung &importieren...", "EÜR-Teile importieren", "&Datei", "Start", "Datei",
+     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "importEurTeil"},
     {0, "Sicherung wieder&herstellen...", "Sicherung wiederherstellen", "&Datei", "Start", "Datei", MenuAndRibbon,
      CaseModes, AllEditions, NoKey, nullptr, "startKltRestoreBackupAssistent"},
     {cmd::Exit, "&Beenden", "Beenden", "&Datei", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, "Alt+F4"},
@@ -379,6 +388,9 @@ const Entry entries[] = {
      MenuAndRibbon | OnToolbar, TaxModes | ModeGehalt, AllEditions, NoKey, nullptr},
     {viewcmd::RefreshForms, "&Aktualisieren", "Aktualisieren", "&Ansicht", "Ansicht", "Berechnung",
      MenuAndRibbon | OnFormEntryToolbar, FormModes, AllEditions, QKeySequence::Refresh, nullptr},
+    // The info column beside the pages, shown or hidden.
+    {0, "&Infospalte ein- oder ausblenden", "Infospalte", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "UpdateHelpCenterFromMenu"},
 
     // The ribbon starts and drops the what-if mode by its named actions (below).
     {cmd::PlanspielEin, "Planspiel &einschalten", "Planspiel einschalten", "E&xtras", "Extras", "Planspiel",
@@ -411,8 +423,9 @@ const Entry entries[] = {
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {cmd::UpdateSearch, "Nach &Updates suchen...", "Nach Updates suchen", "E&xtras", "Extras", "Programm",
      MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
-    {1330, "&Prüfung der Eingaben", "Prüfung der Eingaben", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
-     AllEditions, NoKey, nullptr},
+    // The check of the entries (command 1330, run by its slot).
+    {0, "&Prüfung der Eingaben", "Prüfung der Eingaben", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
+     AllEditions, NoKey, nullptr, "showPruefen"},
     {1331, "Prüfung der Eingaben (&Tipps und Hinweise)", "Tipps und Hinweise", "E&xtras", "Extras", "Prüfung",
      MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
     {1332, "Prüfung der Eingaben (F&ehler)", "Fehler", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
@@ -1038,8 +1051,10 @@ void kxQvkMainWindow::setCashBookHook(CashBookHook hook)
 void kxQvkMainWindow::buildMenu()
 {
     buildRibbon();
-    // The status bar tells the state of the cash book and logbook of the case now shown.
+    // The status bar tells the state of the cash book and logbook of the case
+    // now shown, and what the theme filter hides (again when it changes).
     UpdateDatenbankStatus();
+    connect(this, &kxQvkMainWindow::filterChanged, this, &kxQvkMainWindow::UpdateDatenbankStatus, Qt::UniqueConnection);
     // A rebuild (a mode switch, the what-if mode on or off, a case loaded)
     // keeps the tool bar the user has; the viewer shown does not change it.
     const kxToolBar* current = withRibbon() ? nullptr : getToolbar(1, 0);
@@ -1453,6 +1468,9 @@ void kxQvkMainWindow::updateToolbar()
 {
     showImportEntries(this);
     refreshRibbonConditions();
+    // A case just opened or made (its chart of accounts chosen by the start
+    // assistant) is told in the status bar as it is now.
+    UpdateDatenbankStatus();
     if (withRibbon() && m_ribbon) {
         if (kxOptionsGlobal::isComponent(FeatToolbar))
             m_ribbon->setToolbarView(true);

@@ -16,6 +16,7 @@
 #include <platform/forms/plausiliste.h>
 
 #include <mainapp/views/infocenterplan.h>
+#include <platform/widgets/infocenter.h>
 #include <mainapp/modes/modedecisions.h>
 #include <services/finance/core/zorvaneplugin.h>
 
@@ -559,6 +560,14 @@ void kxQvkMainWindow::UpdateDatenbankStatus()
                                   : QStringLiteral("Fahrtenbuch: Fahrzeug %1").arg(plate));
     }
     kx_setStatusText(this, QStringLiteral("datenbankStatus"), parts.join(QStringLiteral("  ·  ")));
+    // How many topics the theme filter hides from the navigation of the case.
+    int hidden = 0;
+    if (KLT::Project::isModiActive(0x10035 | 0x2 | 0x8))
+        countThemefilter(hidden);
+    kx_setStatusText(this, QStringLiteral("themenfilter"),
+                     hidden <= 0   ? QString()
+                     : hidden == 1 ? QStringLiteral("Themenfilter: 1 Thema ausgeblendet")
+                                   : QStringLiteral("Themenfilter: %1 Themen ausgeblendet").arg(hidden));
 }
 
 void kxQvkMainWindow::ensureFilter() { ensureFilter(false); }
@@ -607,8 +616,10 @@ bool kxQvkMainWindow::isTTGelesen(const QString& path, const QString& name)
 
 void kxQvkMainWindow::UpdateHelpCenterFromMenu()
 {
-    const bool shown = kxOptionsGlobal::getBoolOption(QStringLiteral("ShowInfoCenter"), QString());
+    const bool shown = kx_infoColumnShown();
     kxOptionsGlobal::updateOptionData(DatenTyp(shown ? 0 : 1), QStringLiteral("ShowInfoCenter"), QString());
+    if (infocenter())
+        infocenter()->setVisible(!shown);
 }
 
 void kxQvkMainWindow::countThemefilter(int& hidden) { hidden = countHiddenThemeFilterEntries(ProjektIndex::activeIndex()); }
