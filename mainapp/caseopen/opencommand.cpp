@@ -25,6 +25,11 @@
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 
@@ -63,6 +68,49 @@ void killAllDialogs()
 }
 
 } // namespace
+
+namespace {
+
+// The one local case file a drag carries, empty for anything else.
+QString droppedCaseFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return QString();
+    const QString path = data->urls().first().toLocalFile();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QString();
+    for (const QString& extension : CaseFileNames::allExtensionsWithPoint())
+        if (path.endsWith(extension, Qt::CaseInsensitive))
+            return path;
+    return QString();
+}
+
+} // namespace
+
+void kxQvkMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!isPlatformCase() && !droppedCaseFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        kxSteuerMainWindow::dragEnterEvent(event);
+}
+
+void kxQvkMainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = isPlatformCase() ? QString() : droppedCaseFile(event->mimeData());
+    if (path.isEmpty()) {
+        kxSteuerMainWindow::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    // The open case is not read again over its unsaved changes; another
+    // case asks to save the open one first (the mode switch asks).
+    if (!checkIfDifferentFile(path))
+        return;
+    // After the drop has ended: the opening asks questions of its own.
+    QTimer::singleShot(0, this, [this, path] { loadFall(path); });
+}
 
 int kxQvkMainWindow::readCaseFile(const QString& path, ProjektIndex index)
 {

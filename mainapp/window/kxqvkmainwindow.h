@@ -697,6 +697,10 @@ private:
 protected:
     // Closing the program also takes the start center down with it.
     void closeEvent(QCloseEvent* event) override;
+    // A case file dropped on the window is opened in its own mode (loadFall;
+    // opencommand.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // ---- msgs: GUI rebuild and the after-close check (mainwindow.cpp)
     void customEvent(QEvent* event) override;
     // ---- end msgs

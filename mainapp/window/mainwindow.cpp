@@ -307,6 +307,8 @@ const QString ekvFailureText = QStringLiteral(
 kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSteuerMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("kxQvkMainWindow"));
+    // A case file dropped on the window opens.
+    setAcceptDrops(true);
     setMainNaviView(nullptr);
     kxCommonApplication::setMainWidget(this);
     m_viewController = new ViewController(this);

@@ -333,6 +333,9 @@ const Entry entries[] = {
      nullptr},
     {cmd::Redo, "&Wiederholen", "Wiederholen", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
      nullptr},
+    // The entry typed into the page stored now (the computation follows).
+    {0, "Eingabe der Seite &übernehmen", "Eingabe übernehmen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
+     CaseModes, AllEditions, NoKey, nullptr, "dialogDone"},
     {1208, "Zum ersten &vermerkten Dialog", "Vermerkter Dialog", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
      CaseModes & ~(ModeEur | ModeFahrtenbuch), AllEditions, NoKey, nullptr},
     {1353, "&Themenfilter wählen...", "Themenfilter", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,

@@ -32,6 +32,10 @@ const PlatformCall platformCalls[] = {
     {nullptr, nullptr, nullptr},
 };
 
+// Members the program keeps without any effect (their body is empty), so
+// that no road leads to them; one that gets an effect needs a road.
+const char* const withoutEffect[] = {"exportElsterDataToJSON"};
+
 // Folders of the program's code and resources (the tests, benchmarks and
 // documents are no callers).
 const QStringList programFolders = {QStringLiteral("mainapp"),  QStringLiteral("platform"),
@@ -291,6 +295,20 @@ private slots:
             QVERIFY2(QString::fromUtf8(place.readAll()).contains(QString::fromUtf8(p.evidence)),
                      qPrintable(QStringLiteral("%1: %2 ruft nicht mehr").arg(QLatin1String(p.name), QLatin1String(p.file))));
             QVERIFY2(members.contains(QLatin1String(p.name)), p.name);
+        }
+        // A member without effect: its definition's body is empty.
+        for (const char* name : withoutEffect) {
+            QVERIFY2(members.contains(QLatin1String(name)), name);
+            bool found = false;
+            QDirIterator it(QuonTest::sourceDir() + QStringLiteral("/mainapp"), {QStringLiteral("*.cpp")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            const QRegularExpression body(QStringLiteral("kxQvkMainWindow::%1\\(\\)\\s*\\{\\s*\\}").arg(QLatin1String(name)));
+            while (it.hasNext() && !found) {
+                QFile file(it.next());
+                found = file.open(QIODevice::ReadOnly) && body.match(QString::fromUtf8(file.readAll())).hasMatch();
+            }
+            QVERIFY2(found, qPrintable(QStringLiteral("%1 hat eine Wirkung und braucht einen Weg").arg(QLatin1String(name))));
+            listed << QLatin1String(name);
         }
         QStringList uncalled;
         for (const QString& name : members)
