@@ -8,6 +8,7 @@
 
 #include <mainapp/developer/devwindows.h>
 #include <mainapp/views/lesezeichenflyout.h>
+#include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/cloud/newsmanager.h>
 #include <platform/logbook/fabuglobal.h>
@@ -544,13 +545,13 @@ void kxQvkMainWindow::UpdateDatenbankStatus()
     QStringList parts;
     if (KLT::Project::isModiActive(512)) {
         KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+        // A case that names no chart books with the standard chart, as the
+        // cash book itself does.
         if (!book)
             parts << QStringLiteral("Kassenbuch: kein Fall");
-        else if (book->getKontenplanName().isEmpty())
-            parts << QStringLiteral("Kassenbuch: kein Kontenrahmen");
         else
             parts << QStringLiteral("Kassenbuch: %1, %2 Umsätze offen")
-                         .arg(book->getKontenplanName())
+                         .arg(Kontenplan::normalized(book->getKontenplanName()))
                          .arg(qMax(0, book->countOffeneUmsaetze()));
     }
     if (KLT::Project::isModiActive(0x4000000)) {
