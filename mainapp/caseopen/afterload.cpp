@@ -53,6 +53,7 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxhelpbrowser.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/message.h>
@@ -294,8 +295,16 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
         const bool toolbar = kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR"));
         if (ribbon && toolbar)
             return;
-        // The search line of the ribbon, else the one of the window.
-        if (auto* line = findChild<QLineEdit*>(QStringLiteral("kxSearchLine"))) {
+        // The search line of the ribbon, else the one of the help window.
+        QLineEdit* line = findChild<QLineEdit*>(QStringLiteral("kxSearchLine"));
+        if (!line)
+            if (KLT::HelpBrowser* help = KLT::HelpBrowser::instance(true)) {
+                help->show();
+                help->raise();
+                help->activateWindow();
+                line = help->searchWidget()->line();
+            }
+        if (line) {
             line->selectAll();
             line->setFocus(Qt::ShortcutFocusReason);
         }

@@ -329,6 +329,9 @@ const Entry entries[] = {
     // cash book's values into the forms.
     // Undo and redo of the form entries (the title bar's, without a key:
     // the form views keep theirs while a field is edited).
+    // The search line (the help window's when the window has none of its own).
+    {1200, "&Suchen...", "Suchen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, AllModes, AllEditions,
+     QKeySequence::Find, nullptr},
     {cmd::Undo, "&Rückgängig", "Rückgängig", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
      nullptr},
     {cmd::Redo, "&Wiederholen", "Wiederholen", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
@@ -348,6 +351,24 @@ const Entry entries[] = {
      ModeEur | ModeFahrtenbuch, AllEditions, NoKey, nullptr, "slotErinnerungen"},
     {1217, "Buchungen &festschreiben...", "Festschreiben", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
      ModeEur, AllEditions, NoKey, nullptr},
+    // The areas of the accounting, each opened at its page (1232 and 1239
+    // lead to the comparison with last year as 1230 does).
+    {1228, "Stammdaten der &Buchhaltung", "Stammdaten", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
+     AllEditions, NoKey, nullptr},
+    {1241, "&Unternehmen", "Unternehmen", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions,
+     NoKey, nullptr},
+    {1237, "Rechnungs&ausgangsbuch", "Rechnungsausgangsbuch", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon,
+     ModeEur, AllEditions, NoKey, nullptr},
+    {1235, "E&innahmenüberschussrechnung (Formular)", "EÜR-Formular", "&Bearbeiten", "Start", "Bereiche",
+     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+    {1236, "Umsatzsteuer-&Erklärung", "USt-Erklärung", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
+     AllEditions, NoKey, nullptr},
+    {1231, "&One-Stop-Shop-Erklärungen", "OSS-Erklärungen", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
+     AllEditions, NoKey, nullptr},
+    {1230, "Vorjahres&vergleich der Auswertungen", "Vorjahresvergleich", "&Bearbeiten", "Start", "Bereiche",
+     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+    {1240, "&Planung", "Planung", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions, NoKey,
+     nullptr},
     {0, "Bezahlte Rechnungen ver&buchen...", "Rechnungen verbuchen", "&Bearbeiten", "Start", "Bearbeiten",
      MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "slotRechnungenVerbuchen"},
     {0, "&Vorjahresvergleich...", "Vorjahresvergleich", "&Bearbeiten", nullptr, nullptr, OnMenu, ModeEur, AllEditions,

@@ -12,6 +12,7 @@
 #include <mainapp/window/taschenrechner.h>
 #include <mainapp/casefiles/fileproperties.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/gui/kxfensterstack.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
@@ -386,6 +387,53 @@ private slots:
         QVERIFY(script.verify());
         QVERIFY2(pages.contains(QStringLiteral("Zuletzt verwendete Dateien")) && pages.contains(QStringLiteral("Computer")),
                  qPrintable(pages.join(',')));
+    }
+
+    // Bearbeiten > the areas of the accounting, in a new cash-basis case:
+    // each entry opens the page of its area.
+    void accountingAreasOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("Stammdaten") << QStringLiteral("menu_1228") << QStringLiteral("KONT[M]\\STAMM001");
+        QTest::newRow("Unternehmen") << QStringLiteral("menu_1241") << QStringLiteral("KONT[M]\\STAMM001[0]");
+        QTest::newRow("Rechnungsausgangsbuch") << QStringLiteral("menu_1237") << QStringLiteral("KONT[M]\\REBU0001");
+        QTest::newRow("EÜR") << QStringLiteral("menu_1235") << QStringLiteral("KONT_EUER[M]\\EUR0001");
+        QTest::newRow("USt-Erklärung") << QStringLiteral("menu_1236") << QStringLiteral("VA[M]\\VA0000");
+        QTest::newRow("OSS") << QStringLiteral("menu_1231") << QStringLiteral("VA[M]\\VA0050");
+        QTest::newRow("Vorjahresvergleich") << QStringLiteral("menu_1230") << QStringLiteral("KONT_B[M]\\AUSW002[9](10)");
+        QTest::newRow("Planung") << QStringLiteral("menu_1240") << QStringLiteral("KONT_PL[M]\\AA0001");
+    }
+
+    void accountingAreasOpenTheirPages()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, page);
+        QuonFixture fixture;
+        Surfaces surfaces(false);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
+        ProgramRun run;
+        QString opened;
+        const auto topPath = [] {
+            kxFensterStack* stack = GetFensterStack(1);
+            QWidget* top = stack ? stack->GetTop() : nullptr;
+            return top ? top->property("dlgPath").toString() : QString();
+        };
+        run.thenNewCaseOfMode(QStringLiteral("Einnahmen"))
+            .then([] {})
+            .then([&] {
+                QAction* a = menuEntry(entry);
+                run.check(a && a->isVisible() && a->isEnabled(), entry);
+                if (a)
+                    a->trigger();
+            })
+            .thenWhen([&] { return topPath().compare(page, Qt::CaseInsensitive) == 0; }, page,
+                      [&] { opened = topPath(); });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(opened.toUpper(), page.toUpper());
     }
 
     // A new case of the cash-basis accounting: the status bar tells its
