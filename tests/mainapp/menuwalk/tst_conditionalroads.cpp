@@ -7,6 +7,7 @@
 // the open dialog with the recent files; the cash book's status is told.
 #include <mainapp/commands/commandids.h>
 #include <mainapp/opendialog/opendialog.h>
+#include <mainapp/window/infocolumnwidgets.h>
 #include <mainapp/window/kxcalendar.h>
 #include <mainapp/window/menuroads.h>
 #include <mainapp/window/taschenrechner.h>
@@ -16,6 +17,7 @@
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
+#include <platform/widgets/infocenter.h>
 #include <platform/widgets/ribbon.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -434,6 +437,40 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         QCOMPARE(opened.toUpper(), page.toUpper());
+    }
+
+    // The info column of an income-tax case holds the news and the videos
+    // below its tabs; the news link opens the news.
+    void infoColumnHoldsNewsAndVideos()
+    {
+        QuonFixture fixture;
+        Surfaces surfaces(false);
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).title(QStringLiteral("Neuigkeiten")).cancel();
+        ProgramRun run;
+        QString headline;
+        bool videos = false;
+        run.thenOpenSample(1)
+            .then([] {})
+            .then([&] {
+                KLT::Infocenter* column = mainWindow()->infocenter();
+                run.check(column != nullptr, QStringLiteral("Infospalte"));
+                if (!column)
+                    return;
+                auto* news = qobject_cast<KLT::NewsTool*>(column->getWidget(KLT::InfoNews));
+                auto* video = qobject_cast<kltVideoTool*>(column->getWidget(KLT::InfoVideo));
+                run.check(news && video, QStringLiteral("Neuigkeiten und Videos"));
+                if (!news || !video)
+                    return;
+                headline = news->headline();
+                videos = video->findChild<QPushButton*>(QStringLiteral("videoBrowser")) != nullptr;
+                clickChild(news, QStringLiteral("newsOpen"));
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(!headline.isEmpty());
+        QVERIFY(videos);
     }
 
     // A new case of the cash-basis accounting: the status bar tells its
