@@ -320,6 +320,9 @@ const Entry entries[] = {
     // Bookings of another income-surplus accounting into the cash book.
     {0, "Teile einer Einnahmenüberschussrechnung &importieren...", "EÜR-Teile importieren", "&Datei", "Start", "Datei",
      MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "importEurTeil"},
+    // The open case's properties and its notes ("Hinweise zur Datei").
+    {cmd::CasePropertiesMain, "Datei&eigenschaften und Hinweise...", "Dateieigenschaften", "&Datei", "Start", "Datei",
+     MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
     {0, "Sicherung wieder&herstellen...", "Sicherung wiederherstellen", "&Datei", "Start", "Datei", MenuAndRibbon,
      CaseModes, AllEditions, NoKey, nullptr, "startKltRestoreBackupAssistent"},
     {cmd::Exit, "&Beenden", "Beenden", "&Datei", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, "Alt+F4"},

@@ -333,7 +333,8 @@ private slots:
         ProgramRun run;
         run.thenOpenCaseFile(file)
             .then([] {})
-            .then([&] { runCommand(cmd::CasePropertiesMain); })
+            .then([&] { run.check(triggerMenu(mainWindow(), cmd::CasePropertiesMain), QStringLiteral("Datei > Dateieigenschaften")); })
+            .then([] {})
             .then([&] { runCommand(cmd::Save); })
             .then([&] { run.check(!GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(), QStringLiteral("gespeichert")); })
             .thenOpenCaseFile(other)
