@@ -232,6 +232,8 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
     // The property is left set for the retrieval command (1430).
     startGlimoraAutomatic();
     setMainCaption();
+    // The after-load steps of every opening: the notes on the file among them.
+    afterCaseLoaded(true);
     return 1;
 }
 

@@ -328,7 +328,9 @@ private slots:
             shown->setChecked(true);
             return int(QDialog::Accepted);
         });
-        // Opened again: the notes, as they were written (markup shown as text).
+        // Opened again through Datei > Öffnen (the open dialog, its recent
+        // files): the notes, as they were written (markup shown as text).
+        expectOpenDialogPick(script, file);
         script.expect(Kind::Message).title(QStringLiteral("Hinweise zur Datei")).text(QStringLiteral("Handwerkerrechnung &lt;Dach&gt;"));
         ProgramRun run;
         run.thenOpenCaseFile(file)
@@ -339,7 +341,14 @@ private slots:
             .then([&] { run.check(!GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(), QStringLiteral("gespeichert")); })
             .thenOpenCaseFile(other)
             .then([] {})
-            .thenOpenCaseFile(file)
+            .then([&] {
+                QAction* a = menuEntry(QStringLiteral("menu_3061"));
+                run.check(a != nullptr, QStringLiteral("Datei > Öffnen"));
+                if (a)
+                    a->trigger();
+            })
+            .thenWhen([&] { return QFileInfo(mainWindow()->getFName(0)) == QFileInfo(file); },
+                      QStringLiteral("Fall wieder offen"), [] {})
             .then([] {})
             .then([] {});
         QCOMPARE(run.run(), StillRunning);
