@@ -397,6 +397,7 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
             // without a file name: the start center gives way to the main window.
             if (QWidget* center = startCenter(); center && center->isVisible())
                 closeBackStage(QString());
+            afterCaseLoaded(true);
         } else if (ribbonOrBackstage()) {
             showBackStage();
         }

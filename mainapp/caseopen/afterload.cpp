@@ -47,9 +47,13 @@
 
 #include <mainapp/commands/commandids.h>
 
+#include <mainapp/casefiles/fileproperties.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/varkelparameter.h>
+#include <platform/gui/kxcommonapplication.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxhelpbrowser.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/message.h>
@@ -57,15 +61,35 @@
 #include <platform/system/log.h>
 
 #include <QApplication>
+#include <QTimer>
 
 // The mode predicates and the client text are in clientmanagement.cpp, the what-if
 // mode in whatifmode.cpp, the interview switch in interviewassistant.cpp.
 
 void kxQvkMainWindow::afterCaseLoaded(bool)
 {
-    // The after-load hook asks for the GUI update alone; the after-load steps
-    // run in slotDoAfterLaden.
+    // The after-load hook asks for the GUI update; the page of the case
+    // follows in slotDoAfterLaden.
     updateGui(0x28);
+    // The notes on the file, once the opened case is in front. A takeover
+    // asks its save question first and shows them itself after it.
+    bool isNumber = false;
+    const int quiet = property("Kein_HinweisDialog").toInt(&isNumber);
+    if (!isNumber || quiet == 0)
+        QTimer::singleShot(0, this, [this] { showFileNotes(); });
+}
+
+void kxQvkMainWindow::showFileNotes()
+{
+    // What the user wrote for this file in its properties, unless turned off there.
+    if (!CaseFileProperties::notesShownOnOpen())
+        return;
+    const QString notes = CaseFileProperties::notes(FallInfo::activeProperties());
+    if (notes.isEmpty())
+        return;
+    QWidget* parent = kxCommonApplication::commonMainWidget();
+    Hinweis(parent ? parent : this, KltServices::literalText(notes).replace(QLatin1Char('\n'), QStringLiteral("<br>")),
+            QStringLiteral("Hinweise zur Datei"));
 }
 
 void kxQvkMainWindow::slotDoAfterLaden()
@@ -271,8 +295,16 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
         const bool toolbar = kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR"));
         if (ribbon && toolbar)
             return;
-        // The search line of the ribbon, else the one of the window.
-        if (auto* line = findChild<QLineEdit*>(QStringLiteral("kxSearchLine"))) {
+        // The search line of the ribbon, else the one of the help window.
+        QLineEdit* line = findChild<QLineEdit*>(QStringLiteral("kxSearchLine"));
+        if (!line)
+            if (KLT::HelpBrowser* help = KLT::HelpBrowser::instance(true)) {
+                help->show();
+                help->raise();
+                help->activateWindow();
+                line = help->searchWidget()->line();
+            }
+        if (line) {
             line->selectAll();
             line->setFocus(Qt::ShortcutFocusReason);
         }

@@ -104,6 +104,10 @@ int kxQvkMainWindow::menuLastProject(kxCommandEvt* event)
     } else {
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
         updateLastProject(file);
+        MenuLastProject_AfterLadenDB(1);
+        // The after-load steps of every opening: the notes on the file among them.
+        afterCaseLoaded(true);
+        return 1;
     }
     MenuLastProject_AfterLadenDB(1);
     return 1;

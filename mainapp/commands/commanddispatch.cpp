@@ -10,6 +10,7 @@
 
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/commandrouting.h>
+#include <mainapp/window/taschenrechner.h>
 
 #include <mandverw/mvlink.h>
 #include <platform/accounting/kontoglobal.h>
@@ -222,6 +223,9 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
         break;
     case Row::Calendar:
         openKalender(id == 3032 ? BESITZER_STPFL : BESITZER_EHEGATTE);
+        break;
+    case Row::Calculator:
+        kxTaschenrechner::showCalculator(this);
         break;
     case Row::Nothing:
         break;

@@ -184,6 +184,7 @@ Route table4(quint16 id)
     case cmd::Undo: return {Row::Undo, Finish::ThenPlatform};
     case cmd::Redo: return {Row::Redo, Finish::ThenPlatform};
     case 3032: case 3045: return {Row::Calendar, Finish::Done};
+    case 3031: return {Row::Calculator, Finish::Done};
     case 3044: return {Row::Nothing, Finish::Done};
     case 3060: case 3079: return {Row::NewOrClose, Finish::OwnAnswer};
     case 3068: return {Row::ModeSwitchOrExit, Finish::OwnAnswer};

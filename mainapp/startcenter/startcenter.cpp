@@ -2,6 +2,7 @@
 // command strings its buttons, links and the open dialog send, and the open
 // dialog for callers.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <platform/gui/kxmainprogressbar.h>
 #include <mainapp/window/windowplace.h>
 #include <mainapp/casefiles/fileproperties.h>
 #include <mainapp/window/notavailable.h>
@@ -187,8 +188,10 @@ void kxQvkMainWindow::showBackStageQueued()
 
 void kxQvkMainWindow::hideBackStage()
 {
-    // Only the platform's start page hides; the program's own window closes
-    // with closeBackStage.
+    // The start center gives way to the case; a middle without a page shows
+    // the default page of the case.
+    closeBackStage(QString());
+    showCasePage();
 }
 
 void kxQvkMainWindow::closeBackStage()
@@ -240,8 +243,9 @@ void kxQvkMainWindow::closeEvent(QCloseEvent* event)
 
 bool kxQvkMainWindow::canShowBackStageProgress()
 {
-    // The platform's start page is never the visible surface here.
-    return false;
+    // The start center is the surface the user sees, and no other work
+    // shows the main progress bar already.
+    return m_startcenterWindow && m_startcenterWindow->isVisible() && !kxMainProgressBar::isVisible();
 }
 
 // ---- recent files

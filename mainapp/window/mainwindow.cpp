@@ -165,8 +165,12 @@ QWidget* kxQuonHooks::createMainWidget()
                     QObject::connect(a, &QAction::triggered, window, &kxCommonMainWindow::slotUndo);
                 if (QAction* a = window->getTitleBarAction(4))
                     QObject::connect(a, &QAction::triggered, window, &kxCommonMainWindow::slotRedo);
-                if (QAction* a = window->getTitleBarAction(5))
+                if (QAction* a = window->getTitleBarAction(5)) {
                     QObject::connect(a, &QAction::triggered, window, &kxCommonMainWindow::slotTitlebarCalculator);
+                    // The platform asks for the calculator; the program's opens.
+                    QObject::connect(window, &kxCommonMainWindow::calculatorRequested, window,
+                                     &kxQvkMainWindow::showTaschenrechner, Qt::UniqueConnection);
+                }
                 if (QAction* a = window->getTitleBarAction(6))
                     QObject::connect(a, &QAction::triggered, window, &kxQvkMainWindow::showElsterStapel);
                 // Undo and redo follow the entries of the form shown.
@@ -303,6 +307,8 @@ const QString ekvFailureText = QStringLiteral(
 kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSteuerMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("kxQvkMainWindow"));
+    // A case file dropped on the window opens.
+    setAcceptDrops(true);
     setMainNaviView(nullptr);
     kxCommonApplication::setMainWidget(this);
     m_viewController = new ViewController(this);

@@ -1,5 +1,6 @@
 #include "kxmainwidgetfactory.h"
 
+#include <platform/gui/kxevent.h>
 #include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
 #include <platform/gui/abgabepreviewbutton.h>
@@ -188,6 +189,17 @@ bool kxDlgPathDialog::saveDialog()
         for (kxFormPage* page : m_app->formPages())
             stored = page->commitPendingEdits() && stored;
     return formView()->commitPendingEdit(true) && stored;
+}
+
+bool kxDlgPathDialog::event(QEvent* event)
+{
+    if (event->type() == kxCommandEvt::EventType
+        && static_cast<kxCommandEvt*>(event)->getCommandId() == DialogDoneCommand) {
+        saveDialog();
+        event->accept();
+        return true;
+    }
+    return QDialog::event(event);
 }
 
 kxMainWidgetFactory::kxMainWidgetFactory(kxCommonMainWindow* window) : m_window(window) {}
