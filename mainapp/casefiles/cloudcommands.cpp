@@ -3,6 +3,7 @@
 // of the open case between the store and this computer, the two-step logout,
 // the follow-up of the login state, the account's flyout and the question
 // on a stalled transfer.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/casefiles/cloudhooks.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/casefiles/cloudserverdlg.h>
@@ -233,7 +234,7 @@ void kxQvkMainWindow::nimbraCommand(const QString& name)
         if (kxNimbraUtils::isNimbraFall(getFName(0))) {
             // The close uploads the case and then logs out.
             setCloudActionFlag(true);
-            KLT::global::PostQtWmCommand(*this, 3079, 0u);
+            KLT::global::PostQtWmCommand(*this, cmd::Close, 0u);
         } else {
             cloud()->logout();
         }
@@ -368,7 +369,7 @@ bool kxQvkMainWindow::downloadAndOpen(quint32 mode, const kxCloudFileInfo& recor
     // any other failure opens nothing (and never saves over the store).
     if (error.type() != kxCloudAccessManager::Error::ErrorType::Empty || record.size >= 0)
         return false;
-    slotHandleModiSelection(PROGRAM_MODE(mode), 3060, kx_getStartcodeForProgrammmode(mode));
+    slotHandleModiSelection(PROGRAM_MODE(mode), cmd::NewFile, kx_getStartcodeForProgrammmode(mode));
     if (KLT::global::kx_sichernDB(working, ProjektIndex::activeIndex()) != 0)
         return false;
     file.saveAsAccFile(QFileInfo(working).absolutePath());
@@ -618,7 +619,7 @@ void kxQvkMainWindow::nimbraDue(quint32 mode, bool folderExists)
         if (QFileInfo::exists(path)) {
             path = QDir::toNativeSeparators(path);
             if (kxOptionsGlobal::getOptionData(QStringLiteral("UseStartcenter"), Private).toInt() == 0) {
-                kxCommandEvt close(this, 3079);
+                kxCommandEvt close(this, cmd::Close);
                 command(&close);
             }
         }
@@ -802,7 +803,7 @@ void kxQvkMainWindow::logoutCloudStep1()
     if (!cloud()->isLoggedIn())
         return;
     if (kxNimbraUtils::isNimbraFall(getFName(0))) {
-        kxCommandEvt close(this, 3079);
+        kxCommandEvt close(this, cmd::Close);
         command(&close);
     }
     emit logoutCloudStep1Finished();

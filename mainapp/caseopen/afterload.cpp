@@ -5,6 +5,7 @@
 // into the forms; their logic without the window is in cashbookactions.cpp.
 // The data takeover is in takeoverstart.cpp, calendar and handbooks in
 // calendarandhandbooks.cpp.
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/caseopen/eurvorjahr.h>
 #include <mainapp/caseopen/logbooktakeover.h>
 #include <mainapp/imports/ossuebernahme.h>
@@ -290,7 +291,7 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
 {
     QWidget* topAtStart = topOfStack();
     switch (id) {
-    case 1200: {
+    case cmd::EditMenu: {
         const bool ribbon = kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON"));
         const bool toolbar = kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR"));
         if (ribbon && toolbar)
@@ -323,7 +324,7 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
         }
         return;
     }
-    case 1209:
+    case cmd::DatenuebernahmeAusProgramm:
         GlobalInst::instance().setDatenuebernahmeModus(2);
         runDatenuebernahmeAusProgrammAuswahl(QString());
         return;
@@ -331,7 +332,7 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
     case 1211:
         KLT_LOG_ASSERT(QStringLiteral("0"));
         return;
-    case 1216: {
+    case viewcmd::Jahresabschluss: {
         if (!KLT::Project::isModiActive(ModeEur))
             KLT_LOG_ASSERT(QStringLiteral("KLT::Project::isModiActive( PROGRAM_MODE::EUE )"));
         KontoGlobal* book = activeBook();
@@ -744,7 +745,7 @@ int startFabuDueAssi(QWidget* parent, int kind, const QString& caseFile, bool* d
                 result = kltOverlayWizzardDialog::StateCancelled;
         } else if (result == 256 || result == 128) {
             if (auto* main = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget())) {
-                kxCommandEvt modeSwitch(main, 3079);
+                kxCommandEvt modeSwitch(main, cmd::Close);
                 main->command(&modeSwitch);
             }
             kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("KeinFallAngelegt"), Private);

@@ -1,4 +1,5 @@
 // The open command (ids 3061 and 1315) and the save question.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/casefiles/casesave.h>
@@ -182,7 +183,7 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
             // The refused case is already replaced by an empty one; nothing is recorded.
             setMainCaption();
             if (isPlatformCase())
-                KLT::global::SendQtWmCommand(*this, 3068, 0u);
+                KLT::global::SendQtWmCommand(*this, cmd::Exit, 0u);
             return 0;
         }
         updateLastProject(file);

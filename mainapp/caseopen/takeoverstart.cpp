@@ -296,7 +296,7 @@ void kxQvkMainWindow::slotDoAfterDatenuebernameDialog()
     // The notes the source file carries, after the save question.
     showFileNotes();
     if (property("glimora-newbelege").toBool())
-        KLT::global::PostQtWmCommand(*this, 1430, 0u);
+        KLT::global::PostQtWmCommand(*this, cmd::Bescheinigungen, 0u);
 }
 
 void kxQvkMainWindow::speichernFrageAfterDatenuebernameDialog()

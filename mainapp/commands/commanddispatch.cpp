@@ -452,7 +452,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         }
         if (property("newvast").toBool()) {
             setProperty("newvast", false);
-            KLT::global::PostQtWmCommand(*this, 1430, 0u);
+            KLT::global::PostQtWmCommand(*this, cmd::Bescheinigungen, 0u);
         }
         // Nothing of the case before stays on screen.
         NewCaseViews::showTheNewCase(this);
@@ -561,7 +561,7 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
         viewController()->deleteViewer(-2);
     if (switchModeForCommand(id) != 0) {
         if (event->getLParam() != 0)
-            KLT::global::PostQtWmCommand(*this, 1320, unsigned(event->getLParam()));
+            KLT::global::PostQtWmCommand(*this, cmd::OpenCasePath, unsigned(event->getLParam()));
         return 1;
     }
     if (!exitCommand)

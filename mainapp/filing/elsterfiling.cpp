@@ -2,6 +2,7 @@
 // the filing wizards the framework asks for, the ELSTER stack's messages,
 // the ELSTER preview, the sent documents and transmission reports, and the
 // small filing slots reached by name from the forms.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/commands/commandavailability.h>
@@ -305,7 +306,7 @@ void kxQvkMainWindow::openDialogPath(const QString& path)
         if (path != QLatin1String(r.path))
             continue;
         if (r.road == 0)
-            KLT::global::PostQtWmCommand(*this, 3065, 0);
+            KLT::global::PostQtWmCommand(*this, cmd::PrintAndSubmit, 0);
         else if (r.road == 1)
             sendByElster(this, r.person);
         else
@@ -507,7 +508,7 @@ void kxQvkMainWindow::showPrintDialog(QString p_owner)
                            : 0;
     kxOptionsGlobal::updateOptionData(DatenTyp(person == 2 ? 0 : 1), QStringLiteral("AuswahlStpfl"), kPrinter);
     kxOptionsGlobal::updateOptionData(DatenTyp(person == 1 ? 0 : 1), QStringLiteral("AuswahlGatte"), kPrinter);
-    KLT::global::PostQtWmCommand(*this, 3065, 0);
+    KLT::global::PostQtWmCommand(*this, cmd::PrintAndSubmit, 0);
 }
 
 void kxQvkMainWindow::showPruefen()

@@ -1,5 +1,6 @@
 // The application's hooks, the process entry and the main window's
 // construction and destruction.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/kxquonapplication.h>
 #include <mainapp/window/windowplace.h>
@@ -657,8 +658,8 @@ bool kxQvkMainWindow::executeAcceleratorCommand(int command)
 {
     const bool fenko = GlobalInst::instance().isFENKOVersion();
     switch (command) {
-    case 1311:
-    case 3060:
+    case cmd::TakeoverStartPlatform:
+    case cmd::NewFile:
     case 3061:
         if (fenko && isBackStageActive())
             return false;
@@ -683,7 +684,7 @@ bool kxQvkMainWindow::executeAcceleratorCommand(int command)
         if (property("isFormularerfassung").toBool())
             return false;
         return KLT::Project::isModiActive(0x1003F);
-    case 3079:
+    case cmd::Close:
         if (fenko)
             return !isBackStageActive();
         // Without a ribbon there is no tab above 0.

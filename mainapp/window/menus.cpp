@@ -333,7 +333,7 @@ const Entry entries[] = {
     // Undo and redo of the form entries (the title bar's, without a key:
     // the form views keep theirs while a field is edited).
     // The search line (the help window's when the window has none of its own).
-    {1200, "&Suchen...", "Suchen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, AllModes, AllEditions,
+    {cmd::EditMenu, "&Suchen...", "Suchen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, AllModes, AllEditions,
      QKeySequence::Find, nullptr},
     {cmd::Undo, "&Rückgängig", "Rückgängig", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
      nullptr},
@@ -446,7 +446,7 @@ const Entry entries[] = {
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {cmd::BescheinigungenAlle, "Abgerufene Bes&cheinigungen...", "Abgerufene Bescheinigungen", "E&xtras", "Extras",
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
-    {1432, "&Hinweise zu übernommenen Bescheinigungen...", "Hinweise zu Bescheinigungen", "E&xtras", "Extras",
+    {cmd::BescheinigungenHinweise, "&Hinweise zu übernommenen Bescheinigungen...", "Hinweise zu Bescheinigungen", "E&xtras", "Extras",
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {cmd::UpdateSearch, "Nach &Updates suchen...", "Nach Updates suchen", "E&xtras", "Extras", "Programm",
      MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
