@@ -267,9 +267,14 @@ kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath
     kxNaviTree_* tree = naviTree();
     if (dlgPath.compare(DefaultDialog, Qt::CaseInsensitive) == 0) {
         // The default page fills an empty middle; a page or form already shown stays.
+        // A form viewer shows its pages (the table behind them only to
+        // developers): a page in view is a viewer with pages, not a visible table.
         const auto formShown = [this] {
             if (!m_window)
                 return false;
+            for (const FormularApp* app : m_window->findChildren<FormularApp*>())
+                if (app->isVisible() && !app->getLastPages().isEmpty())
+                    return true;
             for (const kxFormView* view : m_window->findChildren<kxFormView*>())
                 if (view->isVisible())
                     return true;
