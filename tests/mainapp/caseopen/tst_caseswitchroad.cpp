@@ -10,7 +10,9 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/viewers.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
+#include <platform/services/literaltext.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -114,6 +116,13 @@ private slots:
         QuonTest::skipWithoutSourceTree();
         for (const QString& copy : AutoSaveStore::recoverableCopies())
             AutoSaveStore::discardCopy(copy);
+    }
+    // The program's start-up registered its macro texts; the classes after
+    // this one in the executable start without them, as on their own.
+    void cleanupTestCase()
+    {
+        KltServices::setMacroReplacer(nullptr);
+        KltServices::setMacroLiteral(nullptr);
     }
 
     void anEditReachesOnlyTheCaseInView_data()
