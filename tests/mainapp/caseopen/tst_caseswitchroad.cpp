@@ -244,6 +244,56 @@ private slots:
         if (savedTo != other)
             QCOMPARE(savedFirstName(other), QStringLiteral("Berta"));
     }
+
+    // The what-if mode ends with its data dropped (the copy before it read
+    // back into the slot) or kept: one page is in view, and it shows the
+    // case as it is now.
+    void theWhatIfModeEndsOnOnePage_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("verwerfen") << 0 << QStringLiteral("Anton");
+        QTest::newRow("übernehmen") << 1 << QStringLiteral("AntonX");
+    }
+
+    void theWhatIfModeEndsOnOnePage()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, expected);
+        QuonFixture fixture;
+        const QString first = writeCase(fixture.dir.filePath(QStringLiteral("Anton Muster 2018.quon")), QStringLiteral("Anton"));
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).answerValue(first);
+        script.expect(Kind::Selection).title(QStringLiteral("beenden")).answerIndex(choice);
+        ProgramRun run;
+        QStringList pagesInView;
+        QString shown = QStringLiteral("<keine Seite>");
+        QString inCase;
+        run.thenCommand(3061)
+            .thenWhen([] { return activeFirstName() == QLatin1String("Anton") && !startCenterShown(); },
+                      QStringLiteral("Fall geöffnet"), [] {})
+            .then([&run] { run.check(openForm(mainWindow(), 2001) != nullptr, QStringLiteral("Persönliche Daten")); })
+            .then([&run] { run.check(triggerMenu(mainWindow(), 3020), QStringLiteral("Planspielmodus ein")); })
+            .then([&run] { run.check(typeAtEndOfFirstName(QStringLiteral("X")), QStringLiteral("Vorname im Planspiel")); })
+            .then([&run] { run.check(triggerMenu(mainWindow(), 3021), QStringLiteral("Planspielmodus aus")); })
+            .then([] {})
+            .then([&] {
+                // Every form page a user sees: the main window's and those of windows in front of it.
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    for (FormularApp* app : top->findChildren<FormularApp*>())
+                        if (app->isVisible() && !app->formPages().isEmpty())
+                            pagesInView << top->objectName() + QLatin1Char('/') + app->objectName();
+                if (QLineEdit* line = shownFirstNameField())
+                    shown = line->text();
+                inCase = activeFirstName();
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY2(pagesInView.size() == 1, qPrintable(pagesInView.join(QLatin1Char(' '))));
+        QCOMPARE(shown, expected);
+        QCOMPARE(inCase, expected);
+    }
 };
 
 QUON_TEST(TestCaseSwitchRoad)
