@@ -28,7 +28,7 @@ using namespace QuonProgramRun;
 
 namespace {
 
-enum Road { FileOpen, FileNew, StartCenterOpen, StartCenterTile, RecentMenu };
+enum Road { FileOpen, FileNew, StartCenterOpen, StartCenterTile, RecentMenu, Takeover };
 
 const QString Taxpayer = QStringLiteral("Aa_[M]\\Aa0001_");
 const QString FirstName = QStringLiteral("aa1_Vorname");
@@ -137,6 +137,8 @@ private slots:
         QTest::newRow("Startcenter > Öffnen, speichern") << int(StartCenterOpen) << true;
         QTest::newRow("Startcenter > zuletzt verwendet") << int(StartCenterTile) << false;
         QTest::newRow("Datei > Zuletzt geöffnete Fälle") << int(RecentMenu) << true;
+        // The takeover runs on a saved case only.
+        QTest::newRow("Datei > Datenübernahme") << int(Takeover) << true;
     }
 
     void anEditReachesOnlyTheCaseInView()
@@ -146,7 +148,10 @@ private slots:
         QuonFixture fixture;
         const QString first = writeCase(fixture.dir.filePath(QStringLiteral("Anton Muster 2018.quon")), QStringLiteral("Anton"));
         const QString other = writeCase(fixture.dir.filePath(QStringLiteral("Berta Muster 2018.quon")), QStringLiteral("Berta"));
-        QVERIFY(!first.isEmpty() && !other.isEmpty());
+        // Last year's case of the other person, the source of a takeover.
+        WrittenCase::newNamedCase(fixture.dir.filePath(QStringLiteral("2017/Berta Muster 2017.quon")), 2017, QStringLiteral("Berta"));
+        const QString lastYear = WrittenCase::saveNamedCase(fixture.dir.filePath(QStringLiteral("2017/Berta Muster 2017.quon")));
+        QVERIFY(!first.isEmpty() && !other.isEmpty() && !lastYear.isEmpty());
         // The file a new case is saved to.
         const QString made = fixture.dir.filePath(QStringLiteral("neu.quon"));
         Interaction::ScriptGuard script;
@@ -210,6 +215,16 @@ private slots:
             settleFirst(QStringLiteral("Achtung"), save, dontSave);
             run.then([&run, other] { run.check(chooseRecentEntry(other), QStringLiteral("Eintrag unter Zuletzt geöffnete Fälle")); });
             break;
+        case Takeover:
+            // Saved first, then last year's case taken over into a new one.
+            savedTo = made;
+            script.expect(Kind::FileOpen).title(QStringLiteral("Datenübernahme")).answerValue(lastYear);
+            script.expect(Kind::Selection).title(QStringLiteral("Jetzt")).answerIndex(1);
+            run.then([&run] { run.check(triggerMenu(mainWindow(), 3063), QStringLiteral("Datei > Speichern")); })
+                .thenWhen([] { return !GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(); },
+                          QStringLiteral("erster Fall gespeichert"),
+                          [&run] { run.check(triggerMenu(mainWindow(), 1338), QStringLiteral("Datei > Datenübernahme")); });
+            break;
         }
         QString shownAfter = QStringLiteral("<keine Seite>");
         run.thenWhen(
@@ -228,7 +243,7 @@ private slots:
                     run.check(openForm(mainWindow(), 2001) != nullptr, QStringLiteral("Persönliche Daten im anderen Fall"));
             })
             .then([&run] { run.check(typeAtEndOfFirstName(QStringLiteral("X")), QStringLiteral("Vorname im anderen Fall")); });
-        if (Road(road) == FileNew)
+        if (Road(road) == FileNew || Road(road) == Takeover)
             expectSaveAs(script, made);
         run.then([&run] { run.check(triggerMenu(mainWindow(), 3063), QStringLiteral("Datei > Speichern")); })
             .thenWhen([] { return !GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(); },
@@ -243,6 +258,7 @@ private slots:
         QCOMPARE(savedFirstName(savedTo), expectedOther + QStringLiteral("X"));
         if (savedTo != other)
             QCOMPARE(savedFirstName(other), QStringLiteral("Berta"));
+        QCOMPARE(savedFirstName(lastYear), QStringLiteral("Berta"));
     }
 
     // The what-if mode ends with its data dropped (the copy before it read
