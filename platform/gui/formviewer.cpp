@@ -541,12 +541,14 @@ void FormularApp::showPages(const declSlist<Identifikator>& pages)
 {
     // An entry still open belongs to the form shown so far. One that is
     // refused keeps the form (and the user's text) while the case is the
-    // same; the message line says why.
-    if (!m_view->commitPendingEdit(m_view->showsActiveCase()))
+    // same; the message line says why. An entry on a page of a case that is
+    // open no longer goes nowhere, and the new pages follow.
+    const bool sameCase = m_view->showsActiveCase();
+    if (!m_view->commitPendingEdit(sameCase) && sameCase)
         return;
     // The same for a page's field: what it holds is stored, a refused value
     // keeps the form (its message beside the field).
-    if (!m_developerView && m_view->showsActiveCase()) {
+    if (!m_developerView && sameCase) {
         bool refused = false;
         for (kxFormPage* page : formPages())
             refused = !page->commitPendingEdits() || refused;
