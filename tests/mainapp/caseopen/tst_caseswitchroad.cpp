@@ -1,9 +1,13 @@
 // Every road that replaces the open case, from the program's own start-up:
-// the first case's taxpayer page is in view with a first name being typed,
-// the road opens (or makes) the other case, and the user goes on typing on
-// the page then in view. That page shows the other case's first name, the
-// edit reaches the other case only, and each saved file holds what was
-// typed into it and nothing typed into the other.
+// Datei > Öffnen, Datei > Neu, the start center's open command and its
+// recent file, Datei > Zuletzt geöffnete Fälle and the data takeover (the
+// cloud's road is among the start center's cloud tests). The first case's
+// taxpayer page is in view with a first name typed, the road opens (or
+// makes) the other case, and the user goes on typing on the page then in
+// view. That page shows the other case's first name, the edit reaches the
+// other case only, and each saved file holds what was typed into it and
+// nothing typed into the other. The end of the what-if mode leaves one page
+// in view, showing the case as it is then.
 #include <platform/casefile/autosavestore.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/kltdateixml.h>
@@ -238,6 +242,7 @@ private slots:
                 // The page in view, when it is the taxpayer's, shows the other case.
                 QLineEdit* line = shownFirstNameField();
                 shownAfter = line ? line->text() : QString();
+                mainWindow()->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("fallwechsel-%1.png").arg(road)));
                 // The user goes on typing there, else on the taxpayer's page opened anew.
                 if (!line)
                     run.check(openForm(mainWindow(), 2001) != nullptr, QStringLiteral("Persönliche Daten im anderen Fall"));
