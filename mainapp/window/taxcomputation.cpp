@@ -416,10 +416,13 @@ QString detailtext()
     if (offen.isEmpty()) {
         html += QStringLiteral("<p>Alle Angaben des Falls sind in die Berechnung eingegangen.</p>");
     } else {
-        html += QStringLiteral("<ul>");
+        // One paragraph of lines, made in one go: the rich text takes a list
+        // item by item, each insertion costing as much as the list before it.
+        QStringList zeilen;
+        zeilen.reserve(offen.size());
         for (const QString& o : offen)
-            html += QStringLiteral("<li>%1</li>").arg(o.toHtmlEscaped());
-        html += QStringLiteral("</ul>");
+            zeilen << QStringLiteral("• ") + o.toHtmlEscaped();
+        html += QStringLiteral("<p style=\"margin-left:8px;\">") + zeilen.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
     }
     return html;
 }

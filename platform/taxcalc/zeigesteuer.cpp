@@ -186,6 +186,11 @@ bool istAusgelassenesPersonenfeld(const QString& feld)
 
 void sammleUnbenutzte(const DatenBase* db, const QStringList& benutzt, QStringList& out)
 {
+    // The bank bookings are no entries of their own: they reach the return
+    // through their categories, in the form lines those fill. Their table is
+    // not walked (a case may hold hundreds of thousands of them).
+    if (db->getName() == QLatin1String("Sks0001_"))
+        return;
     if (db->GetPath(0).startsWith(QLatin1String("Aa_")) || db->getName() == QLatin1String("Ki0001_"))
         for (const Variable* v : db->variables())
             if (istAusgelassenesPersonenfeld(v->getFullName()) && v->toInt() == 1)
