@@ -177,6 +177,14 @@ private:
             const qint64 lohn = c(v("NichtselbstaendigeArbeit[%1].Bruttoarbeitslohn"));
             if (lohn || c(v("NichtselbstaendigeArbeit[%1].SummeWerbungskosten"))) {
                 zeile(QStringLiteral("Bruttoarbeitslohn"), lohn, true);
+                if (const qint64 vb = c(v("NichtselbstaendigeArbeit[%1].Versorgungsbezuege"))) {
+                    zeile(QStringLiteral("   darin Versorgungsbezüge (§ 19 Abs. 2 EStG)"), vb, true);
+                    zeile(QStringLiteral("− Versorgungsfreibetrag"), c(v("NichtselbstaendigeArbeit[%1].Versorgungsfreibetrag")), true);
+                    zeile(QStringLiteral("− Zuschlag zum Versorgungsfreibetrag"),
+                          c(v("NichtselbstaendigeArbeit[%1].ZuschlagVersorgungsfreibetrag")), true);
+                    zeile(QStringLiteral("− Werbungskosten-Pauschbetrag für Versorgungsbezüge (§ 9a Satz 1 Nr. 1 b EStG)"),
+                          c(v("NichtselbstaendigeArbeit[%1].WerbungskostenPauschbetragVersorgung")), true);
+                }
                 const qint64 wk = c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.Abzug"));
                 const qint64 tats = c(v("NichtselbstaendigeArbeit[%1].SummeWerbungskosten"));
                 zeile(tats >= wk ? QStringLiteral("− Werbungskosten (§ 9 EStG)")
@@ -186,25 +194,33 @@ private:
             }
             const qint64 rente = c(v("SonstigeEinkuenfte[%1].Renten.Rentenbetrag"));
             if (rente) {
-                const int anteil = m_t.getVar(v("SonstigeEinkuenfte[%1].Renten.Besteuerungsanteil"), QString(), true)->toInt();
-                const int beginn = m_t.getVar(v("Renten[%1].Rentenbeginn"), QString(), true)->toInt();
-                zeile(QStringLiteral("Jahresbetrag der Rente (Beginn %1, Besteuerungsanteil %2 %)")
-                          .arg(beginn > 0 ? QString::number(beginn) : QStringLiteral("unbekannt"))
-                          .arg(anteil),
-                      rente, true);
-                zeile(QStringLiteral("− steuerfreier Teil der Rente (§ 22 Nr. 1 EStG)"), c(v("SonstigeEinkuenfte[%1].Renten.Freibetrag")), true);
-                zeile(QStringLiteral("= steuerpflichtiger Teil"), c(v("SonstigeEinkuenfte[%1].Renten.SteuerpflichtigerTeil")), true);
+                // Each pension with its start, share and exempt part.
+                const int renten = m_t.getVar(v("SonstigeEinkuenfte[%1].Renten.Anzahl"), QString(), true)->toInt();
+                for (int n = 0; n < renten; ++n) {
+                    const QString r = v("SonstigeEinkuenfte[%1].Renten.Rente") + QStringLiteral("[%1].").arg(n);
+                    const int anteil = m_t.getVar(r + QStringLiteral("Besteuerungsanteil"), QString(), true)->toInt();
+                    const int beginn = m_t.getVar(r + QStringLiteral("Rentenbeginn"), QString(), true)->toInt();
+                    zeile(QStringLiteral("Jahresbetrag der Rente%1 (Beginn %2, Besteuerungsanteil %3 %)")
+                              .arg(renten > 1 ? QStringLiteral(" %1").arg(n + 1) : QString())
+                              .arg(beginn > 0 ? QString::number(beginn) : QStringLiteral("unbekannt"))
+                              .arg(anteil),
+                          c(r + QStringLiteral("Rentenbetrag")), true);
+                    zeile(QStringLiteral("− steuerfreier Teil der Rente (§ 22 Nr. 1 EStG)"), c(r + QStringLiteral("Freibetrag")), true);
+                    zeile(QStringLiteral("= steuerpflichtiger Teil"), c(r + QStringLiteral("SteuerpflichtigerTeil")), true);
+                    const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : beginn + 1;
+                    if (m_t.getVar(r + QStringLiteral("OhneAnpassung"), QString(), true)->toInt() == 1)
+                        hinweis(QStringLiteral("Ohne Rentenanpassungsbetrag ist der steuerfreie Teil aus dem Jahresbetrag %1 "
+                                               "berechnet; ist die Rente seit %2 gestiegen, tragen Sie den Rentenanpassungsbetrag "
+                                               "der Rentenbezugsmitteilung ein.")
+                                    .arg(jahr)
+                                    .arg(basisjahr));
+                }
+                if (renten > 1)
+                    zeile(QStringLiteral("Steuerpflichtige Teile der Renten zusammen"),
+                          c(v("SonstigeEinkuenfte[%1].Renten.SteuerpflichtigerTeil")), true);
                 zeile(QStringLiteral("− Werbungskosten (mindestens Pauschbetrag 102 €, § 9a EStG)"),
                       c(v("SonstigeEinkuenfte[%1].Renten.Werbungskosten")), true);
                 zeile(QStringLiteral("= Einkünfte aus Renten"), c(v("SonstigeEinkuenfte[%1].Renten.Einkuenfte")), true);
-                const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : beginn + 1;
-                if (beginn > 0 && jahr > basisjahr && !c(v("Renten[%1].Anpassungsbetrag"))
-                    && !c(v("Renten[%1].ErsterVollerJahresbetrag")))
-                    hinweis(QStringLiteral("Ohne Rentenanpassungsbetrag ist der steuerfreie Teil aus dem Jahresbetrag %1 "
-                                           "berechnet; ist die Rente seit %2 gestiegen, tragen Sie den Rentenanpassungsbetrag "
-                                           "der Rentenbezugsmitteilung ein.")
-                                .arg(jahr)
-                                .arg(basisjahr));
             }
             zeile(QStringLiteral("Einkünfte aus Land- und Forstwirtschaft"), c(v("LandUndForstwirtschaft[%1].Einkuenfte")));
             zeile(QStringLiteral("Einkünfte aus Gewerbebetrieb"), c(v("Gewerbebetrieb[%1].Einkuenfte")));
@@ -250,13 +266,26 @@ private:
         zeileV("Summe der Sonderausgaben", "Sonderausgaben.Summe", true, true);
         const qint64 agb = c(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung"));
         const qint64 pausch = c(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Behindertenpauschbetrag"));
-        if (agb || pausch) {
+        const qint64 unterhalt = c(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Unterhalt33a"));
+        if (agb || pausch || unterhalt) {
             kopf(QStringLiteral("Außergewöhnliche Belastungen"));
             if (agb) {
                 zeile(QStringLiteral("Aufwendungen abzüglich Erstattungen"), agb, true);
                 zeileV("− zumutbare Belastung (§ 33 Abs. 3 EStG)", "AussergewoehnlicheBelastungen.Aktuell.ZumutbareBelastung", true);
             }
             zeile(QStringLiteral("Behinderten-Pauschbetrag (§ 33b EStG)"), pausch);
+            // §33a(1): each person supported, the maximum less their own
+            // income, at most what was paid.
+            const int personen = m_t.getVar(QStringLiteral("Unterhalt.Anzahl"), QString(), true)->toInt();
+            for (int n = 0; n < personen; ++n) {
+                const QString u = QStringLiteral("Unterhalt.Person[%1].").arg(n);
+                const QString wer = personen > 1 ? QStringLiteral(" %1").arg(n + 1) : QString();
+                zeile(QStringLiteral("Unterhalt an eine bedürftige Person%1: Aufwendungen").arg(wer), c(u + QStringLiteral("Aufwendungen")),
+                      true);
+                zeile(QStringLiteral("   Höchstbetrag (§ 33a Abs. 1 EStG)"), c(u + QStringLiteral("Hoechstbetrag")), true);
+                zeile(QStringLiteral("   − eigene Einkünfte und Bezüge über 624 €"), c(u + QStringLiteral("Anrechnung")), true);
+                zeile(QStringLiteral("   abziehbar"), c(u + QStringLiteral("Abzug")), true);
+            }
             zeileV("Abzug", "AussergewoehnlicheBelastungen.Aktuell.Abzug", true, true);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "tarif.h"
 #include "tsteuer.h"
+#include "weitereeinkuenfte.h"
 
 #include <platform/core/datehelper.h>
 
@@ -250,6 +251,8 @@ void rechne(TSteuer& t, const Einheit& u)
         qint64 rente = 0, renteStpfl = 0, renteWk = 0, renteWkTats = 0, renteEink = 0;
         qint64 luf = 0, gew = 0, frei = 0, spe = 0;
         int anteil = 0;
+        TaxCalc::Versorgung vb;
+        qint64 aktiv = 0;  // wages without the civil-servant pensions
         if (u.person[i]) {
             brutto = e(p("Lohnsteuerkarte[%1].Bruttolohn", i)) + e(p("Lohnsteuerkarte[%1].delta_Bruttolohn", i));
             const qint64 km = zahl(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Entfernungskm", i));
@@ -262,11 +265,23 @@ void rechne(TSteuer& t, const Einheit& u)
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.WeitereWerbungskosten", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", i));
             wkTats = std::max<qint64>(0, wkTats);
+            // Civil-servant pensions in the wages (§19(2)): less the allowance
+            // for pensions and its surcharge, and their own lump sum of 102 €
+            // (§9a Satz 1 Nr. 1 b, not beyond what is left of them); the
+            // lump sum of 1,000 € goes with the other wages.
+            vb = TaxCalc::versorgungsbezuege(t, i, jahr);
+            aktiv = brutto - vb.bezuege;
+            const qint64 vbRest = vb.bezuege - vb.freibetrag - vb.zuschlag;
+            const qint64 vbPausch = std::min<qint64>(10200, vbRest);
             // The lump sum of 1,000 € at least, but not beyond the wages (§9a Satz 2).
-            wkAbzug = std::max(wkTats, std::min<qint64>(100000, std::max<qint64>(0, brutto)));
+            wkAbzug = std::max(wkTats, std::min<qint64>(100000, std::max<qint64>(0, aktiv)));
             // Negative wages (a repayment) and work expenses beyond the
             // wages are a loss that reduces the other incomes (§2(3)).
-            eink = brutto - wkAbzug;
+            eink = aktiv - wkAbzug + vbRest - vbPausch;
+            setE(t, p("NichtselbstaendigeArbeit[%1].Versorgungsbezuege", i), vb.bezuege);
+            setE(t, p("NichtselbstaendigeArbeit[%1].Versorgungsfreibetrag", i), vb.freibetrag);
+            setE(t, p("NichtselbstaendigeArbeit[%1].ZuschlagVersorgungsfreibetrag", i), vb.zuschlag);
+            setE(t, p("NichtselbstaendigeArbeit[%1].WerbungskostenPauschbetragVersorgung", i), vbPausch);
             lst += e(p("Lohnsteuerkarte[%1].Lohnsteuer", i));
             soliEinbehalten += e(p("Lohnsteuerkarte[%1].Solidaritaetszuschlag", i));
             kistEinbehalten += e(p("Lohnsteuerkarte[%1].Kirchensteuer", i));
@@ -285,17 +300,46 @@ void rechne(TSteuer& t, const Einheit& u)
             // Pensions: the taxed part of the year's pension, less the work
             // expenses to it, at least the lump sum of 102 € (§9a Satz 1
             // Nr. 3, not beyond the taxed part).
-            rente = std::max<qint64>(0, e(p("Renten[%1].Rentenbetrag", i)));
-            const qint64 beginn = zahl(p("Renten[%1].Rentenbeginn", i));
-            // A start after the tax year cannot be (the case lists it): the
-            // share of the tax year.
-            const Rententeil rt = rententeil(rente, int(beginn), jahr,
-                                             std::max<qint64>(0, e(p("Renten[%1].Anpassungsbetrag", i))),
-                                             std::max<qint64>(0, e(p("Renten[%1].ErsterVollerJahresbetrag", i))));
-            anteil = rt.anteil;
-            renteStpfl = rt.stpfl;
-            setE(t, p("SonstigeEinkuenfte[%1].Renten.Bemessungsgrundlage", i), rt.basis);
-            setE(t, p("SonstigeEinkuenfte[%1].Renten.Freibetrag", i), rt.freibetrag);
+            // Each pension by its own start year and base (the pension page
+            // repeats: Renten[i].Rente[n]; a computation given one pension
+            // holds it as Renten[i] itself).
+            const int renten = std::max(0, int(zahl(p("Renten[%1].Anzahl", i))));
+            qint64 renteBasis = 0, renteFrei = 0;
+            for (int n = 0; n < std::max(1, renten); ++n) {
+                const QString ein = renten ? p("Renten[%1].Rente", i) + QStringLiteral("[%1].").arg(n) : p("Renten[%1].", i);
+                const qint64 betrag = std::max<qint64>(0, e(ein + QStringLiteral("Rentenbetrag")));
+                const qint64 beginn = zahl(ein + QStringLiteral("Rentenbeginn"));
+                const qint64 anpassung = std::max<qint64>(0, e(ein + QStringLiteral("Anpassungsbetrag")));
+                const qint64 erster = std::max<qint64>(0, e(ein + QStringLiteral("ErsterVollerJahresbetrag")));
+                // A start after the tax year cannot be (the case lists it): the
+                // share of the tax year.
+                const Rententeil rt = rententeil(betrag, int(beginn), jahr, anpassung, erster);
+                if (n == 0)
+                    anteil = rt.anteil;
+                rente += betrag;
+                renteStpfl += rt.stpfl;
+                renteBasis += rt.basis;
+                renteFrei += rt.freibetrag;
+                const QString aus = p("SonstigeEinkuenfte[%1].Renten.Rente", i) + QStringLiteral("[%1].").arg(n);
+                setE(t, aus + QStringLiteral("Rentenbetrag"), betrag);
+                t.setWert(aus + QStringLiteral("Rentenbeginn"), int(beginn));
+                t.setWert(aus + QStringLiteral("Besteuerungsanteil"), rt.anteil);
+                setE(t, aus + QStringLiteral("Freibetrag"), rt.freibetrag);
+                setE(t, aus + QStringLiteral("SteuerpflichtigerTeil"), rt.stpfl);
+                // Neither the adjustment amount nor the base year's pension
+                // where the exempt part is fixed from an earlier year: named.
+                const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : int(beginn) + 1;
+                t.setWert(aus + QStringLiteral("OhneAnpassung"),
+                          int(beginn > 0 && jahr > basisjahr && !anpassung && !erster ? 1 : 0));
+                // The pension's own health and care contributions (the pension
+                // letter's lines): basic cover of §10(1) Nr. 3 in full, with no
+                // sick pay to take 4 % off for.
+                kvRente += std::max<qint64>(0, e(ein + QStringLiteral("Krankenversicherung")));
+                pvRente += std::max<qint64>(0, e(ein + QStringLiteral("Pflegeversicherung")));
+            }
+            t.setWert(p("SonstigeEinkuenfte[%1].Renten.Anzahl", i), renten ? renten : (rente > 0 ? 1 : 0));
+            setE(t, p("SonstigeEinkuenfte[%1].Renten.Bemessungsgrundlage", i), renteBasis);
+            setE(t, p("SonstigeEinkuenfte[%1].Renten.Freibetrag", i), renteFrei);
             if (rente > 0) {
                 renteWkTats = std::max<qint64>(
                     0, e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_WerbungskostenVersorgungsbezuege", i)));
@@ -305,11 +349,6 @@ void rechne(TSteuer& t, const Einheit& u)
                 schwelle(t, 2, i, 0, 0, 16);  // no pension, no work expenses to it
             }
             renteEink = renteStpfl - renteWk;
-            // The pension's own health and care contributions (the pension
-            // letter's lines): basic cover of §10(1) Nr. 3 in full, with no
-            // sick pay to take 4 % off for.
-            kvRente += std::max<qint64>(0, e(p("Renten[%1].Krankenversicherung", i)));
-            pvRente += std::max<qint64>(0, e(p("Renten[%1].Pflegeversicherung", i)));
 
             // §10(4): 1,900 € for whoever has tax-free contributions to health
             // insurance (employees, pensioners), else 2,800 €.
@@ -340,7 +379,9 @@ void rechne(TSteuer& t, const Einheit& u)
                 if (v && v->isNotEmptyValue())
                     *ziel = std::max<qint64>(0, v->value().toEuro().cents());
             }
-            frei = -e(p("SelbstaendigeArbeit[%1].delta_Ausgaben", i));
+            // Anlage S: the profits of the freelance activities (§18), no
+            // trade tax and no credit of §35 on them.
+            frei = e(p("SelbstaendigeArbeit[%1].Gewinn", i)) - e(p("SelbstaendigeArbeit[%1].delta_Ausgaben", i));
             gewerbe[i] = gew;
             lufSumme += luf;
             for (int code = 30; code <= 33; ++code)
@@ -367,7 +408,7 @@ void rechne(TSteuer& t, const Einheit& u)
             qint64 ersatz = e(p("Lohnsteuerkarte[%1].Lohnersatzleistungen", i))
                 + e(p("Lohnersatzleistungen[%1].Einkommensersatzleistungen", i))
                 + e(p("Lohnersatzleistungen[%1].AndereLohnersatzleistungen", i));
-            qint64 pauschRest = wkTats > 100000 ? 0 : 100000 - std::min<qint64>(100000, std::max<qint64>(0, brutto));
+            qint64 pauschRest = wkTats > 100000 ? 0 : 100000 - std::min<qint64>(100000, std::max<qint64>(0, aktiv));
             if (ersatz > 0) {
                 const qint64 ab = std::min(ersatz, pauschRest);
                 ersatz -= ab;
@@ -412,7 +453,8 @@ void rechne(TSteuer& t, const Einheit& u)
         // other than wages and pensions, at most the year's maximum, rounded
         // up to whole euros.
         if (altersSatz[i] > 0) {
-            const qint64 basis = std::max<qint64>(0, brutto) + std::max<qint64>(0, andere);
+            // Civil-servant pensions do not count (§24a Satz 2 Nr. 1).
+            const qint64 basis = std::max<qint64>(0, aktiv) + std::max<qint64>(0, andere);
             const qint64 betrag = std::min(basis * altersSatz[i] / 1000, altersHoechst[i]);
             alterEntlastung[i] = (betrag + 99) / 100 * 100;
         }
@@ -605,6 +647,9 @@ void rechne(TSteuer& t, const Einheit& u)
         pausch33b += b * 100;
     }
     setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Behindertenpauschbetrag"), pausch33b);
+    // §33a(1): support of needy persons, beside the burdens of §33 without
+    // a reasonable burden (half each in a separate assessment).
+    const qint64 unterhalt33a = teil(TaxCalc::unterhalt33a(t, jahr));
 
     auto tarifteil = [&](qint64 sde) {
         Tarifteil r;
@@ -640,7 +685,7 @@ void rechne(TSteuer& t, const Einheit& u)
         r.zumutbar = std::min<qint64>(g, 1534000) * satz[0] / 100
             + std::clamp<qint64>(g - 1534000, 0, 5113000 - 1534000) * satz[1] / 100
             + std::max<qint64>(0, g - 5113000) * satz[2] / 100;
-        r.agbAbzug = std::max<qint64>(0, r.agb - r.zumutbar) + pausch33b;
+        r.agbAbzug = std::max<qint64>(0, r.agb - r.zumutbar) + pausch33b + unterhalt33a;
         r.einkommen = gde - r.sonderausgaben - r.agbAbzug;
 
         // Child allowances against child benefit (§31, §32(6)), child by

@@ -126,6 +126,19 @@ Steuer* grundfall(const QString& art)
     }
     if (art == QLatin1String("gewerbesteuer"))
         setze(fall, "Ge_[M]\\Ge0001_\\Gewerbesteuer", EuroType::fromCents(310625));
+    // A civil-servant pension in the wages whose allowance stays below its
+    // maximum, so that its base, start and months each move it.
+    if (art == QLatin1String("versorgung")) {
+        setze(fall, m + "Versorgungsbezuege", EuroType::fromCents(3000000));
+        setze(fall, m + "VersorgungBemessungsgrundlage", EuroType::fromCents(500000));
+        setze(fall, m + "VersorgungBeginn", 2010);
+    }
+    // A parent supported beyond the maximum: the months, the own income
+    // and the contributions move the deduction.
+    if (art == QLatin1String("unterhalt")) {
+        setze(fall, "Uh_[M]\\Uh0001_\\Unterhaltsleistungen", EuroType::fromCents(1200000));
+        setze(fall, "Uh_[M]\\Uh0001_\\EigeneEinkuenfte", EuroType::fromCents(262400));
+    }
     return fall;
 }
 
@@ -146,6 +159,11 @@ QString grundfallFuer(const QString& name)
         return QStringLiteral("gewerbe");
     if (name == QLatin1String("Gewerbesteuer"))
         return QStringLiteral("gewerbesteuer");
+    if (name == QLatin1String("VersorgungBemessungsgrundlage") || name == QLatin1String("VersorgungBeginn")
+        || name == QLatin1String("VersorgungMonate"))
+        return QStringLiteral("versorgung");
+    if (name == QLatin1String("Monate") || name == QLatin1String("EigeneEinkuenfte") || name == QLatin1String("KVPVBeitraege"))
+        return QStringLiteral("unterhalt");
     return QStringLiteral("paar");
 }
 

@@ -1,0 +1,94 @@
+#include "weitereeinkuenfte.h"
+
+#include "tarif.h"
+#include "tsteuer.h"
+
+#include <algorithm>
+
+namespace TaxCalc {
+
+namespace {
+qint64 cents(TSteuer& t, const QString& name) { return std::max<qint64>(0, t.euro(name).cents()); }
+int ganzzahl(TSteuer& t, const QString& name) { return t.getVar(name, QString(), true)->toInt(); }
+} // namespace
+
+VersorgungsTabelle versorgungsTabelle(int beginn)
+{
+    // Up to 2005 40 %, 3,000 € and 900 €; to 2020 1.6 points, 120 € and
+    // 36 € less a year; to 2040 0.8 points, 60 € and 18 € a year.
+    const int y = std::max(2005, beginn);
+    if (y <= 2020)
+        return {400 - 16 * (y - 2005), 3000 - 120 * (y - 2005), 900 - 36 * (y - 2005)};
+    if (y <= 2040)
+        return {160 - 8 * (y - 2020), 1200 - 60 * (y - 2020), 360 - 18 * (y - 2020)};
+    return {0, 0, 0};
+}
+
+Versorgung versorgungsbezuege(TSteuer& t, int person, int jahr)
+{
+    Versorgung v;
+    const int anzahl = ganzzahl(t, QStringLiteral("Versorgungsbezuege[%1].Anzahl").arg(person));
+    int erster = 0;        // the earliest start: its maximum and surcharge hold for all (Satz 6)
+    int monateMax = 0;     // the months paid, for the twelfths of Satz 12
+    qint64 freiWunsch = 0;
+    for (int n = 0; n < anzahl; ++n) {
+        const QString pre = QStringLiteral("Versorgungsbezuege[%1].Bezug[%2].").arg(person).arg(n);
+        const qint64 betrag = cents(t, pre + QStringLiteral("Betrag"));
+        if (betrag <= 0)
+            continue;
+        int beginn = ganzzahl(t, pre + QStringLiteral("Beginn"));
+        if (beginn <= 0 || beginn > jahr)
+            beginn = jahr;
+        int monate = ganzzahl(t, pre + QStringLiteral("Monate"));
+        if (monate <= 0 || monate > 12)
+            monate = 12;
+        // The base is the certificate's (from 2005: twelve times the first
+        // full month), else the year's pensions.
+        qint64 basis = cents(t, pre + QStringLiteral("Bemessungsgrundlage"));
+        if (basis <= 0)
+            basis = betrag;
+        const VersorgungsTabelle tab = versorgungsTabelle(beginn);
+        // The share of the base, cut up to cents.
+        freiWunsch += (basis * tab.promille + 999) / 1000;
+        v.bezuege += betrag;
+        if (!erster || beginn < erster)
+            erster = beginn;
+        monateMax = std::max(monateMax, monate);
+    }
+    if (!v.bezuege)
+        return v;
+    const VersorgungsTabelle tab = versorgungsTabelle(erster);
+    const qint64 hoechst = tab.hoechstbetrag * 100 * monateMax / 12;
+    v.freibetrag = std::min({freiWunsch, hoechst, v.bezuege});
+    v.zuschlag = std::min(tab.zuschlag * 100 * monateMax / 12, v.bezuege - v.freibetrag);
+    return v;
+}
+
+qint64 unterhalt33a(TSteuer& t, int jahr)
+{
+    const int anzahl = ganzzahl(t, QStringLiteral("Unterhalt.Anzahl"));
+    qint64 summe = 0;
+    for (int n = 0; n < anzahl; ++n) {
+        const QString pre = QStringLiteral("Unterhalt.Person[%1].").arg(n);
+        int monate = ganzzahl(t, pre + QStringLiteral("Monate"));
+        if (monate <= 0 || monate > 12)
+            monate = 12;
+        const qint64 beitraege = cents(t, pre + QStringLiteral("KVPVBeitraege"));
+        const qint64 gezahlt = cents(t, pre + QStringLiteral("Unterhaltsleistungen")) + beitraege;
+        // The basic allowance of the year, raised by the basic health and
+        // care contributions paid for the person (Satz 1, 2); it and the
+        // 624 € a twelfth less for each month without support (Satz 8).
+        const qint64 hoechst = Tarif::grundfreibetrag(jahr) * 100 * monate / 12 + beitraege;
+        const qint64 anrechnung = std::max<qint64>(0, cents(t, pre + QStringLiteral("EigeneEinkuenfte")) - 62400 * monate / 12);
+        const qint64 abzug = std::min(gezahlt, std::max<qint64>(0, hoechst - anrechnung));
+        t.setWert(pre + QStringLiteral("Hoechstbetrag"), DatenTyp(EuroType::fromCents(hoechst)));
+        t.setWert(pre + QStringLiteral("Anrechnung"), DatenTyp(EuroType::fromCents(anrechnung)));
+        t.setWert(pre + QStringLiteral("Aufwendungen"), DatenTyp(EuroType::fromCents(gezahlt)));
+        t.setWert(pre + QStringLiteral("Abzug"), DatenTyp(EuroType::fromCents(abzug)));
+        summe += abzug;
+    }
+    t.setWert(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Unterhalt33a"), DatenTyp(EuroType::fromCents(summe)));
+    return summe;
+}
+
+} // namespace TaxCalc

@@ -1,0 +1,37 @@
+#pragma once
+// Parts of the computation for civil-servant pensions (§19(2) EStG) and the
+// support of needy persons (§33a(1) EStG), read from the instances
+// TaxCalcEingaben collects (docs/taxcalc.md).
+#include <QtGlobal>
+
+class TSteuer;
+
+namespace TaxCalc {
+
+// A person's civil-servant and company pensions of the year, in cents: the
+// pensions (part of the wages), the allowance for pensions and its
+// surcharge (§19(2)).
+struct Versorgung {
+    qint64 bezuege = 0;
+    qint64 freibetrag = 0;
+    qint64 zuschlag = 0;
+};
+
+// Percentage (tenths of a percent), maximum and surcharge (whole euros) of
+// the allowance for pensions by the year the pension began (§19(2) Satz 3).
+struct VersorgungsTabelle {
+    int promille = 0;
+    qint64 hoechstbetrag = 0;
+    qint64 zuschlag = 0;
+};
+VersorgungsTabelle versorgungsTabelle(int beginn);
+
+// Reads `Versorgungsbezuege[person].Bezug[n]` of `t` in year `jahr`.
+Versorgung versorgungsbezuege(TSteuer& t, int person, int jahr);
+
+// §33a(1): the deduction for the support of the persons
+// `Unterhalt.Person[n]` in year `jahr` (cents); writes each person's
+// maximum, what their own income takes off and the deduction.
+qint64 unterhalt33a(TSteuer& t, int jahr);
+
+} // namespace TaxCalc
