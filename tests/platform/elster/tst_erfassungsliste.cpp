@@ -278,6 +278,34 @@ private slots:
         }
     }
 
+    // A repeated record's fields carry the instance they stand in: the
+    // second pension's adjustment amount stays the second's where the first
+    // pension has none, and the computation takes each pension's own.
+    void repeatedFieldsKeepTheirInstance()
+    {
+        Steuer* fall = kx_neuesProjekt(kSlot);
+        fall->setSteuerjahr(2018);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 0);
+        setze(fall, "R_[M]\\R0001_\\Rentenbetrag", EuroType::fromCents(1440000));
+        setze(fall, "R_[M]\\R0001_\\Rentenbeginn", 2016);
+        setze(fall, "R_[M]\\R0001_[1]\\Rentenbetrag", EuroType::fromCents(1080000));
+        setze(fall, "R_[M]\\R0001_[1]\\Rentenbeginn", 2014);
+        setze(fall, "R_[M]\\R0001_[1]\\Rentenanpassungsbetrag", EuroType::fromCents(60000));
+        ElsterErrorList fehler;
+        const QJsonObject satz = kltElsterCore::buildDatensatz(kSlot, BESITZER_STPFL, 1, 2018, fehler);
+        QMap<QString, int> nr;
+        for (const QJsonValue& v : satz.value(QStringLiteral("felder")).toArray())
+            nr.insertMulti(v.toObject().value(QStringLiteral("kz")).toString(), v.toObject().value(QStringLiteral("nr")).toInt());
+        QCOMPARE(nr.values(QStringLiteral("0900301")), QList<int>{1});
+        QCOMPARE(nr.values(QStringLiteral("0900101")).size(), 2);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        // 2016 (72 %) without an adjustment amount: this year's pension stands for the base, exempt 28 %.
+        QCOMPARE(t->euro(QStringLiteral("SonstigeEinkuenfte[0].Renten.Rente[0].Freibetrag")).cents(), qint64(403200));
+        // 2014 (68 %): base 10,200, exempt 3,264.
+        QCOMPARE(t->euro(QStringLiteral("SonstigeEinkuenfte[0].Renten.Rente[1].Freibetrag")).cents(), qint64(326400));
+    }
+
     // Each field does what the ledger says: an input changes the result and
     // is not listed as left aside; master data change nothing and are not
     // listed; a value left aside changes nothing and is listed with its
