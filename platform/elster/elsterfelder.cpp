@@ -87,6 +87,20 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             for (int i = 0; i < int(std::size(wkRows)); ++i)
                 t.append({kz(kzW[i]), w + QString::fromLatin1(wkRows[i].feld), QString::fromUtf8(wkRows[i].label) + wer, p,
                           false, wkRows[i].len, 1});
+            // Anlage N-Doppelte Haushaltsführung.
+            const QString dh = m ? QStringLiteral("Dhh_[M]\\Dhh0001_\\") : QStringLiteral("Dhh_[F]\\Dhh0001_\\");
+            const Row dhRows[] = {{"Beschaeftigungsort", "Beschäftigungsort der doppelten Haushaltsführung", false, 30},
+                                  {"Monate", "Monate der doppelten Haushaltsführung", false, 2},
+                                  {"Unterkunftskosten", "Aufwendungen für die Zweitwohnung", false, 12},
+                                  {"EntfernungErsteLetzteFahrt", "Entfernung der ersten und der letzten Fahrt (km)", false, 4},
+                                  {"EntfernungHeimfahrt", "Entfernung für die Familienheimfahrten (km)", false, 4},
+                                  {"Heimfahrten", "Anzahl der Familienheimfahrten", false, 2},
+                                  {"VerpflegungTage24", "Tage mit 24 Stunden Abwesenheit", false, 2},
+                                  {"VerpflegungTage12", "An- und Abreisetage und Tage über 8 Stunden", false, 2}};
+            const char* kzD[] = {"0320101", "0320201", "0320301", "0320401", "0320501", "0320601", "0320701", "0320801"};
+            for (int i = 0; i < int(std::size(dhRows)); ++i)
+                t.append({kz(kzD[i]), dh + QString::fromLatin1(dhRows[i].feld), QString::fromUtf8(dhRows[i].label) + wer, p,
+                          false, dhRows[i].len, 1});
             // Pensions and capital income of the person.
             // A person may draw several pensions (each its own page).
             const QString r = m ? QStringLiteral("R_[M]\\R0001_\\") : QStringLiteral("R_[F]\\R0001_\\");

@@ -263,7 +263,8 @@ void rechne(TSteuer& t, const Einheit& u)
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Kontofuehrung", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Berufsverbaende", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.WeitereWerbungskosten", i))
-                + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", i));
+                + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", i))
+                + TaxCalc::doppelteHaushaltsfuehrung(t, i);  // §9(1) Satz 3 Nr. 5
             wkTats = std::max<qint64>(0, wkTats);
             // Civil-servant pensions in the wages (§19(2)): less the allowance
             // for pensions and its surcharge, and their own lump sum of 102 €
@@ -278,10 +279,12 @@ void rechne(TSteuer& t, const Einheit& u)
             // Negative wages (a repayment) and work expenses beyond the
             // wages are a loss that reduces the other incomes (§2(3)).
             eink = aktiv - wkAbzug + vbRest - vbPausch;
-            setE(t, p("NichtselbstaendigeArbeit[%1].Versorgungsbezuege", i), vb.bezuege);
-            setE(t, p("NichtselbstaendigeArbeit[%1].Versorgungsfreibetrag", i), vb.freibetrag);
-            setE(t, p("NichtselbstaendigeArbeit[%1].ZuschlagVersorgungsfreibetrag", i), vb.zuschlag);
-            setE(t, p("NichtselbstaendigeArbeit[%1].WerbungskostenPauschbetragVersorgung", i), vbPausch);
+            if (vb.bezuege) {
+                setE(t, p("NichtselbstaendigeArbeit[%1].Versorgungsbezuege", i), vb.bezuege);
+                setE(t, p("NichtselbstaendigeArbeit[%1].Versorgungsfreibetrag", i), vb.freibetrag);
+                setE(t, p("NichtselbstaendigeArbeit[%1].ZuschlagVersorgungsfreibetrag", i), vb.zuschlag);
+                setE(t, p("NichtselbstaendigeArbeit[%1].WerbungskostenPauschbetragVersorgung", i), vbPausch);
+            }
             lst += e(p("Lohnsteuerkarte[%1].Lohnsteuer", i));
             soliEinbehalten += e(p("Lohnsteuerkarte[%1].Solidaritaetszuschlag", i));
             kistEinbehalten += e(p("Lohnsteuerkarte[%1].Kirchensteuer", i));
@@ -320,24 +323,28 @@ void rechne(TSteuer& t, const Einheit& u)
                 renteStpfl += rt.stpfl;
                 renteBasis += rt.basis;
                 renteFrei += rt.freibetrag;
-                const QString aus = p("SonstigeEinkuenfte[%1].Renten.Rente", i) + QStringLiteral("[%1].").arg(n);
-                setE(t, aus + QStringLiteral("Rentenbetrag"), betrag);
-                t.setWert(aus + QStringLiteral("Rentenbeginn"), int(beginn));
-                t.setWert(aus + QStringLiteral("Besteuerungsanteil"), rt.anteil);
-                setE(t, aus + QStringLiteral("Freibetrag"), rt.freibetrag);
-                setE(t, aus + QStringLiteral("SteuerpflichtigerTeil"), rt.stpfl);
-                // Neither the adjustment amount nor the base year's pension
-                // where the exempt part is fixed from an earlier year: named.
-                const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : int(beginn) + 1;
-                t.setWert(aus + QStringLiteral("OhneAnpassung"),
-                          int(beginn > 0 && jahr > basisjahr && !anpassung && !erster ? 1 : 0));
+                // Each pension's parts, where it has an amount.
+                if (betrag > 0) {
+                    const QString aus = p("SonstigeEinkuenfte[%1].Renten.Rente", i) + QStringLiteral("[%1].").arg(n);
+                    setE(t, aus + QStringLiteral("Rentenbetrag"), betrag);
+                    t.setWert(aus + QStringLiteral("Rentenbeginn"), int(beginn));
+                    t.setWert(aus + QStringLiteral("Besteuerungsanteil"), rt.anteil);
+                    setE(t, aus + QStringLiteral("Freibetrag"), rt.freibetrag);
+                    setE(t, aus + QStringLiteral("SteuerpflichtigerTeil"), rt.stpfl);
+                    // Neither the adjustment amount nor the base year's pension
+                    // where the exempt part is fixed from an earlier year: named.
+                    const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : int(beginn) + 1;
+                    t.setWert(aus + QStringLiteral("OhneAnpassung"),
+                              int(beginn > 0 && jahr > basisjahr && !anpassung && !erster ? 1 : 0));
+                }
                 // The pension's own health and care contributions (the pension
                 // letter's lines): basic cover of §10(1) Nr. 3 in full, with no
                 // sick pay to take 4 % off for.
                 kvRente += std::max<qint64>(0, e(ein + QStringLiteral("Krankenversicherung")));
                 pvRente += std::max<qint64>(0, e(ein + QStringLiteral("Pflegeversicherung")));
             }
-            t.setWert(p("SonstigeEinkuenfte[%1].Renten.Anzahl", i), renten ? renten : (rente > 0 ? 1 : 0));
+            if (rente > 0)
+                t.setWert(p("SonstigeEinkuenfte[%1].Renten.Anzahl", i), renten ? renten : 1);
             setE(t, p("SonstigeEinkuenfte[%1].Renten.Bemessungsgrundlage", i), renteBasis);
             setE(t, p("SonstigeEinkuenfte[%1].Renten.Freibetrag", i), renteFrei);
             if (rente > 0) {

@@ -9,7 +9,12 @@ namespace TaxCalc {
 
 namespace {
 qint64 cents(TSteuer& t, const QString& name) { return std::max<qint64>(0, t.euro(name).cents()); }
-int ganzzahl(TSteuer& t, const QString& name) { return t.getVar(name, QString(), true)->toInt(); }
+// Read without creating: a case without these inputs keeps its variables.
+int ganzzahl(TSteuer& t, const QString& name)
+{
+    const Variable* v = t.getVar(name, QString(), false);
+    return v ? v->toInt() : 0;
+}
 } // namespace
 
 VersorgungsTabelle versorgungsTabelle(int beginn)
@@ -64,6 +69,33 @@ Versorgung versorgungsbezuege(TSteuer& t, int person, int jahr)
     return v;
 }
 
+qint64 doppelteHaushaltsfuehrung(TSteuer& t, int person)
+{
+    const int anzahl = ganzzahl(t, QStringLiteral("DoppelteHaushaltsfuehrung[%1].Anzahl").arg(person));
+    qint64 unterkunft = 0, fahrten = 0, verpflegung = 0;
+    for (int n = 0; n < anzahl; ++n) {
+        const QString pre = QStringLiteral("DoppelteHaushaltsfuehrung[%1].Haushalt[%2].").arg(person).arg(n);
+        int monate = ganzzahl(t, pre + QStringLiteral("Monate"));
+        if (monate <= 0 || monate > 12)
+            monate = 12;
+        unterkunft += std::min<qint64>(cents(t, pre + QStringLiteral("Unterkunftskosten")), 100000 * monate);
+        auto zahl = [&](const char* name) { return qint64(std::max(0, ganzzahl(t, pre + QLatin1String(name)))); };
+        // Trips home: 0.30 € per km of distance, once a week at most
+        // (the page limits the number); the first and the last trip: the
+        // way there and the way back at 0.30 € per km driven.
+        fahrten += zahl("Heimfahrten") * zahl("EntfernungHeimfahrt") * 30 + 2 * zahl("EntfernungErsteLetzteFahrt") * 30;
+        verpflegung += zahl("VerpflegungTage24") * 2400 + zahl("VerpflegungTage12") * 1200;
+    }
+    if (!anzahl)
+        return 0;
+    const QString aus = QStringLiteral("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung").arg(person);
+    t.setWert(aus + QStringLiteral(".Unterkunft"), DatenTyp(EuroType::fromCents(unterkunft)));
+    t.setWert(aus + QStringLiteral(".Fahrten"), DatenTyp(EuroType::fromCents(fahrten)));
+    t.setWert(aus + QStringLiteral(".Verpflegung"), DatenTyp(EuroType::fromCents(verpflegung)));
+    t.setWert(aus, DatenTyp(EuroType::fromCents(unterkunft + fahrten + verpflegung)));
+    return unterkunft + fahrten + verpflegung;
+}
+
 qint64 unterhalt33a(TSteuer& t, int jahr)
 {
     const int anzahl = ganzzahl(t, QStringLiteral("Unterhalt.Anzahl"));
@@ -87,7 +119,8 @@ qint64 unterhalt33a(TSteuer& t, int jahr)
         t.setWert(pre + QStringLiteral("Abzug"), DatenTyp(EuroType::fromCents(abzug)));
         summe += abzug;
     }
-    t.setWert(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Unterhalt33a"), DatenTyp(EuroType::fromCents(summe)));
+    if (anzahl)
+        t.setWert(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Unterhalt33a"), DatenTyp(EuroType::fromCents(summe)));
     return summe;
 }
 

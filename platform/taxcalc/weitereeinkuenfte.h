@@ -1,6 +1,7 @@
 #pragma once
-// Parts of the computation for civil-servant pensions (§19(2) EStG) and the
-// support of needy persons (§33a(1) EStG), read from the instances
+// Parts of the computation for civil-servant pensions (§19(2) EStG), the
+// double household (§9(1) Satz 3 Nr. 5 EStG) and the support of needy
+// persons (§33a(1) EStG), read from the instances
 // TaxCalcEingaben collects (docs/taxcalc.md).
 #include <QtGlobal>
 
@@ -33,5 +34,13 @@ Versorgung versorgungsbezuege(TSteuer& t, int person, int jahr);
 // `Unterhalt.Person[n]` in year `jahr` (cents); writes each person's
 // maximum, what their own income takes off and the deduction.
 qint64 unterhalt33a(TSteuer& t, int jahr);
+
+// §9(1) Satz 3 Nr. 5: the work expenses of a person's double household
+// (`DoppelteHaushaltsfuehrung[person].Haushalt[n]`), in cents: the second
+// home's costs up to 1,000 € a month, the trips home at 0.30 € per km of
+// distance, the first and the last trip at 0.30 € per km driven, the meal
+// allowances of the first three months (24 € and 12 € a day). Writes the
+// parts.
+qint64 doppelteHaushaltsfuehrung(TSteuer& t, int person);
 
 } // namespace TaxCalc

@@ -62,6 +62,19 @@ const QList<Art>& arten()
          "Unterhalt.Anzahl",
          {QStringLiteral("Name"), QStringLiteral("Verhaeltnis")}},
         {"Fb_[%1]\\Fb0001_", true, {{"Gewinn", "Gewinn"}}, "SelbstaendigeArbeit[%1].", nullptr, {QStringLiteral("Taetigkeit")}},
+        // The double household: one page a person (instance 0).
+        {"Dhh_[%1]\\Dhh0001_",
+         true,
+         {{"Monate", "Monate"},
+          {"Unterkunftskosten", "Unterkunftskosten"},
+          {"EntfernungErsteLetzteFahrt", "EntfernungErsteLetzteFahrt"},
+          {"EntfernungHeimfahrt", "EntfernungHeimfahrt"},
+          {"Heimfahrten", "Heimfahrten"},
+          {"VerpflegungTage24", "VerpflegungTage24"},
+          {"VerpflegungTage12", "VerpflegungTage12"}},
+         "DoppelteHaushaltsfuehrung[%1].Haushalt[%2].",
+         "DoppelteHaushaltsfuehrung[%1].Anzahl",
+         {QStringLiteral("Beschaeftigungsort")}},
     };
     return a;
 }
@@ -162,7 +175,9 @@ bool sammle(Steuer* fall, TSteuer& t, QStringList& benutzt, QStringList& offen)
             }
             for (auto it = summen.cbegin(); it != summen.cend(); ++it)
                 t.setWert(it.key(), DatenTyp(EuroType::fromCents(it.value())));
-            if (a.anzahl)
+            // Counted only where there is one: a case without them keeps the
+            // computation's variables as they were.
+            if (a.anzahl && n > 0)
                 t.setWert(a.jePerson ? QString::fromLatin1(a.anzahl).arg(person) : QString::fromLatin1(a.anzahl), n);
         }
     return etwas;

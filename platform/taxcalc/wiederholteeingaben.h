@@ -3,7 +3,8 @@
 // worked instance by instance: a person's pensions (Anlage R), the
 // civil-servant pensions of each wage certificate (Anlage N, §19(2) EStG),
 // the persons supported (Anlage Unterhalt, §33a(1) EStG) and the freelance
-// activities (Anlage S, §18 EStG). The case's collection and the local tax
+// activities (Anlage S, §18 EStG); and the double household (Anlage
+// N-Doppelte Haushaltsführung), one a person. The case's collection and the local tax
 // office's assessment both map a field through `zielFuerFeld`, so that both
 // give the computation the same variables.
 #include <QString>

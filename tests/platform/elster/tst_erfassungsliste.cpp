@@ -30,8 +30,8 @@ struct Feld {
     QStringList choices;
 };
 
-// The income-tax pages: records with a form of 2001 to 2029, but the VAT
-// page (2008) and the office's assessment (2009).
+// The income-tax pages: records with a form of 2001 to 2029 and 2032 to
+// 2035, but the VAT page (2008) and the office's assessment (2009).
 QList<Feld> felder()
 {
     QList<Feld> out;
@@ -42,7 +42,7 @@ QList<Feld> felder()
     for (const QJsonValue& rv : doc.value(QStringLiteral("records")).toArray()) {
         const QJsonObject r = rv.toObject();
         const int form = r.value(QStringLiteral("form")).toInt();
-        if (form < 2001 || form > 2029 || form == 2008 || form == 2009)
+        if (form < 2001 || (form > 2029 && form < 2032) || form > 2035 || form == 2008 || form == 2009)
             continue;
         for (const QJsonValue& fv : r.value(QStringLiteral("fields")).toArray()) {
             const QJsonObject o = fv.toObject();
@@ -135,6 +135,11 @@ Steuer* grundfall(const QString& art)
     }
     // A parent supported beyond the maximum: the months, the own income
     // and the contributions move the deduction.
+    if (art == QLatin1String("dhh")) {
+        setze(fall, "Dhh_[M]\\Dhh0001_\\Unterkunftskosten", EuroType::fromCents(1440000));
+        setze(fall, "Dhh_[M]\\Dhh0001_\\EntfernungHeimfahrt", 300);
+        setze(fall, "Dhh_[M]\\Dhh0001_\\Heimfahrten", 40);
+    }
     if (art == QLatin1String("unterhalt")) {
         setze(fall, "Uh_[M]\\Uh0001_\\Unterhaltsleistungen", EuroType::fromCents(1200000));
         setze(fall, "Uh_[M]\\Uh0001_\\EigeneEinkuenfte", EuroType::fromCents(262400));
@@ -143,8 +148,13 @@ Steuer* grundfall(const QString& art)
 }
 
 // The case a field is tried on, where the couple's case would not show it.
-QString grundfallFuer(const QString& name)
+QString grundfallFuer(const QString& record, const QString& name)
 {
+    // A double household whose second home costs more than the monthly
+    // maximum and whose trips home count.
+    if (record.startsWith(QLatin1String("Dhh_")) && (name == QLatin1String("Monate") || name == QLatin1String("EntfernungHeimfahrt")
+                                                     || name == QLatin1String("Heimfahrten")))
+        return QStringLiteral("dhh");
     if (name == QLatin1String("aa1_HaushaltsgemeinschaftVolljaehrige") || name == QLatin1String("ki1_KindHaushaltzuhoerig")
         || name == QLatin1String("ki1_EntlastungsbetragBeruecksichtigungsmonate"))
         return QStringLiteral("allein");
@@ -326,7 +336,7 @@ private slots:
             if (f.record == record && f.name == name)
                 feld = f;
         QVERIFY(!feld.ledger.isEmpty());
-        Steuer* fall = grundfall(grundfallFuer(name));
+        Steuer* fall = grundfall(grundfallFuer(record, name));
         TSteuer* vorher = rechne();
         QVERIFY(vorher);
         const QStringList erwartetVorher = ergebnis(vorher);

@@ -701,6 +701,24 @@ private slots:
             << 2018 << fb + "Fb_[M]\\Fb0001_\\Gewinn=E:-500000;Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:3000000"
             << "SelbstaendigeArbeit[0].Einkuenfte=-500000;SummeDerEinkuenfte=2400000;ZuVersteuerndesEinkommen=2396400;"
                "TariflicheEinkommensteuer=355600";
+        const QString dhh = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:5000000;"
+                                           "Dhh_[M]\\Dhh0001_\\Beschaeftigungsort=München;Dhh_[M]\\Dhh0001_\\EntfernungHeimfahrt=I:300;"
+                                           "Dhh_[M]\\Dhh0001_\\Heimfahrten=I:40;Dhh_[M]\\Dhh0001_\\EntfernungErsteLetzteFahrt=I:300;"
+                                           "Dhh_[M]\\Dhh0001_\\VerpflegungTage24=I:20;Dhh_[M]\\Dhh0001_\\VerpflegungTage12=I:26;");
+        QTest::newRow("double household, the home capped")
+            << 2018 << dhh + "Dhh_[M]\\Dhh0001_\\Unterkunftskosten=E:1440000"
+            << "NichtselbstaendigeArbeit[0].Werbungskosten.DoppelteHaushaltsfuehrung.Unterkunft=1200000;"
+               "NichtselbstaendigeArbeit[0].Werbungskosten.DoppelteHaushaltsfuehrung.Fahrten=378000;"
+               "NichtselbstaendigeArbeit[0].Werbungskosten.DoppelteHaushaltsfuehrung.Verpflegung=79200;"
+               "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug=1657200;ZuVersteuerndesEinkommen=3339200;"
+               "TariflicheEinkommensteuer=642500;Solidaritaetszuschlag=35337";
+        QTest::newRow("double household within the cap")
+            << 2018 << dhh + "Dhh_[M]\\Dhh0001_\\Unterkunftskosten=E:960000"
+            << "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug=1417200;ZuVersteuerndesEinkommen=3579200;"
+               "TariflicheEinkommensteuer=721800";
+        QTest::newRow("double household for seven months")
+            << 2018 << dhh + "Dhh_[M]\\Dhh0001_\\Unterkunftskosten=E:1440000;Dhh_[M]\\Dhh0001_\\Monate=I:7"
+            << "NichtselbstaendigeArbeit[0].Werbungskosten.DoppelteHaushaltsfuehrung.Unterkunft=700000";
     }
     void furtherIncomesAndSupport() { familienUndRentner(); }
 
