@@ -258,6 +258,17 @@ private:
         zeileV("   darin Kranken- und Pflegeversicherung aus der Rente", "Sonderausgaben.Aktuell.KrankenversicherungRente");
         if (altes)
             zeileV("Vorsorgeaufwendungen nach altem Recht (günstiger, § 10 Abs. 4a EStG)", "Sonderausgaben.Aktuell.VorsorgeAltesRecht");
+        // §10a: the Riester deduction against the allowance.
+        if (c(QStringLiteral("Sonderausgaben.Aktuell.Par10a.Beitraege"))) {
+            const bool abzug = m_t.getVar(QStringLiteral("Sonderausgaben.Aktuell.Par10a.Guenstiger"), QString(), true)->toInt() == 1;
+            zeileV("Altersvorsorgebeiträge mit Zulage (Riester, § 10a EStG)", "Sonderausgaben.Aktuell.Par10a.Beitraege", true);
+            zeileV("   Steuerersparnis durch den Abzug", "Sonderausgaben.Aktuell.Par10a.Steuerersparnis", true);
+            zeileV("   Anspruch auf Zulage", "Sonderausgaben.Aktuell.Par10a.Zulage", true);
+            hinweis(abzug ? QStringLiteral("Die Steuerersparnis ist höher als die Zulage: Die Beiträge sind als Sonderausgaben "
+                                           "abgezogen, die Zulage wird der Einkommensteuer hinzugerechnet (§ 10a Abs. 2 EStG).")
+                          : QStringLiteral("Die Steuerersparnis ist nicht höher als die Zulage: Es bleibt bei der Zulage, "
+                                           "die Beiträge werden nicht abgezogen (§ 10a Abs. 2 EStG)."));
+        }
         zeileV("Spenden (§ 10b Abs. 1 EStG)", "Sonderausgaben.Aktuell.Spenden.Abzug");
         zeileV("Parteispenden über § 34g hinaus (§ 10b Abs. 2 EStG)", "Sonderausgaben.Aktuell.Spenden.ParteiAbzug");
         zeileV("Kirchensteuer (§ 10 Abs. 1 Nr. 4 EStG)", "Sonderausgaben.Aktuell.Kirchensteuer");
@@ -308,6 +319,8 @@ private:
         zeileV("− Steuerermäßigung für haushaltsnahe Aufwendungen (§ 35a EStG)", "Par35a.Ermaessigung");
         if (m_t.getVar(QStringLiteral("Kinder.FreibetraegeAbgezogen"), QString(), true)->toInt() == 1)
             zeileV("+ Kindergeld (§ 31 EStG)", "Kinder.Kindergeld");
+        if (m_t.getVar(QStringLiteral("Sonderausgaben.Aktuell.Par10a.Guenstiger"), QString(), true)->toInt() == 1)
+            zeileV("+ Anspruch auf Altersvorsorgezulage (§ 10a Abs. 2 EStG)", "Sonderausgaben.Aktuell.Par10a.Zulage");
         zeileV("+ Abgeltungsteuer auf Kapitalerträge (§ 32d EStG)", "Par32d.Einkommensteuer");
         zeileV("= festzusetzende Einkommensteuer", "FestzusetzendeEinkommensteuer", true, true);
         kopf(QStringLiteral("Solidaritätszuschlag und Kirchensteuer"), "Y502");

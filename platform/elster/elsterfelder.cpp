@@ -87,6 +87,16 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             for (int i = 0; i < int(std::size(wkRows)); ++i)
                 t.append({kz(kzW[i]), w + QString::fromLatin1(wkRows[i].feld), QString::fromUtf8(wkRows[i].label) + wer, p,
                           false, wkRows[i].len, 1});
+            // Anlage AV: Riester contributions and what the allowance depends on.
+            const QString av = m ? QStringLiteral("Av_[M]\\Av0001_\\") : QStringLiteral("Av_[F]\\Av0001_\\");
+            const Row avRows[] = {{"Beitraege", "Eigene Altersvorsorgebeiträge (Riester)", false, 12},
+                                  {"EinnahmenVorjahr", "Beitragspflichtige Einnahmen des Vorjahres", false, 12},
+                                  {"KinderVor2008", "Kinder mit Kinderzulage, geboren vor 2008", false, 2},
+                                  {"KinderAb2008", "Kinder mit Kinderzulage, geboren ab 2008", false, 2}};
+            const char* kzAV[] = {"0520101", "0520201", "0520301", "0520401"};
+            for (int i = 0; i < int(std::size(avRows)); ++i)
+                t.append({kz(kzAV[i]), av + QString::fromLatin1(avRows[i].feld), QString::fromUtf8(avRows[i].label) + wer, p,
+                          false, avRows[i].len, 1});
             // Anlage N-Doppelte Haushaltsführung.
             const QString dh = m ? QStringLiteral("Dhh_[M]\\Dhh0001_\\") : QStringLiteral("Dhh_[F]\\Dhh0001_\\");
             const Row dhRows[] = {{"Beschaeftigungsort", "Beschäftigungsort der doppelten Haushaltsführung", false, 30},

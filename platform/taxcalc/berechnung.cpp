@@ -196,6 +196,7 @@ struct Tarifteil {
     qint64 agb = 0, zumutbar = 0, agbAbzug = 0, einkommen = 0;
     qint64 freibetraege = 0, kindergeld = 0, zvE = 0, steuerMit = 0, tarif = 0;
     bool fbAbzug = false;
+    bool riester = false;  // the deduction of §10a taken (and the allowance added to the tax)
     std::vector<std::pair<bool, qint64>> kinder;  // per child: allowances deducted, benefit
 };
 
@@ -658,8 +659,18 @@ void rechne(TSteuer& t, const Einheit& u)
     // a reasonable burden (half each in a separate assessment).
     const qint64 unterhalt33a = teil(TaxCalc::unterhalt33a(t, jahr));
 
-    auto tarifteil = [&](qint64 sde) {
+    // §10a: the Riester deduction of each person in the computation and the
+    // allowance due to them.
+    qint64 riesterAbzug = 0, riesterZulage = 0;
+    for (int i = 0; i < 2; ++i)
+        if (u.person[i]) {
+            const TaxCalc::Riester ri = TaxCalc::riester(t, i);
+            riesterAbzug += ri.abzug;
+            riesterZulage += ri.zulage;
+        }
+    auto tarifteil = [&](qint64 sde, bool mitRiester = false) {
         Tarifteil r;
+        r.riester = mitRiester;
         // §13(3): the allowance for farming and forestry, 900 € (couple
         // 1,800 €) up to its income, while the sum of incomes stays within
         // 30,700 € (couple 61,400 €).
@@ -676,7 +687,7 @@ void rechne(TSteuer& t, const Einheit& u)
         const qint64 kist = kirchensteuerSA;  // §10(1) Nr. 4
         r.pausch = u.splitting ? 7200 : 3600;  // §10c
         r.uebrigeSA = std::max(r.pausch, r.spendenAbzug + r.parteiSA + kist + betreuungSA + schulgeldSA);
-        r.sonderausgaben = r.uebrigeSA + (altesRecht ? vorsorgeAlt : avAbzug + kvAbzug);
+        r.sonderausgaben = r.uebrigeSA + (altesRecht ? vorsorgeAlt : avAbzug + kvAbzug) + (mitRiester ? riesterAbzug : 0);
 
         // Extraordinary burdens less the reasonable burden in steps (§33(3)).
         // Less what was reimbursed (insurers, aid), §33(1).
@@ -807,16 +818,30 @@ void rechne(TSteuer& t, const Einheit& u)
     };
     auto festzusetzen = [&](const Tarifteil& r, qint64 flat) {
         const Ermaessigung m = ermaessigung(r.tarif);
-        return r.tarif - m.par35 - m.par34g - m.par35a + (r.fbAbzug ? r.kindergeld : 0) + flat;  // §2(6), §31 Satz 4
+        // §2(6), §31 Satz 4; §10a(2): the allowance where its deduction was taken.
+        return r.tarif - m.par35 - m.par34g - m.par35a + (r.fbAbzug ? r.kindergeld : 0) + flat + (r.riester ? riesterZulage : 0);
     };
 
     // Günstigerprüfung (§32d(6)), when asked: capital income goes into the
     // tariff when that gives the lower income tax.
     const qint64 flatSumme = par32d[0] + par32d[1];
     Tarifteil r = tarifteil(summeEinkuenfte);
+    // §10a(2): the Riester deduction is taken only where the tax it saves
+    // exceeds the allowance, which is then added to the tax.
+    if (riesterAbzug > 0) {
+        const Tarifteil mit = tarifteil(summeEinkuenfte, true);
+        setE(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Steuerersparnis"),
+             festzusetzen(r, flatSumme) - festzusetzen(mit, flatSumme) + riesterZulage);
+        if (festzusetzen(mit, flatSumme) < festzusetzen(r, flatSumme))
+            r = mit;
+        setE(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Abzug"), r.riester ? riesterAbzug : 0);
+        setE(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Beitraege"), riesterAbzug);
+        setE(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Zulage"), riesterZulage);
+        t.setWert(QStringLiteral("Sonderausgaben.Aktuell.Par10a.Guenstiger"), int(r.riester ? 1 : 0));
+    }
     bool kapImTarif = false;
     if (guenstigerpruefung && kapEinkSumme > 0) {
-        const Tarifteil mit = tarifteil(summeEinkuenfte + kapEinkSumme);
+        const Tarifteil mit = tarifteil(summeEinkuenfte + kapEinkSumme, r.riester);
         if (festzusetzen(mit, 0) < festzusetzen(r, flatSumme)) {
             r = mit;
             kapImTarif = true;
@@ -879,7 +904,8 @@ void rechne(TSteuer& t, const Einheit& u)
     // the flat tax included; church tax on the flat tax at the person's rate.
     // The trade-tax credit lowers the surcharge's basis, not the church
     // tax's (§51a(2) Satz 3).
-    const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par35 - m.par34g - m.par35a);
+    const qint64 zulage10a = r.riester ? riesterZulage : 0;  // §10a(2): part of the income tax
+    const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par35 - m.par34g - m.par35a) + zulage10a;
     const qint64 basis = basisTarif + flat[0] + flat[1];
     setE(t, QStringLiteral("BemessungsgrundlageZuschlagsteuern"), basis);
     const qint64 soli = cents(Tarif::solidaritaetszuschlag(ct(basis), u.splitting));
@@ -891,7 +917,7 @@ void rechne(TSteuer& t, const Einheit& u)
     // Where only one is (a mixed-faith marriage, the states' church-tax
     // laws): the member's share of the joint basis in proportion to the
     // basic tariff on each spouse's own sum of incomes.
-    const qint64 kistBasisTarif = std::max<qint64>(0, r.steuerMit - m.par34g - m.par35a);
+    const qint64 kistBasisTarif = std::max<qint64>(0, r.steuerMit - m.par34g - m.par35a) + zulage10a;
     qint64 anteilBasis[2] = {kistBasisTarif, kistBasisTarif};
     if (personen == 2) {
         anteilBasis[0] = anteilBasis[1] = kistBasisTarif / 2;

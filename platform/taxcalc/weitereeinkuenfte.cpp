@@ -96,6 +96,28 @@ qint64 doppelteHaushaltsfuehrung(TSteuer& t, int person)
     return unterkunft + fahrten + verpflegung;
 }
 
+Riester riester(TSteuer& t, int person)
+{
+    Riester r;
+    const int anzahl = ganzzahl(t, QStringLiteral("Riester[%1].Anzahl").arg(person));
+    for (int n = 0; n < anzahl; ++n) {
+        const QString pre = QStringLiteral("Riester[%1].Vertrag[%2].").arg(person).arg(n);
+        const qint64 eigen = cents(t, pre + QStringLiteral("Beitraege"));
+        if (eigen <= 0)
+            continue;
+        const qint64 zulage = 17500 + 18500 * std::max(0, ganzzahl(t, pre + QStringLiteral("KinderVor2008")))
+            + 30000 * std::max(0, ganzzahl(t, pre + QStringLiteral("KinderAb2008")));
+        // The minimum own contribution (§86(1)): 4 % of the previous year's
+        // income, at most 2,100 €, less the allowance; at least 60 €.
+        const qint64 mindest =
+            std::max<qint64>(6000, std::min<qint64>(210000, cents(t, pre + QStringLiteral("EinnahmenVorjahr")) * 4 / 100) - zulage);
+        const qint64 zustehend = eigen >= mindest ? zulage : zulage * eigen / mindest;
+        r.zulage += zustehend;
+        r.abzug += std::min<qint64>(210000, eigen + zustehend);
+    }
+    return r;
+}
+
 qint64 unterhalt33a(TSteuer& t, int jahr)
 {
     const int anzahl = ganzzahl(t, QStringLiteral("Unterhalt.Anzahl"));

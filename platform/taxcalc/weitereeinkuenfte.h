@@ -43,4 +43,16 @@ qint64 unterhalt33a(TSteuer& t, int jahr);
 // parts.
 qint64 doppelteHaushaltsfuehrung(TSteuer& t, int person);
 
+// §10a(1), §§84 to 86: a person's Riester contributions
+// (`Riester[person].Vertrag[n]`), in cents: the deduction (own
+// contributions and the allowance, at most 2,100 €) and the allowance due
+// (175 €, each child 185 € or 300 €; reduced in proportion where the own
+// contributions stay below the minimum of 4 % of the previous year's
+// income less the allowance, at least 60 €).
+struct Riester {
+    qint64 abzug = 0;
+    qint64 zulage = 0;
+};
+Riester riester(TSteuer& t, int person);
+
 } // namespace TaxCalc

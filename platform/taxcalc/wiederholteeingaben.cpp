@@ -62,6 +62,16 @@ const QList<Art>& arten()
          "Unterhalt.Anzahl",
          {QStringLiteral("Name"), QStringLiteral("Verhaeltnis")}},
         {"Fb_[%1]\\Fb0001_", true, {{"Gewinn", "Gewinn"}}, "SelbstaendigeArbeit[%1].", nullptr, {QStringLiteral("Taetigkeit")}},
+        // Riester contributions (Anlage AV): one page a person (instance 0).
+        {"Av_[%1]\\Av0001_",
+         true,
+         {{"Beitraege", "Beitraege"},
+          {"EinnahmenVorjahr", "EinnahmenVorjahr"},
+          {"KinderVor2008", "KinderVor2008"},
+          {"KinderAb2008", "KinderAb2008"}},
+         "Riester[%1].Vertrag[%2].",
+         "Riester[%1].Anzahl",
+         {}},
         // The double household: one page a person (instance 0).
         {"Dhh_[%1]\\Dhh0001_",
          true,

@@ -135,6 +135,12 @@ Steuer* grundfall(const QString& art)
     }
     // A parent supported beyond the maximum: the months, the own income
     // and the contributions move the deduction.
+    // Riester contributions whose deduction is taken and whose allowance
+    // depends on the minimum contribution and the children.
+    if (art == QLatin1String("riester")) {
+        setze(fall, "Av_[M]\\Av0001_\\Beitraege", EuroType::fromCents(50000));
+        setze(fall, "Av_[M]\\Av0001_\\EinnahmenVorjahr", EuroType::fromCents(4000000));
+    }
     if (art == QLatin1String("dhh")) {
         setze(fall, "Dhh_[M]\\Dhh0001_\\Unterkunftskosten", EuroType::fromCents(1440000));
         setze(fall, "Dhh_[M]\\Dhh0001_\\EntfernungHeimfahrt", 300);
@@ -150,6 +156,8 @@ Steuer* grundfall(const QString& art)
 // The case a field is tried on, where the couple's case would not show it.
 QString grundfallFuer(const QString& record, const QString& name)
 {
+    if (record.startsWith(QLatin1String("Av_")) && name != QLatin1String("Beitraege"))
+        return QStringLiteral("riester");
     // A double household whose second home costs more than the monthly
     // maximum and whose trips home count.
     if (record.startsWith(QLatin1String("Dhh_")) && (name == QLatin1String("Monate") || name == QLatin1String("EntfernungHeimfahrt")
@@ -303,9 +311,9 @@ private slots:
         setze(fall, "R_[M]\\R0001_[1]\\Rentenanpassungsbetrag", EuroType::fromCents(60000));
         ElsterErrorList fehler;
         const QJsonObject satz = kltElsterCore::buildDatensatz(kSlot, BESITZER_STPFL, 1, 2018, fehler);
-        QMap<QString, int> nr;
+        QMultiMap<QString, int> nr;
         for (const QJsonValue& v : satz.value(QStringLiteral("felder")).toArray())
-            nr.insertMulti(v.toObject().value(QStringLiteral("kz")).toString(), v.toObject().value(QStringLiteral("nr")).toInt());
+            nr.insert(v.toObject().value(QStringLiteral("kz")).toString(), v.toObject().value(QStringLiteral("nr")).toInt());
         QCOMPARE(nr.values(QStringLiteral("0900301")), QList<int>{1});
         QCOMPARE(nr.values(QStringLiteral("0900101")).size(), 2);
         TSteuer* t = rechne();

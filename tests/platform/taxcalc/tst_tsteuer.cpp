@@ -719,6 +719,24 @@ private slots:
         QTest::newRow("double household for seven months")
             << 2018 << dhh + "Dhh_[M]\\Dhh0001_\\Unterkunftskosten=E:1440000;Dhh_[M]\\Dhh0001_\\Monate=I:7"
             << "NichtselbstaendigeArbeit[0].Werbungskosten.DoppelteHaushaltsfuehrung.Unterkunft=700000";
+        const QString av = QStringLiteral("Av_[M]\\Av0001_\\");
+        QTest::newRow("Riester: the deduction saves more than the allowance")
+            << 2018 << arbeit + av + "Beitraege=E:192500;" + av + "EinnahmenVorjahr=E:4000000"
+            << "Sonderausgaben.Aktuell.Par10a.Beitraege=210000;Sonderausgaben.Aktuell.Par10a.Zulage=17500;"
+               "Sonderausgaben.Aktuell.Par10a.Steuerersparnis=72400;Sonderausgaben.Aktuell.Par10a.Guenstiger=1;"
+               "ZuVersteuerndesEinkommen=3686400;TariflicheEinkommensteuer=758100;FestzusetzendeEinkommensteuer=775600;"
+               "Solidaritaetszuschlag=42658";
+        QTest::newRow("Riester below the minimum contribution")
+            << 2018 << arbeit + av + "Beitraege=E:50000;" + av + "EinnahmenVorjahr=E:4000000"
+            << "Sonderausgaben.Aktuell.Par10a.Zulage=6140;Sonderausgaben.Aktuell.Par10a.Beitraege=56140;"
+               "Sonderausgaben.Aktuell.Par10a.Guenstiger=1;ZuVersteuerndesEinkommen=3840200;FestzusetzendeEinkommensteuer=817040;"
+               "Solidaritaetszuschlag=44937";
+        QTest::newRow("Riester: the allowance is more")
+            << 2018
+            << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:1200000;") + av
+                   + "Beitraege=E:30000;" + av + "EinnahmenVorjahr=E:1200000"
+            << "Sonderausgaben.Aktuell.Par10a.Zulage=17213;Sonderausgaben.Aktuell.Par10a.Steuerersparnis=8300;"
+               "Sonderausgaben.Aktuell.Par10a.Guenstiger=0;ZuVersteuerndesEinkommen=1096400;FestzusetzendeEinkommensteuer=31300";
     }
     void furtherIncomesAndSupport() { familienUndRentner(); }
 
