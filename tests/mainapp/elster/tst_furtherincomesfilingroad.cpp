@@ -78,6 +78,7 @@ QMap<QString, QString> empfangen(const TaxOfficeRun& office)
 
 struct Lauf {
     QMap<QString, qint64> figures;
+    QStringList problems;    // what the run found wrong on the way
     QString details;
     QStringList pages;  // the pictures taken
 };
@@ -141,10 +142,9 @@ Lauf fileNewCase(QuonFixture& fixture, TaxOfficeRun& office, const QStringList& 
             run.check(!office.protocol().isEmpty(), QStringLiteral("Übermittlung beim Finanzamt"));
         });
     const int ende = run.run();
+    lauf.problems = run.problems;
     if (ende != StillRunning)
-        lauf.details += QStringLiteral("\n(Programmlauf endete: %1)").arg(ende);
-    for (const QString& p : run.problems)
-        lauf.details += QStringLiteral("\nPROBLEM: ") + p;
+        lauf.problems << QStringLiteral("Programmlauf endete: %1").arg(ende);
     return lauf;
 }
 
@@ -209,7 +209,7 @@ private slots:
                             "Rentenanpassungsbetrag=600;Krankenversicherung=780;Pflegeversicherung=280")},
             QStringLiteral("zwei-renten"), {2023});
         QVERIFY2(script.verify(), qPrintable(pruefung()));
-        QVERIFY2(!lauf.details.contains(QStringLiteral("PROBLEM")), qPrintable(lauf.details));
+        QVERIFY2(lauf.problems.isEmpty(), qPrintable(lauf.problems.join(QLatin1Char('\n'))));
 
         // docs/taxcalc.md: incomes 15,534, income 13,018, tax 723.
         QCOMPARE(lauf.figures.value(QStringLiteral("SummeDerEinkuenfte")), qint64(1553400));
@@ -256,7 +256,7 @@ private slots:
              QStringLiteral("2010+:Name=Anna Berger;Verhaeltnis=Mutter;Unterhaltsleistungen=7200;EigeneEinkuenfte=2624")},
             QStringLiteral("unterhalt"), {2010});
         QVERIFY2(script.verify(), qPrintable(pruefung()));
-        QVERIFY2(!lauf.details.contains(QStringLiteral("PROBLEM")), qPrintable(lauf.details));
+        QVERIFY2(lauf.problems.isEmpty(), qPrintable(lauf.problems.join(QLatin1Char('\n'))));
 
         // docs/taxcalc.md: 9,000 − (2,624 − 624) = 7,000 deducted; refund 1,090.87.
         QCOMPARE(lauf.figures.value(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Abzug")), qint64(700000));
