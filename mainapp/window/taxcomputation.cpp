@@ -190,8 +190,15 @@ private:
                 zeile(tats >= wk ? QStringLiteral("− Werbungskosten (§ 9 EStG)")
                                  : QStringLiteral("− Arbeitnehmer-Pauschbetrag (§ 9a EStG; Werbungskosten %1)").arg(betrag(tats)),
                       wk, true);
-                zeile(QStringLiteral("   darin doppelte Haushaltsführung (§ 9 Abs. 1 Satz 3 Nr. 5 EStG)"),
-                      c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung")));
+                if (const qint64 dhh = c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung"))) {
+                    zeile(QStringLiteral("   darin doppelte Haushaltsführung (§ 9 Abs. 1 Satz 3 Nr. 5 EStG)"), dhh);
+                    zeile(QStringLiteral("      Zweitwohnung (höchstens 1.000 € im Monat)"),
+                          c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung.Unterkunft")));
+                    zeile(QStringLiteral("      Familienheimfahrten, erste und letzte Fahrt"),
+                          c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung.Fahrten")));
+                    zeile(QStringLiteral("      Verpflegungsmehraufwand der ersten drei Monate"),
+                          c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung.Verpflegung")));
+                }
                 zeile(QStringLiteral("= Einkünfte aus nichtselbständiger Arbeit"), c(v("NichtselbstaendigeArbeit[%1].Einkuenfte")), true);
             }
             const qint64 rente = c(v("SonstigeEinkuenfte[%1].Renten.Rentenbetrag"));

@@ -86,7 +86,7 @@ struct Lauf {
 // From the start center's "Neu": the pages typed, the computation read, the
 // computation's page shown and pictured, the return sent.
 Lauf fileNewCase(QuonFixture& fixture, TaxOfficeRun& office, const QStringList& zeilen, const QString& bild,
-                 const QList<int>& bildSeiten)
+                 const QList<int>& bildSeiten, const QString& bildFeld = QString())
 {
     Lauf lauf;
     ProgramRun run;
@@ -106,7 +106,12 @@ Lauf fileNewCase(QuonFixture& fixture, TaxOfficeRun& office, const QStringList& 
             // The new pages as the user sees them.
             w->resize(1280, 800);
             for (int form : bildSeiten) {
-                openForm(w, form);
+                FormularApp* app = openForm(w, form);
+                // A field further down brought into view, where the new lines are.
+                if (!bildFeld.isEmpty() && app && !app->formPages().isEmpty()) {
+                    app->focusField();
+                    tabTo(bildFeld);
+                }
                 QCoreApplication::processEvents();
                 const QString name = QDir(QuonTest::executableDir()).filePath(QStringLiteral("%1-%2.png").arg(bild).arg(form));
                 w->grab().save(name);
@@ -274,6 +279,145 @@ private slots:
         QCOMPARE(werte.value(QStringLiteral("0710401")), QStringLiteral("262400"));
         QCOMPARE(werte.value(QStringLiteral("0710501")), QStringLiteral("Anna Berger"));
         QCOMPARE(werte.value(QStringLiteral("0710601")), QStringLiteral("Mutter"));
+    }
+
+    // A retired civil servant whose pension began in 2010: Anlage N's lines
+    // of civil-servant pensions, allowance and supplement by the 2010 table,
+    // the 102 € lump, no old-age relief.
+    void civilServantPensionTypedComputedAndFiled()
+    {
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        QVERIFY(office.start());
+        Interaction::ScriptGuard script;
+        expectFiling(script, office.pki(QStringLiteral("user.pfx")));
+        const Lauf lauf = fileNewCase(
+            fixture, office,
+            {QStringLiteral("2001:aa1_Vorname=Hildegard;aa1_Name=Berger;aa1_Geburtsdatum=03.05.1950;aa1_IdentifikationsnummerString=86095742719;aa1_Strasse=Lindenstraße;"
+                            "aa1_Hausnummer=12;aa1_PLZ=10115;aa1_Ort=Berlin;aa1_Familienstand=ledig"),
+             kStammdaten, kKonto,
+             QStringLiteral("2003+:Arbeitgeber=Land Berlin;Bruttoarbeitslohn=30000;Versorgungsbezuege=30000;VersorgungBemessungsgrundlage=28800;"
+                            "VersorgungBeginn=2010"),
+             QStringLiteral("2006:Krankenversicherung=3000")},
+            QStringLiteral("versorgung"), {2003}, QStringLiteral("VersorgungBeginn"));
+        QVERIFY2(script.verify(), qPrintable(pruefung()));
+        QVERIFY2(lauf.problems.isEmpty(), qPrintable(lauf.problems.join(QLatin1Char('\n'))));
+
+        // docs/taxcalc.md: 30,000 − 2,400 − 720 − 102 = 26,778; taxable 23,742; tax 3,493.
+        QCOMPARE(lauf.figures.value(QStringLiteral("SummeDerEinkuenfte")), qint64(2677800));
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZuVersteuerndesEinkommen")), qint64(2374200));
+        QCOMPARE(lauf.figures.value(QStringLiteral("FestzusetzendeEinkommensteuer")), qint64(349300));
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qint64(-368511));
+        for (const char* piece : {"Versorgungsbezüge", "2.400,00 €", "720,00 €", "102,00 €", "26.778,00 €", "3.493,00 €",
+                                  "Alle Angaben des Falls sind in die Berechnung eingegangen."})
+            QVERIFY2(lauf.details.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + lauf.details));
+        QVERIFY2(!lauf.details.contains(QStringLiteral("Altersentlastungsbetrag")), qPrintable(lauf.details));
+
+        const QMap<QString, QString> werte = empfangen(office);
+        QCOMPARE(werte.value(QStringLiteral("0201101")), QStringLiteral("3000000"));
+        QCOMPARE(werte.value(QStringLiteral("0201201")), QStringLiteral("2880000"));
+        QCOMPARE(werte.value(QStringLiteral("0201301")), QStringLiteral("2010"));
+    }
+
+    // A translator with a profit from her cash-basis account: Anlage S,
+    // income from independent work, no trade-tax credit.
+    void freelancerTypedComputedAndFiled()
+    {
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        QVERIFY(office.start());
+        Interaction::ScriptGuard script;
+        expectFiling(script, office.pki(QStringLiteral("user.pfx")));
+        const Lauf lauf = fileNewCase(
+            fixture, office,
+            {QStringLiteral("2001:aa1_Vorname=Hildegard;aa1_Name=Berger;aa1_Geburtsdatum=17.05.1980;aa1_IdentifikationsnummerString=86095742719;aa1_Strasse=Lindenstraße;"
+                            "aa1_Hausnummer=12;aa1_PLZ=10115;aa1_Ort=Berlin;aa1_Familienstand=ledig"),
+             kStammdaten, kKonto, QStringLiteral("2011+:Taetigkeit=Übersetzerin;Gewinn=45000")},
+            QStringLiteral("selbstaendig"), {2011});
+        QVERIFY2(script.verify(), qPrintable(pruefung()));
+        QVERIFY2(lauf.problems.isEmpty(), qPrintable(lauf.problems.join(QLatin1Char('\n'))));
+
+        // docs/taxcalc.md: taxable 44,964, tax 10,482, no § 35 credit.
+        QCOMPARE(lauf.figures.value(QStringLiteral("SummeDerEinkuenfte")), qint64(4500000));
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZuVersteuerndesEinkommen")), qint64(4496400));
+        QCOMPARE(lauf.figures.value(QStringLiteral("FestzusetzendeEinkommensteuer")), qint64(1048200));
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qint64(-1105851));
+        for (const char* piece : {"selbständiger Arbeit", "45.000,00 €", "10.482,00 €", "Alle Angaben des Falls sind in die Berechnung eingegangen."})
+            QVERIFY2(lauf.details.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + lauf.details));
+        QVERIFY2(!lauf.details.contains(QStringLiteral("§ 35")), qPrintable(lauf.details));
+
+        const QMap<QString, QString> werte = empfangen(office);
+        QCOMPARE(werte.value(QStringLiteral("1400101")), QStringLiteral("4500000"));
+        QCOMPARE(werte.value(QStringLiteral("1400201")), QStringLiteral("Übersetzerin"));
+    }
+
+    // An employee with a second home in Hamburg: Anlage N-Doppelte
+    // Haushaltsführung, the home capped at 1,000 € a month.
+    void doubleHouseholdTypedComputedAndFiled()
+    {
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        QVERIFY(office.start());
+        Interaction::ScriptGuard script;
+        expectFiling(script, office.pki(QStringLiteral("user.pfx")));
+        const Lauf lauf = fileNewCase(
+            fixture, office,
+            {QStringLiteral("2001:aa1_Vorname=Hildegard;aa1_Name=Berger;aa1_Geburtsdatum=17.05.1980;aa1_IdentifikationsnummerString=86095742719;aa1_Strasse=Lindenstraße;"
+                            "aa1_Hausnummer=12;aa1_PLZ=10115;aa1_Ort=Berlin;aa1_Familienstand=ledig"),
+             kStammdaten, kKonto, QStringLiteral("2003+:Arbeitgeber=Muster GmbH;Bruttoarbeitslohn=50000"),
+             QStringLiteral("2032:Beschaeftigungsort=Hamburg;Unterkunftskosten=14400;EntfernungErsteLetzteFahrt=300;EntfernungHeimfahrt=300;"
+                            "Heimfahrten=40;VerpflegungTage24=20;VerpflegungTage12=26")},
+            QStringLiteral("dhh"), {2032});
+        QVERIFY2(script.verify(), qPrintable(pruefung()));
+        QVERIFY2(lauf.problems.isEmpty(), qPrintable(lauf.problems.join(QLatin1Char('\n'))));
+
+        // docs/taxcalc.md: 12,000 + 3,780 + 792 = 16,572 work expenses; tax 6,425.
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZuVersteuerndesEinkommen")), qint64(3339200));
+        QCOMPARE(lauf.figures.value(QStringLiteral("FestzusetzendeEinkommensteuer")), qint64(642500));
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qint64(-677837));
+        for (const char* piece : {"12.000,00 €", "3.780,00 €", "792,00 €", "16.572,00 €", "Alle Angaben des Falls sind in die Berechnung eingegangen."})
+            QVERIFY2(lauf.details.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + lauf.details));
+
+        const QMap<QString, QString> werte = empfangen(office);
+        QCOMPARE(werte.value(QStringLiteral("0320101")), QStringLiteral("Hamburg"));
+        QCOMPARE(werte.value(QStringLiteral("0320301")), QStringLiteral("1440000"));
+        QCOMPARE(werte.value(QStringLiteral("0320601")), QStringLiteral("40"));
+    }
+
+    // An employee paying into a Riester contract: Anlage AV, the deduction
+    // saves more than the allowance, which is added to the tax.
+    void riesterTypedComputedAndFiled()
+    {
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        QVERIFY(office.start());
+        Interaction::ScriptGuard script;
+        expectFiling(script, office.pki(QStringLiteral("user.pfx")));
+        const Lauf lauf = fileNewCase(
+            fixture, office,
+            {QStringLiteral("2001:aa1_Vorname=Hildegard;aa1_Name=Berger;aa1_Geburtsdatum=17.05.1980;aa1_IdentifikationsnummerString=86095742719;aa1_Strasse=Lindenstraße;"
+                            "aa1_Hausnummer=12;aa1_PLZ=10115;aa1_Ort=Berlin;aa1_Familienstand=ledig"),
+             kStammdaten, kKonto,
+             QStringLiteral("2003+:Arbeitgeber=Muster GmbH;Bruttoarbeitslohn=40000;Lohnsteuer=7000;Solidaritaetszuschlag=385"),
+             QStringLiteral("2034:Beitraege=1925;EinnahmenVorjahr=40000")},
+            QStringLiteral("riester"), {2034});
+        QVERIFY2(script.verify(), qPrintable(pruefung()));
+        QVERIFY2(lauf.problems.isEmpty(), qPrintable(lauf.problems.join(QLatin1Char('\n'))));
+
+        // docs/taxcalc.md: 2,100 deducted saves 724 > 175 allowance; 7,581 + 175 = 7,756.
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZuVersteuerndesEinkommen")), qint64(3686400));
+        QCOMPARE(lauf.figures.value(QStringLiteral("FestzusetzendeEinkommensteuer")), qint64(775600));
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qint64(-79758));
+        for (const char* piece : {"2.100,00 €", "175,00 €", "724,00 €", "7.756,00 €", "Alle Angaben des Falls sind in die Berechnung eingegangen."})
+            QVERIFY2(lauf.details.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + lauf.details));
+
+        const QMap<QString, QString> werte = empfangen(office);
+        QCOMPARE(werte.value(QStringLiteral("0520101")), QStringLiteral("192500"));
+        QCOMPARE(werte.value(QStringLiteral("0520201")), QStringLiteral("4000000"));
     }
 };
 
