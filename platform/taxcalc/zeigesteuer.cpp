@@ -3,6 +3,7 @@
 
 #include "berechnung.h"
 #include "tarif.h"
+#include "wiederholteeingaben.h"
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
@@ -73,6 +74,11 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
                               "jünger als 14 Jahre war.");
     if (feld == QLatin1String("ki1_Kindergeld"))
         return QStringLiteral("Das Kindergeld setzt die Berechnung in der gesetzlichen Höhe an.");
+    if (feld == QLatin1String("Rentenart"))
+        return QStringLiteral("Eine Hinterbliebenenrente, die auf die Rente des Verstorbenen aus derselben Versicherung folgt, "
+                              "wird mit dem Anteil eines um deren Laufzeit früheren Beginns besteuert (Folgerente, § 22 Nr. 1 "
+                              "Satz 3 Buchst. a Doppelbuchst. aa Satz 8 EStG); das berechnet das Programm nicht: es nimmt den "
+                              "Beginn der Hinterbliebenenrente.");
     if (feld == QLatin1String("Rentenbeginn"))
         return QStringLiteral("Der Rentenbeginn liegt nach dem Steuerjahr; die Rente wird mit dem Anteil des Steuerjahres "
                               "besteuert.");
@@ -592,9 +598,14 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     // (§26a), anything else joint.
     const bool einzeln = t.getVar(QStringLiteral("Person[0].Veranlagungsart"))->toInt() == 2;
     t.Grunddaten().setVeranlagungsart(t.Grunddaten().getBesondereVeranlagungMoeglich() ? (einzeln ? 4 : 2) : 1);
+    // Pensions, civil-servant pensions, persons supported and freelance
+    // activities: each instance of its own (a pension begun after the tax
+    // year is listed there).
+    QStringList offen;
+    if (TaxCalcEingaben::sammle(fall, t, benutzt, offen))
+        leer = false;
     t.Grunddaten().setLeer(leer);
     sammleBmgEingaben(fall, t, benutzt);
-    QStringList offen;
     sammleUnbenutzte(fall, benutzt, offen);
     // Widowhood the computation does not cover is listed: widowed without
     // the date of death (the tariff of §32a(6) cannot be told), a death
@@ -618,10 +629,6 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
                     }
         }
     }
-    // A pension cannot begin after the tax year: the start is listed.
-    for (int p = 0; p < 2; ++p)
-        if (t.getVar(QStringLiteral("Renten[%1].Rentenbeginn").arg(p), QString(), true)->toInt() > t.Grunddaten().getJahr())
-            offen.append(QString::fromLatin1(p == 0 ? "R_[M]\\R0001_\\Rentenbeginn" : "R_[F]\\R0001_\\Rentenbeginn"));
     // A degree of disability below 50 gives the lump sum of §33b only under
     // further conditions the forms do not ask: the degree is listed.
     for (int p = 0; p < 2; ++p) {
