@@ -8,6 +8,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/jsonreader.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/varlist.h>
 
 #include <QBuffer>
@@ -34,6 +35,10 @@ const QString VCloudKonto = QStringLiteral("CloudKonto");
 const QString VCloudKontoName = QStringLiteral("CloudKontoName");
 const QString VSummen = QStringLiteral("Summen");
 const QString VArbeitskosten = QStringLiteral("Arbeitskosten");
+const QString VZuordnung = QStringLiteral("Zuordnung");
+// The record kind of a child's page; child n is "Ki0001_{n}" below it.
+const QString ChildKind = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_");
+const QString ChildrenRecord = QStringLiteral("Ki_[M]\\Ki0000_");
 
 QString textOf(const DatenBase* record, const QString& name, int index = 0)
 {
@@ -167,6 +172,60 @@ QJsonObject labourSharesOf(const DatenBase* root)
 {
     const DatenBase* table = root ? root->findDB(Sks0001_::Path) : nullptr;
     return table ? KLT::JsonReader::document(textOf(table, VArbeitskosten)).object() : QJsonObject();
+}
+
+// Upper case with umlauts spelled out, as bank texts write names.
+QString foldedText(QString s)
+{
+    s = s.toUpper();
+    s.replace(QChar(0xC4), QLatin1String("AE")).replace(QChar(0xD6), QLatin1String("OE"));
+    s.replace(QChar(0xDC), QLatin1String("UE")).replace(QChar(0xDF), QLatin1String("SS"));
+    s.replace(QChar(0x1E9E), QLatin1String("SS"));
+    return s;
+}
+
+// Whether the folded text holds the mark as a word of its own.
+bool namesMark(const QString& text, const QString& mark)
+{
+    if (mark.size() < 2)
+        return false;
+    const QRegularExpression re(QStringLiteral("(?<![A-Z0-9])") + QRegularExpression::escape(mark)
+                                + QStringLiteral("(?![A-Z0-9])"));
+    return re.match(text).hasMatch();
+}
+
+// A form whose lines are a person's own: the work expenses and the capital
+// income of the taxpayer ("[M]") and of the spouse ("[F]").
+bool isPersonsForm(const QString& dialog)
+{
+    return dialog.startsWith(QLatin1String("Wk_[M]\\")) || dialog.startsWith(QLatin1String("Kap_[M]\\"));
+}
+
+QString spousesForm(const QString& dialog)
+{
+    QString d = dialog;
+    return d.replace(d.indexOf(QLatin1String("_[M]")), 4, QStringLiteral("_[F]"));
+}
+
+QString textIn(const DatenBase* record, const QString& name)
+{
+    const Variable* v = record ? record->getVar(name) : nullptr;
+    return v ? v->value().toQString().trimmed() : QString();
+}
+
+// The marks that name a person in a booking: the given names, and for a
+// child the birth date as bank texts write it.
+QStringList marksOf(const QString& givenNames, const QDate& born)
+{
+    QStringList marks;
+    const QString names = foldedText(givenNames);
+    for (const QString& n : names.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts))
+        marks << n;
+    if (born.isValid())
+        marks << born.toString(QStringLiteral("dd.MM.yyyy")) << born.toString(QStringLiteral("d.M.yyyy"))
+              << born.toString(QStringLiteral("dd.MM.yy")) << born.toString(QStringLiteral("yyyy-MM-dd"));
+    marks.removeDuplicates();
+    return marks;
 }
 
 } // namespace
@@ -376,8 +435,8 @@ bool Sks0001_::updateBoxItems(const QList<KLT::BoxItem>& items, int& count)
             const bool labourUnknown = isLabourCategory(next.getCategory())
                                        && !labourSharesOf(m_root).contains(next.getID())
                                        && labourShareOf(next, -next.getAmount().cents()) < 0;
-            if (!fragments.isEmpty() && !labourUnknown) {
-                const QString line = fragments.first().dialog + QLatin1Char('\\') + fragments.first().datapath;
+            const QString line = fragments.isEmpty() ? QString() : lineOf(next, fragments.first());
+            if (!line.isEmpty() && !labourUnknown) {
                 paths << line;
                 touched.insert(line);
             }
@@ -499,6 +558,152 @@ bool Sks0001_::assignBoxItems(const QList<KLT::BoxItem>& items, const QString& d
     return changed;
 }
 
+// ---- whose page a booking goes to
+
+QList<Sks0001_::Owner> Sks0001_::ownersOf(const QString& kindDialog) const
+{
+    QList<Owner> owners;
+    if (!m_root)
+        return owners;
+    if (kindDialog == ChildKind) {
+        // Every child entered, in the order of the list; a record "Kind
+        // hinzufügen" made but left empty is none.
+        const DatenBase* children = m_root->findDB(ChildrenRecord);
+        int n = 0;
+        for (const DatenBase* child : children ? children->GetChildlist() : QList<DatenBase*>()) {
+            if (child->getName() != QLatin1String("Ki0001_") || child->isAllEmpty())
+                continue;
+            ++n;
+            const QString given = textIn(child, QStringLiteral("ki1_Vorname"));
+            const Variable* born = child->getVar(QStringLiteral("ki1_Geburtsdatum"));
+            bool ok = false;
+            const zDate day = born ? born->value().toZDate(&ok) : zDate();
+            owners << Owner{child->GetPath(0), given.isEmpty() ? QStringLiteral("Kind %1").arg(n) : given,
+                            marksOf(given, ok ? day.toQDate() : QDate())};
+        }
+        return owners;
+    }
+    if (!isPersonsForm(kindDialog))
+        return {Owner{kindDialog, QString(), {}}};
+    const DatenBase* taxpayer = m_root->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
+    const QString own = textIn(taxpayer, QStringLiteral("aa1_Vorname"));
+    owners << Owner{kindDialog, own.isEmpty() ? QStringLiteral("Steuerpflichtige Person") : own, marksOf(own, QDate())};
+    // The spouse has pages of his or her own where the case has a spouse.
+    // (as the person list has it for a case in a slot, else by the spouse's record).
+    const DatenBase* partner = m_root->findDB(QStringLiteral("Aa_[M]\\Aa0006_"));
+    bool spouse = partner && !partner->isAllEmpty();
+    for (int slot = 0; slot < ProjektIndex::SlotCount; ++slot)
+        if (GetSteuerPtr(ProjektIndex(slot)) == m_root) {
+            spouse = PersonenList(ProjektIndex(slot)).getPerson(1) != nullptr;
+            break;
+        }
+    if (spouse) {
+        const QString given = textIn(partner, QStringLiteral("aa6_Vorname"));
+        owners << Owner{spousesForm(kindDialog), given.isEmpty() ? QStringLiteral("Ehegatte / Lebenspartner") : given,
+                        marksOf(given, QDate())};
+    }
+    return owners;
+}
+
+QString Sks0001_::ownerOf(const KLT::BoxItem& item, const QString& kindDialog, QList<Owner>* choices) const
+{
+    const QList<Owner> owners = ownersOf(kindDialog);
+    if (choices)
+        *choices = owners;
+    if (owners.isEmpty())
+        return QString();
+    // The user's choice first, while that page is still there.
+    const DatenBase* table = m_root ? m_root->findDB(Path) : nullptr;
+    const QString chosen =
+        table ? KLT::JsonReader::document(textOf(table, VZuordnung)).object().value(item.getID()).toString() : QString();
+    for (const Owner& o : owners)
+        if (o.dialog == chosen)
+            return chosen;
+    if (owners.size() == 1)
+        return owners.first().dialog;
+    // A booking that names exactly one of them by name or birth date is that one's.
+    const QString text = foldedText(item.getPurpose().join(QLatin1Char(' ')) + QLatin1Char(' ') + item.getPerson());
+    QString named;
+    for (const Owner& o : owners) {
+        const bool names = std::any_of(o.marks.begin(), o.marks.end(),
+                                       [&text](const QString& m) { return namesMark(text, m); });
+        if (!names)
+            continue;
+        if (!named.isEmpty())
+            return QString();
+        named = o.dialog;
+    }
+    return named;
+}
+
+QString Sks0001_::lineOf(const KLT::BoxItem& item, const KLT::BookingPathFragments& fragment) const
+{
+    const QString dialog = ownerOf(item, fragment.dialog);
+    return dialog.isEmpty() || fragment.datapath.isEmpty() ? QString() : dialog + QLatin1Char('\\') + fragment.datapath;
+}
+
+QVector<KLT::BookingPathFragments> Sks0001_::fragmentsForBooking(const KLT::BoxItem& item) const
+{
+    QVector<KLT::BookingPathFragments> out;
+    for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory())) {
+        QList<Owner> choices;
+        const QString decided = ownerOf(item, f.dialog, &choices);
+        for (const Owner& o : choices)
+            if (decided.isEmpty() || o.dialog == decided) {
+                KLT::BookingPathFragments concrete = f;
+                concrete.dialog = o.dialog;
+                concrete.owner = o.name;
+                out << concrete;
+            }
+    }
+    return out;
+}
+
+QList<Sks0001_::Owner> Sks0001_::ownerChoices(const KLT::BoxItem& item, const QString& dialog) const
+{
+    for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory())) {
+        QList<Owner> choices;
+        if (ownerOf(item, f.dialog, &choices).isEmpty()
+            && std::any_of(choices.begin(), choices.end(), [&dialog](const Owner& o) { return o.dialog == dialog; }))
+            return choices;
+    }
+    return {};
+}
+
+QList<KLT::BoxItem> Sks0001_::ownerMissing(const QString& dialog) const
+{
+    QList<KLT::BoxItem> out;
+    for (const KLT::BoxItem& item : fittingBookings(dialog))
+        if (!ownerChoices(item, dialog).isEmpty())
+            out << item;
+    return out;
+}
+
+bool Sks0001_::setOwner(const QString& bookingId, const QString& dialog)
+{
+    if (!m_root || bookingId.isEmpty())
+        return false;
+    const QList<KLT::BoxItem> bookings = boxItems(KLT::BoxItem::TypeBooking);
+    const auto it = std::find_if(bookings.begin(), bookings.end(),
+                                 [&](const KLT::BoxItem& b) { return b.getID() == bookingId; });
+    if (it == bookings.end())
+        return false;
+    bool known = false;
+    for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(it->getCategory()))
+        for (const Owner& o : ownersOf(f.dialog))
+            known |= o.dialog == dialog;
+    if (!known)
+        return false;
+    DatenBase* table = m_root->GetDB(Path, true, true, true);
+    if (!table)
+        return false;
+    QJsonObject given = KLT::JsonReader::document(textOf(table, VZuordnung)).object();
+    given.insert(bookingId, dialog);
+    if (putText(table, VZuordnung, QString::fromUtf8(QJsonDocument(given).toJson(QJsonDocument::Compact))))
+        m_root->SetSichernNoetig();
+    return true;
+}
+
 bool Sks0001_::isLabourCategory(const QString& categoryId)
 {
     return labourCategories().contains(categoryId);
@@ -560,8 +765,10 @@ int Sks0001_::assignFittingBookings(const QString& dialog)
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
         if (!linesOf(item.getDatapathes()).isEmpty() || waiting.contains(item.getID()) || !countsForYear(item, year))
             continue;
+        // Only into the page of the person the booking belongs to; one whose
+        // person is not known waits for the user's choice (ownerMissing).
         for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
-            if (f.dialog == dialog && !f.datapath.isEmpty()) {
+            if (!f.datapath.isEmpty() && ownerOf(item, f.dialog) == dialog) {
                 byField[f.datapath] << item;
                 break;
             }
@@ -582,11 +789,18 @@ QList<KLT::BoxItem> Sks0001_::fittingBookings(const QString& dialog) const
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
         if (!linesOf(item.getDatapathes()).isEmpty() || !countsForYear(item, year))
             continue;
-        for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
-            if (f.dialog == dialog) {
+        // A person's category is offered on that person's page; one that does
+        // not tell whose it is on the page of each who may have it.
+        for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory())) {
+            QList<Owner> choices;
+            const QString owner = ownerOf(item, f.dialog, &choices);
+            const bool mayBe = std::any_of(choices.begin(), choices.end(),
+                                           [&dialog](const Owner& o) { return o.dialog == dialog; });
+            if (owner == dialog || (owner.isEmpty() && mayBe)) {
                 list << item;
                 break;
             }
+        }
     }
     return list;
 }

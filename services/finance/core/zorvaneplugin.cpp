@@ -500,6 +500,38 @@ QVector<BookingPathFragments> ZorvanePlugin::getDatapathFragmentListForTaxCatego
     return Sks0001_::getDatapathFragmentListForTaxCategory(categoryId);
 }
 
+QVector<BookingPathFragments> ZorvanePlugin::getDatapathFragmentsForBooking(const BoxItem& booking)
+{
+    auto t = table(false);
+    return t ? t->fragmentsForBooking(booking) : Sks0001_::getDatapathFragmentListForTaxCategory(booking.getCategory());
+}
+
+QList<BoxItem> ZorvanePlugin::getOwnerMissing(const QString& dialog)
+{
+    auto t = table(false);
+    return t ? t->ownerMissing(dialog) : QList<BoxItem>();
+}
+
+QList<Sks0001_::Owner> ZorvanePlugin::getOwnerChoices(const BoxItem& booking, const QString& dialog)
+{
+    auto t = table(false);
+    return t ? t->ownerChoices(booking, dialog) : QList<Sks0001_::Owner>();
+}
+
+bool ZorvanePlugin::setOwner(const BoxItem& booking, const QString& ownerDialog)
+{
+    auto t = table(false);
+    if (!t || !t->setOwner(booking.getID(), ownerDialog))
+        return false;
+    // The monthly fee of the same day-care centre is the same child's.
+    for (const BoxItem& like : bookingsLike(booking, t->boxItems(BoxItem::TypeBooking)))
+        if (like.getID() != booking.getID() && like.getCategory() == booking.getCategory()
+            && !t->ownerChoices(like, ownerDialog).isEmpty())
+            t->setOwner(like.getID(), ownerDialog);
+    m_modified = true;
+    return true;
+}
+
 QList<BoxItem> ZorvanePlugin::getOtherYearBookings()
 {
     auto t = table(false);

@@ -2,6 +2,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
+#include <platform/core/zdate.h>
 #include <platform/imports/sks0001.h>
 
 #include <QFile>
@@ -130,6 +131,48 @@ void collect(const QJsonArray& nodes, QStringList& ids)
 
 QString dialogOf(const QString& line) { return line.section(QLatin1Char('\\'), 0, -2); }
 
+const QString ChildKind = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_");
+
+// The households the lines are checked in: children by name and birth date,
+// the taxpayer and, where there is one, the spouse by their given names.
+enum Household { OneChild, TwoChildren, Spouse };
+
+void put(Steuer& steuer, const QString& record, const QString& field, const DatenTyp& value)
+{
+    steuer.GetDB(record, true)->addVar(field, DatenTyp())->setValue(value);
+}
+
+void enter(Steuer& steuer, Household household)
+{
+    put(steuer, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), DatenTyp(QStringLiteral("Max")));
+    put(steuer, ChildKind + QStringLiteral("{1}"), QStringLiteral("ki1_Vorname"), DatenTyp(QStringLiteral("Lena")));
+    put(steuer, ChildKind + QStringLiteral("{1}"), QStringLiteral("ki1_Geburtsdatum"), DatenTyp(zDate(12, 3, 2014)));
+    if (household == TwoChildren) {
+        put(steuer, ChildKind + QStringLiteral("{2}"), QStringLiteral("ki1_Vorname"), DatenTyp(QStringLiteral("Jörg")));
+        put(steuer, ChildKind + QStringLiteral("{2}"), QStringLiteral("ki1_Geburtsdatum"), DatenTyp(zDate(1, 9, 2010)));
+    }
+    if (household == Spouse)
+        put(steuer, QStringLiteral("Aa_[M]\\Aa0006_"), QStringLiteral("aa6_Vorname"), DatenTyp(QStringLiteral("Anna")));
+}
+
+KLT::BoxItem bookingOf(const QString& id, const Row& r, const QString& purpose)
+{
+    KLT::BoxItem b(KLT::BoxItem::TypeBooking, id);
+    b.setDate(QDate(2025, 5, 20));
+    b.setAmount(EuroType::fromCents(r.cents));
+    b.setPerson(QStringLiteral("Zahlungsempfänger"));
+    b.setPurpose({purpose});
+    b.setCategory(QString::fromLatin1(r.category));
+    return b;
+}
+
+qint64 valueAt(const Steuer& steuer, const QString& line)
+{
+    const DatenBase* form = steuer.findDB(dialogOf(line));
+    const Variable* v = form ? form->getVar(line.section(QLatin1Char('\\'), -1)) : nullptr;
+    return v ? v->value().toEuro().cents() : 0;
+}
+
 } // namespace
 
 class TestCategoryLines : public QObject {
@@ -139,6 +182,8 @@ private slots:
     void categoryIntoItsLine_data();
     void categoryIntoItsLine();
     void miniJobYear();
+    void personsLines_data();
+    void personsLines();
 };
 
 // The catalogue and the table above name the same categories.
@@ -179,6 +224,7 @@ void TestCategoryLines::categoryIntoItsLine()
 
     Steuer steuer;
     steuer.setSteuerjahr(2025);  // the bookings' year
+    enter(steuer, OneChild);
     Sks0001_ table(&steuer);
     KLT::BoxItem b(KLT::BoxItem::TypeBooking, QStringLiteral("b1"));
     b.setDate(QDate(2025, 5, 20));
@@ -190,11 +236,13 @@ void TestCategoryLines::categoryIntoItsLine()
     QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE89370400440532013000")), {b}, first,
                                       second, third),
              KLT::ImportBoxItemNoError);
-    // The form's page offers it and takes it, without asking for a labour share.
-    QCOMPARE(table.fittingBookings(dialogOf(line)).size(), 1);
-    QVERIFY(table.labourShareMissing(dialogOf(line)).isEmpty());
-    QCOMPARE(table.assignFittingBookings(dialogOf(line)), 1);
-    const DatenBase* form = steuer.findDB(dialogOf(line));
+    // The form's page offers it and takes it, without asking for a labour
+    // share (a child's costs: the page of the one child).
+    const QString page = line.startsWith(ChildKind) ? ChildKind + QStringLiteral("{1}") : dialogOf(line);
+    QCOMPARE(table.fittingBookings(page).size(), 1);
+    QVERIFY(table.labourShareMissing(page).isEmpty());
+    QCOMPARE(table.assignFittingBookings(page), 1);
+    const DatenBase* form = steuer.findDB(page);
     QVERIFY(form);
     const Variable* v = form->getVar(line.section(QLatin1Char('\\'), -1));
     QVERIFY(v);
@@ -241,6 +289,101 @@ void TestCategoryLines::miniJobYear()
     QCOMPARE(form->getVar(QStringLiteral("MiniJobs"))->value().toEuro().cents(), qint64(413640));
     const Variable* services = form->getVar(QStringLiteral("HaushaltsnaheDienste"));
     QVERIFY(!services || services->value().toEuro().cents() == 0);
+}
+
+void TestCategoryLines::personsLines_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("household");
+    const char* names[] = {"ein Kind", "zwei Kinder", "Ehegatte"};
+    for (int h : {OneChild, TwoChildren, Spouse})
+        for (int i = 0; i < int(std::size(rows)); ++i)
+            if (*rows[i].line)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromLatin1(names[h]),
+                                                                       QString::fromLatin1(rows[i].category))))
+                    << i << h;
+}
+
+// Every category with a line, in a case with one child, with two and with
+// a spouse: a child's costs reach that child's page, never a new record; a
+// person's (work expenses, capital income) the page of the person the
+// booking names. Where the booking names no one and more than one may have
+// it, it is offered on each of their pages and taken on none until the
+// user chose. What lands on a line is what the law counts (the table above).
+void TestCategoryLines::personsLines()
+{
+    QFETCH(int, row);
+    QFETCH(int, household);
+    const Row& r = rows[row];
+    const QString line = QString::fromLatin1(r.line);
+    const bool childs = line.startsWith(ChildKind);
+    const bool persons = line.startsWith(QLatin1String("Wk_[M]")) || line.startsWith(QLatin1String("Kap_[M]"));
+    Steuer steuer;
+    steuer.setSteuerjahr(2025);
+    enter(steuer, Household(household));
+    Sks0001_ table(&steuer);
+    const QString field = line.section(QLatin1Char('\\'), -1);
+    // Whose page a booking naming someone goes to, and the pages where one
+    // naming no one may go.
+    QString namedPage = dialogOf(line), naming;
+    QStringList mayBe{dialogOf(line)};
+    if (childs) {
+        namedPage = ChildKind + QStringLiteral("{1}");
+        mayBe = QStringList{namedPage};
+        if (household == TwoChildren) {
+            // the second child by the birth date, the umlaut spelled out as banks do
+            namedPage = ChildKind + QStringLiteral("{2}");
+            naming = r.cents % 2 ? QStringLiteral(" JOERG") : QStringLiteral(" GEB. 01.09.2010");
+            mayBe = QStringList{ChildKind + QStringLiteral("{1}"), namedPage};
+        }
+    } else if (persons && household == Spouse) {
+        namedPage = QString(dialogOf(line)).replace(QStringLiteral("_[M]"), QStringLiteral("_[F]"));
+        naming = QStringLiteral(" ANNA");
+        mayBe << namedPage;
+    }
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE89370400440532013000")),
+                                      {bookingOf(QStringLiteral("named"), r, QString::fromLatin1(r.purpose) + naming),
+                                       bookingOf(QStringLiteral("open"), r, QString::fromLatin1(r.purpose))},
+                                      first, second, third),
+             KLT::ImportBoxItemNoError);
+    // The list node of the children offers nothing and makes no child.
+    QVERIFY(table.fittingBookings(ChildKind).isEmpty());
+    QCOMPARE(table.assignFittingBookings(ChildKind), 0);
+
+    const bool ask = mayBe.size() > 1;
+    for (const QString& page : mayBe) {
+        const QList<KLT::BoxItem> offered = table.fittingBookings(page);
+        QStringList ids;
+        for (const KLT::BoxItem& b : offered)
+            ids << b.getID();
+        ids.sort();
+        QStringList want;
+        if (page == namedPage)
+            want << QStringLiteral("named");
+        if (ask || page == namedPage)
+            want << QStringLiteral("open");
+        want.sort();
+        QCOMPARE(ids, want);
+        QCOMPARE(table.ownerMissing(page).size(), ask ? 1 : 0);
+    }
+    // Taken on the named one's page: the named booking, the other waits for the choice.
+    QCOMPARE(table.assignFittingBookings(namedPage), ask ? 1 : 2);
+    QCOMPARE(valueAt(steuer, namedPage + QLatin1Char('\\') + field), ask ? r.onLine : 2 * r.onLine);
+    if (ask) {
+        const QString other = mayBe.first();
+        QVERIFY(!table.setOwner(QStringLiteral("open"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{7}")));
+        QVERIFY(table.setOwner(QStringLiteral("open"), other));
+        QVERIFY(table.ownerMissing(other).isEmpty());
+        QVERIFY(table.fittingBookings(namedPage).isEmpty());
+        QCOMPARE(table.assignFittingBookings(other), 1);
+        QCOMPARE(valueAt(steuer, other + QLatin1Char('\\') + field), r.onLine);
+        QCOMPARE(valueAt(steuer, namedPage + QLatin1Char('\\') + field), r.onLine);
+    }
+    // No child record was made beside those entered.
+    const DatenBase* children = steuer.findDB(QStringLiteral("Ki_[M]\\Ki0000_"));
+    QVERIFY(children);
+    QCOMPARE(children->GetChildlist().size(), household == TwoChildren ? 2 : 1);
 }
 
 QUON_TEST(TestCategoryLines)
