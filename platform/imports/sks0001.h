@@ -141,6 +141,15 @@ public:
     QList<KLT::BoxItem> labourShareMissing(const QString& dialog) const;
     // Whether the booking's category is one of those invoices.
     static bool isLabourCategory(const QString& categoryId);
+    // A credit that returns a debit ("Rücklastschrift", "Rückbuchung", "Storno").
+    static bool isReturnedDebit(const KLT::BoxItem& item);
+    // Of the bookings, the debit a credit reverses: the same account,
+    // counterparty and amount, the latest not after it; -1 for none.
+    static int reversedBy(const KLT::BoxItem& credit, const QList<KLT::BoxItem>& bookings);
+    // Gives each returned debit without a category that of the debit it
+    // reverses; a refund reduces the line of the booking it reverses.
+    // Answers how many were filed.
+    int fileReturnedDebits();
     // The labour share (with machine and travel costs, without material) of
     // such an invoice as the user gave it, in cents, at most the amount paid;
     // kept in the table ("Arbeitskosten", docs/formats.md). False for an

@@ -126,6 +126,37 @@ const QStringList& labourCategories()
     return craft;
 }
 
+// An amount as invoices write it: "1.180,50", "58,31", "356,-" (cents).
+const QString AmountPattern = QStringLiteral("(\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,(\\d{2})|,-{1,2})");
+
+qint64 centsOf(const QRegularExpressionMatch& m, int euros)
+{
+    QString digits = m.captured(euros);
+    digits.remove(QLatin1Char('.'));
+    bool ok = false;
+    const qint64 e = digits.toLongLong(&ok);
+    if (!ok)
+        return -1;
+    const QString c = m.captured(euros + 1);
+    return e * 100 + (c.isEmpty() ? 0 : c.toLongLong());
+}
+
+// The sum of the amounts the purpose names after one of the words; -1 for none.
+qint64 namedAmounts(const QRegularExpression& re, const QString& text)
+{
+    qint64 share = 0;
+    bool anyNamed = false;
+    QRegularExpressionMatchIterator it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const qint64 part = centsOf(it.next(), 1);
+        if (part < 0)
+            return -1;
+        share += part;
+        anyNamed = true;
+    }
+    return anyNamed ? share : -1;
+}
+
 qint64 labourShareOf(const KLT::BoxItem& item, qint64 paid)
 {
     if (!labourCategories().contains(item.getCategory()))
@@ -133,39 +164,88 @@ qint64 labourShareOf(const KLT::BoxItem& item, qint64 paid)
     static const QRegularExpression named(
         QStringLiteral("(?:ANFAHRT\\s+UND\\s+ARBEITSZEIT|ARBEITSZEIT\\s+UND\\s+ANFAHRT|ARBEITS-\\s*UND\\s*FAHRTKOSTEN|"
                        "ARBEITSKOSTEN|LOHNKOSTEN|LOHNANTEIL|ARBEITSLOHN|ARBEITSANTEIL|ANTEIL\\s+ARBEIT|MONTAGEKOSTEN|"
-                       "MONTAGELOHN|ARBEITSZEIT|ARBEITSLEISTUNG|ANFAHRTSPAUSCHALE|ANFAHRTSKOSTEN|FAHRTKOSTEN|ANFAHRT)"
-                       "[^0-9]{0,20}?(\\d{1,3}(?:\\.\\d{3})*,\\d{2}|\\d+,\\d{2})"),
+                       "MONTAGELOHN|ARBEITSZEIT|ARBEITSLEISTUNG(?:EN)?|ARBEITSL\\.|ARB\\.-?LOHN|ANFAHRTSPAUSCHALE|"
+                       "ANFAHRTSKOSTEN|FAHRTKOSTEN|ANFAHRT)[^0-9]{0,20}?")
+            + AmountPattern,
         QRegularExpression::CaseInsensitiveOption);
+    const QString text = item.getPurpose().join(QLatin1Char(' '));
     // Labour and travel named apart ("Arbeitslohn 75,00 Anfahrt 25,00") add up.
-    qint64 share = 0;
-    bool anyNamed = false;
-    QRegularExpressionMatchIterator it = named.globalMatch(item.getPurpose().join(QLatin1Char(' ')));
-    while (it.hasNext()) {
-        QString digits = it.next().captured(1);
-        digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
-        bool ok = false;
-        const qint64 part = digits.toLongLong(&ok);
-        if (!ok)
-            return -1;
-        share += part;
-        anyNamed = true;
+    const qint64 share = namedAmounts(named, text);
+    if (share >= 0)
+        return std::min(share, paid);
+    // An invoice of labour alone ("reine Arbeitsleistung", "nur Arbeitslohn") counts whole.
+    static const QRegularExpression only(
+        QStringLiteral("(?:REINE|NUR|AUSSCHLIE(?:SS|\\x{00DF})LICH|100\\s*%)\\s+(?:ARBEITSLEISTUNG|ARBEITSLOHN|"
+                       "ARBEITSKOSTEN|LOHNKOSTEN|DIENSTLEISTUNG)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return only.match(text).hasMatch() ? paid : -1;
+}
+
+// A car insurance with hull cover counts with the liability share it names
+// (§ 10 Abs. 1 Nr. 3a EStG: "Kfz-Haftpflicht 298,20 Teilkasko 114,60"); a
+// tax office's payment with the church tax it names (§ 10 Abs. 1 Nr. 4
+// EStG: "ESt 412,00; SolZ 22,66; KiSt rk 37,08"). -1 where it names none:
+// then the booking feeds no line, since the rest of it counts nowhere.
+const QString CarInsurance = QStringLiteral("2021536");
+const QString IncomeTax = QStringLiteral("2120256");
+
+qint64 partShareOf(const KLT::BoxItem& item, qint64 paid)
+{
+    const QString text = item.getPurpose().join(QLatin1Char(' '));
+    if (item.getCategory() == CarInsurance) {
+        static const QRegularExpression liability(
+            QStringLiteral("(?<![A-Z])(?:KFZ-?\\s*HAFTPFLICHT(?:VERSICHERUNG)?|KRAFTFAHRZEUG-?HAFTPFLICHT|HAFTPFLICHT|KH)"
+                           "\\s*[:=]?\\s*(?:EUR\\s*)?")
+                + AmountPattern,
+            QRegularExpression::CaseInsensitiveOption);
+        const qint64 share = namedAmounts(liability, text);
+        return share < 0 ? -1 : std::min(share, paid);
     }
-    return anyNamed ? std::min(share, paid) : -1;
+    if (item.getCategory() == IncomeTax) {
+        static const QRegularExpression church(
+            QStringLiteral("(?<![A-Z])(?:KIRCHENSTEUER|KIST|KI-ST|KI\\.\\s*ST)\\.?(?:-?VZ)?"
+                           "(?:\\s*(?:RK|EV|RF|LT|FR|IS|AK|KATH|EVANG|ROEM\\.-?KATH)\\.?)?"
+                           "(?:\\s*(?:19|20)\\d{2})?\\s*[:=]?\\s*(?:EUR\\s*)?")
+                + AmountPattern,
+            QRegularExpression::CaseInsensitiveOption);
+        const qint64 share = namedAmounts(church, text);
+        return share < 0 ? -1 : std::min(share, paid);
+    }
+    return -1;
+}
+
+bool needsNamedPart(const QString& category) { return category == CarInsurance || category == IncomeTax; }
+
+// A credit that returns a debit ("Rücklastschrift") or refunds a cost.
+bool isReturn(const KLT::BoxItem& item)
+{
+    static const QRegularExpression words(
+        QStringLiteral("R(?:UE|\\x{00DC})CKLASTSCHRIFT|R(?:UE|\\x{00DC})CKBUCHUNG|LASTSCHRIFTR(?:UE|\\x{00DC})CKGABE|"
+                       "R(?:UE|\\x{00DC})CKGABE|RETOURE|STORNO|WIDERSPRUCH"),
+        QRegularExpression::CaseInsensitiveOption);
+    return item.getAmount().cents() > 0
+           && words.match(item.getPurpose().join(QLatin1Char(' ')) + QLatin1Char(' ') + item.getBookingText()).hasMatch();
 }
 
 // What a booking adds to its form line: the money paid for an expense (of
-// a craftsman's invoice the labour the purpose names), the money received
-// for an income category (ids from "1").
+// a craftsman's invoice the labour it names, of a car insurance its
+// liability share, of a tax payment its church tax), the money received
+// for an income category (ids from "1"). A credit of an expense category
+// (a refund, a returned debit) takes its share off the line.
 // given: the labour shares the user gave, by booking id.
 qint64 shareOf(const KLT::BoxItem& item, const QJsonObject& given)
 {
     const qint64 cents = item.getAmount().cents();
     if (item.getCategory().startsWith(QLatin1Char('1')))
         return cents;
+    const qint64 paid = std::abs(cents);
+    const int sign = cents < 0 ? 1 : -1;
     if (labourCategories().contains(item.getCategory()) && given.contains(item.getID()))
-        return std::min(given.value(item.getID()).toString().toLongLong(), -cents);
-    const qint64 labour = labourShareOf(item, -cents);
-    return labour >= 0 ? labour : -cents;
+        return sign * std::min(given.value(item.getID()).toString().toLongLong(), paid);
+    if (needsNamedPart(item.getCategory()))
+        return sign * std::max<qint64>(partShareOf(item, paid), 0);
+    const qint64 labour = labourShareOf(item, paid);
+    return sign * (labour >= 0 ? labour : paid);
 }
 
 QJsonObject labourSharesOf(const DatenBase* root)
@@ -432,9 +512,11 @@ bool Sks0001_::updateBoxItems(const QList<KLT::BoxItem>& items, int& count)
             // An invoice of craftsmen or household services waits for its
             // labour share before it enters a line ("Passende Buchungen
             // übernehmen" asks for it).
-            const bool labourUnknown = isLabourCategory(next.getCategory())
-                                       && !labourSharesOf(m_root).contains(next.getID())
-                                       && labourShareOf(next, -next.getAmount().cents()) < 0;
+            const bool labourUnknown = (isLabourCategory(next.getCategory()) && next.getAmount().cents() < 0
+                                        && !labourSharesOf(m_root).contains(next.getID())
+                                        && labourShareOf(next, -next.getAmount().cents()) < 0)
+                                       || (needsNamedPart(next.getCategory())
+                                           && partShareOf(next, std::abs(next.getAmount().cents())) < 0);
             const QString line = fragments.isEmpty() ? QString() : lineOf(next, fragments.first());
             if (!line.isEmpty() && !labourUnknown) {
                 paths << line;
@@ -704,6 +786,53 @@ bool Sks0001_::setOwner(const QString& bookingId, const QString& dialog)
     return true;
 }
 
+bool Sks0001_::isReturnedDebit(const KLT::BoxItem& item) { return isReturn(item); }
+
+int Sks0001_::reversedBy(const KLT::BoxItem& credit, const QList<KLT::BoxItem>& bookings)
+{
+    if (credit.getAmount().cents() <= 0)
+        return -1;
+    const auto fold = [](const QString& t) { return foldedText(t).simplified(); };
+    const QString person = fold(credit.getPerson());
+    int found = -1;
+    for (int i = 0; i < bookings.size(); ++i) {
+        const KLT::BoxItem& b = bookings.at(i);
+        if (b.getAmount().cents() != -credit.getAmount().cents() || b.getID() == credit.getID()
+            || (!credit.getAccountID().isEmpty() && b.getAccountID() != credit.getAccountID())
+            || fold(b.getPerson()) != person || person.isEmpty())
+            continue;
+        // the latest debit before the credit
+        if (credit.getDate().isValid() && b.getDate().isValid() && b.getDate() > credit.getDate())
+            continue;
+        if (found < 0 || bookings.at(found).getDate() <= b.getDate())
+            found = i;
+    }
+    return found;
+}
+
+int Sks0001_::fileReturnedDebits()
+{
+    if (!m_root)
+        return 0;
+    const QList<KLT::BoxItem> all = boxItems(KLT::BoxItem::TypeBooking);
+    QList<KLT::BoxItem> changed;
+    for (const KLT::BoxItem& item : all) {
+        if (!isReturn(item) || (item.hasValidCategory() && item.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert))
+            continue;
+        const int debit = reversedBy(item, all);
+        if (debit < 0 || !all.at(debit).hasValidCategory()
+            || all.at(debit).getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert)
+            continue;
+        KLT::BoxItem next = item;
+        next.changeCategory(all.at(debit).getCategory(), all.at(debit).getCategoryName());
+        changed << next;
+    }
+    int count = 0;
+    if (!changed.isEmpty())
+        updateBoxItems(changed, count);
+    return count;
+}
+
 bool Sks0001_::isLabourCategory(const QString& categoryId)
 {
     return labourCategories().contains(categoryId);
@@ -714,7 +843,7 @@ QList<KLT::BoxItem> Sks0001_::labourShareMissing(const QString& dialog) const
     QList<KLT::BoxItem> out;
     const QJsonObject given = labourSharesOf(m_root);
     for (const KLT::BoxItem& item : fittingBookings(dialog))
-        if (isLabourCategory(item.getCategory()) && !given.contains(item.getID())
+        if (isLabourCategory(item.getCategory()) && item.getAmount().cents() < 0 && !given.contains(item.getID())
             && labourShareOf(item, -item.getAmount().cents()) < 0)
             out << item;
     return out;
@@ -765,6 +894,8 @@ int Sks0001_::assignFittingBookings(const QString& dialog)
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
         if (!linesOf(item.getDatapathes()).isEmpty() || waiting.contains(item.getID()) || !countsForYear(item, year))
             continue;
+        if (needsNamedPart(item.getCategory()) && partShareOf(item, std::abs(item.getAmount().cents())) < 0)
+            continue;
         // Only into the page of the person the booking belongs to; one whose
         // person is not known waits for the user's choice (ownerMissing).
         for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
@@ -789,6 +920,9 @@ QList<KLT::BoxItem> Sks0001_::fittingBookings(const QString& dialog) const
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
         if (!linesOf(item.getDatapathes()).isEmpty() || !countsForYear(item, year))
             continue;
+        // A car insurance or tax payment counts only with the share it names.
+        if (needsNamedPart(item.getCategory()) && partShareOf(item, std::abs(item.getAmount().cents())) < 0)
+            continue;
         // A person's category is offered on that person's page; one that does
         // not tell whose it is on the page of each who may have it.
         for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory())) {
@@ -810,9 +944,18 @@ qint64 Sks0001_::lineTotal(const QString& linePath) const
     qint64 total = 0;
     const QJsonObject given = labourSharesOf(m_root);
     const int year = caseYear();
-    for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking))
-        if (item.getDatapathes().contains(linePath) && countsForYear(item, year))
-            total += shareOf(item, given);
+    const QList<KLT::BoxItem> all = boxItems(KLT::BoxItem::TypeBooking);
+    for (const KLT::BoxItem& item : all) {
+        if (!item.getDatapathes().contains(linePath) || !countsForYear(item, year))
+            continue;
+        // A returned debit of an invoice takes off what the debit added.
+        const int reversed = item.getAmount().cents() > 0 && isLabourCategory(item.getCategory())
+                                     && !given.contains(item.getID())
+                                     && labourShareOf(item, item.getAmount().cents()) < 0
+                                 ? reversedBy(item, all)
+                                 : -1;
+        total += reversed >= 0 ? -shareOf(all.at(reversed), given) : shareOf(item, given);
+    }
     return total;
 }
 
@@ -1102,11 +1245,13 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         // lines where it has one (liability, also a car's liability share;
         // accident; life and term life), the rest (supplementary health,
         // disability) under "Weitere Versicherungen"; all of them share one
-        // ceiling in the computation. A car insurance as a whole (hull
-        // cover included) feeds no line: only its liability share counts.
+        // ceiling in the computation. A car insurance with hull cover
+        // feeds the liability line with the liability share its purpose
+        // names, and none where it names none.
         {"2020304", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
         {"2020512", "Vs_[M]\\Vs0001_", "Haftpflichtversicherung", "Haftpflichtversicherungen"},
         {"2021552", "Vs_[M]\\Vs0001_", "Haftpflichtversicherung", "Haftpflichtversicherungen"},
+        {"2021536", "Vs_[M]\\Vs0001_", "Haftpflichtversicherung", "Haftpflichtversicherungen"},
         {"2020768", "Vs_[M]\\Vs0001_", "Unfallversicherung", "Unfallversicherungen"},
         {"2021280", "Vs_[M]\\Vs0001_", "Lebensversicherung", "Lebens- und Risikoversicherungen"},
         {"2021024", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
@@ -1114,6 +1259,8 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         {"2030256", "So_[M]\\So0001_", "Spenden", "Spenden"},
         {"2030768", "So_[M]\\So0001_", "Parteispenden", "Spenden an Parteien"},
         {"2040000", "So_[M]\\So0001_", "KirchensteuerGezahlt", "Gezahlte Kirchensteuer"},
+        // Of a tax office's payment only the church tax it names is a special expense.
+        {"2120256", "So_[M]\\So0001_", "KirchensteuerGezahlt", "Gezahlte Kirchensteuer"},
         {"2060256", "Wk_[M]\\Wk0001_", "Kontofuehrung", "Kontoführungsgebühren"},
         // Tax advice is no special expense; a tax-aid association's fee is the
         // employee's advice and counts as a work expense.

@@ -174,8 +174,10 @@ ImportBoxItemError ZorvanePlugin::storeBookingsFromCSV(const BookingAccount& acc
             if (CaseYear::fits(items.at(i), year))
                 (*added)[size_t(i)] = addedOfCase[size_t(k++)];
     }
-    if (stored(code))
+    if (stored(code)) {
+        t->fileReturnedDebits();
         m_modified = true;
+    }
     return code;
 }
 
@@ -260,8 +262,11 @@ ImportBoxItemError ZorvanePlugin::storeBankFile(BankCsvResult&& read, int& c1, i
     if (bookings.count() == 0)
         return ImportBoxItemNothingChanged;
     const ImportBoxItemError code = t->setBookingsFromCSV(read.account, bookings, c1, c2, c3);
-    if (stored(code))
+    if (stored(code)) {
+        // A returned debit of the file (or of one before) takes its debit's kind.
+        t->fileReturnedDebits();
         m_modified = true;
+    }
     return code;
 }
 

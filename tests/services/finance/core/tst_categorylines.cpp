@@ -65,8 +65,8 @@ const Row rows[] = {
     {"2020768", "Vs_[M]\\Vs0001_\\Unfallversicherung", "UNFALL", -9600, 9600},
     {"2021024", "So_[M]\\So0001_\\WeitereVersicherungen", "BU", -4860, 4860},
     {"2021280", "Vs_[M]\\Vs0001_\\Lebensversicherung", "RISIKOLEBEN", -2500, 2500},
-    // a car insurance with hull cover: only its liability share counts, which the booking does not tell
-    {"2021536", "", "VOLLKASKO", -61200, 0},
+    // a car insurance with hull cover: only the liability share it names counts
+    {"2021536", "Vs_[M]\\Vs0001_\\Haftpflichtversicherung", "KFZ-HAFTPFLICHT 298,20 TEILKASKO 114,60", -41280, 29820},
     {"2021552", "Vs_[M]\\Vs0001_\\Haftpflichtversicherung", "KFZ-HAFTPFLICHT", -29800, 29800},
     {"2021792", "", "RECHTSSCHUTZ", -21200, 0},
     {"2022048", "So_[M]\\So0001_\\Altersvorsorgebeitraege", "RIESTER", -5000, 5000},
@@ -114,7 +114,8 @@ const Row rows[] = {
     {"2110768", "", "FLUG", -61200, 0},
     {"2111024", "", "HOTEL", -78000, 0},
     {"2120000", "", "GRUNDSTEUER", -8800, 0},
-    {"2120256", "", "EST-VORAUSZAHLUNG", -41000, 0},
+    // a tax office's payment: only the church tax it names is a special expense
+    {"2120256", "So_[M]\\So0001_\\KirchensteuerGezahlt", "EST 2016 412,00; SOLZ 22,66; KIST RK 37,08", -47174, 3708},
     {"2120512", "", "KFZ-STEUER", -15400, 0},
     {"2120768", "", "RUNDFUNK", -5508, 0},
     {"2130000", "", "UNTERHALT", -38000, 0},
@@ -184,6 +185,8 @@ private slots:
     void miniJobYear();
     void personsLines_data();
     void personsLines();
+    void sharesOnTheLines_data();
+    void sharesOnTheLines();
 };
 
 // The catalogue and the table above name the same categories.
@@ -384,6 +387,87 @@ void TestCategoryLines::personsLines()
     const DatenBase* children = steuer.findDB(QStringLiteral("Ki_[M]\\Ki0000_"));
     QVERIFY(children);
     QCOMPARE(children->GetChildlist().size(), household == TwoChildren ? 2 : 1);
+}
+
+void TestCategoryLines::sharesOnTheLines_data()
+{
+    // bookings: category, purpose, cents, person each ("|" between fields, ";" between bookings)
+    QTest::addColumn<QString>("bookings");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<qint64>("onLine");  // worked by hand
+    QTest::addColumn<int>("offered");
+    QTest::newRow("labour abbreviated") << "2070768|Feuerstaettenschau Rg 118 Arbeitsl. 58,31|-7910|Kurz"
+                                        << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(5831) << 1;
+    QTest::newRow("labour in whole euros") << "2070256|Rechnung 331 Arbeitsleistung: 356,- inkl. MwSt Material 120,-|-47600|Maler"
+                                           << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(35600) << 1;
+    QTest::newRow("labour alone") << "2071280|Rechnung 02/2025 Unterhaltsreinigung reine Arbeitsleistung|-8925|Blitzblank"
+                                  << "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste" << qint64(8925) << 1;
+    QTest::newRow("car, liability abbreviated") << "2021536|Kfz MU-HW 55 KH 187,40 TK 96,10 Schutzbrief 9,90|-29340|Allianz"
+                                                << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(18740) << 1;
+    QTest::newRow("car, liability and full cover") << "2021536|Kfz-Vers. K-MK 88 Haftpflicht 245,10 Vollkasko 388,20|-63330|DEVK"
+                                                   << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(24510) << 1;
+    QTest::newRow("car, no share named") << "2021536|Kfz-Versicherung Vollkasko 2025|-61200|HUK"
+                                         << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(0) << 0;
+    QTest::newRow("prepayment with church tax") << "2120256|ESt-VZ III/2025 300,00 SolZ 16,50 KiSt 27,00|-34350|Finanzamt"
+                                                << "So_[M]\\So0001_\\KirchensteuerGezahlt" << qint64(2700) << 1;
+    QTest::newRow("back payment, church tax spelled out")
+        << "2120256|Einkommensteuer 2024 Nachzahlung 512,00 Solidaritaetszuschlag 28,16 Kirchensteuer ev 46,08|-58624|Finanzkasse"
+        << "So_[M]\\So0001_\\KirchensteuerGezahlt" << qint64(4608) << 1;
+    QTest::newRow("tax payment without church tax") << "2120256|ESt-VZ I/2025 StNr 123/456/78901|-30000|Finanzamt"
+                                                    << "So_[M]\\So0001_\\KirchensteuerGezahlt" << qint64(0) << 0;
+    // 480,00 paid, 190,00 refunded: 290,00 borne
+    QTest::newRow("refund of illness costs")
+        << "2090256|Rechnung 0211 Zahnersatz|-48000|Dr. Lehmann;2090256|Erstattung Zahnarztrechnung 0211|19000|Barmenia"
+        << "Ab_[M]\\Ab0001_\\Aufwendungen" << qint64(29000) << 2;
+    // debited twice and returned once: the labour of one invoice
+    QTest::newRow("returned double debit")
+        << "2071280|Rechnung 05/2025 Unterhaltsreinigung reine Arbeitsleistung|-8925|Blitzblank;"
+           "2071280|Rechnung 05/2025 Unterhaltsreinigung reine Arbeitsleistung|-8925|Blitzblank;"
+           "2071280|RUECKLASTSCHRIFT Rechnung 05/2025 Unterhaltsreinigung|8925|Blitzblank"
+        << "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste" << qint64(8925) << 3;
+    // a returned debit takes off the labour its debit added, not the whole sum
+    QTest::newRow("returned debit of an invoice with material")
+        << "2070256|Rechnung 440 Reparatur Klingel Arbeitslohn 85,00 Material 22,40|-10740|Elektro Brandt;"
+           "2070256|Ruecklastschrift Rechnung 440|10740|Elektro Brandt"
+        << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(0) << 2;
+}
+
+// The share of a booking that counts on its line, as its purpose names it
+// (labour in many wordings, a car's liability share, the church tax of a
+// tax payment), and refunds and returned debits taking off the line what
+// the booking they reverse put there; a booking naming no share that
+// counts is not offered.
+void TestCategoryLines::sharesOnTheLines()
+{
+    QFETCH(QString, bookings);
+    QFETCH(QString, line);
+    Steuer steuer;
+    steuer.setSteuerjahr(2025);
+    Sks0001_ table(&steuer);
+    QList<KLT::BoxItem> items;
+    int n = 0;
+    for (const QString& text : bookings.split(QLatin1Char(';'))) {
+        const QStringList f = text.split(QLatin1Char('|'));
+        QCOMPARE(f.size(), 4);
+        KLT::BoxItem b(KLT::BoxItem::TypeBooking, QStringLiteral("b%1").arg(++n));
+        b.setDate(QDate(2025, 5, 1 + n));
+        b.setAmount(EuroType::fromCents(f[2].toLongLong()));
+        b.setPerson(f[3]);
+        b.setPurpose({f[1]});
+        b.setCategory(f[0]);
+        b.setAccountID(QStringLiteral("DE89370400440532013000"));
+        items << b;
+    }
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE89370400440532013000")), items, first,
+                                      second, third),
+             KLT::ImportBoxItemNoError);
+    QCOMPARE(second, items.size());
+    const QString page = dialogOf(line);
+    QTEST(int(table.fittingBookings(page).size()), "offered");
+    QVERIFY(table.labourShareMissing(page).isEmpty());
+    QTEST(table.assignFittingBookings(page), "offered");
+    QTEST(valueAt(steuer, line), "onLine");
 }
 
 QUON_TEST(TestCategoryLines)
