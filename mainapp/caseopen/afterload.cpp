@@ -58,6 +58,8 @@
 
 #include <QApplication>
 
+#include <mainapp/imports/documentbox.h>
+
 // The mode predicates and the client text are in clientmanagement.cpp, the what-if
 // mode in whatifmode.cpp, the interview switch in interviewassistant.cpp.
 
@@ -72,6 +74,8 @@ void kxQvkMainWindow::slotDoAfterLaden()
 {
     // The rest of the GUI rebuild after opening comes with the command handling.
     setMainCaption();
+    // The document box's state as the account has it now: the case's receipts follow it.
+    kxBoxHooks::askState();
     showCasePage();
 }
 

@@ -457,7 +457,10 @@ bool ZorvanePlugin::getActiveServices(int& services)
     services = 0;
     const auto banking = [this] { return countAccounts() > 0 || countCSVAccounts() > 0; };
     const bool bankingFirst = banking();
-    const bool box = kxNimbraUtils::isDokaloEingerichtetUndAktiv();
+    // The receipts the case holds are shown whether or not the box's state is known yet.
+    auto t = table(false);
+    const bool box = kxNimbraUtils::isDokaloEingerichtetUndAktiv()
+                     || (t && !t->cloudItems(BoxItem::TypeReceipt).isEmpty());
     if (bankingFirst && box)
         return true;
     if (banking()) {

@@ -89,6 +89,7 @@ private slots:
     void assignNeedsCase();
     void activeServices_data();
     void activeServices();
+    void receiptsOfTheCaseShownAtOnce();
     void categoriesFromCatalogue();
     void accountsAndCloudAccount();
     void survivesCaseFile();
@@ -283,6 +284,26 @@ void TestZorvanePlugin::activeServices()
     QCOMPARE(p.getActiveServices(got), result);
     QCOMPARE(got, services);
     cloud->logout();
+}
+
+// A case opened again shows the receipts it holds at once, before anyone
+// signed in and the box's state was asked; a case without receipts does not
+// offer the box while its state is not known.
+void TestZorvanePlugin::receiptsOfTheCaseShownAtOnce()
+{
+    const ActiveCase c;
+    KLT::ZorvanePlugin p;
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud->isLoggedIn())
+        cloud->logout();
+    int got = 7;
+    QVERIFY(!p.getActiveServices(got));
+    int c1 = 0, c2 = 0, c3 = 0;
+    QVERIFY(p.setBoxItems(QStringLiteral("1001"), QStringLiteral("jana"), BoxItem::TypeReceipt,
+                          {receipt(QStringLiteral("r1"), {})}, c1, c2, c3));
+    QCOMPARE(c2, 1);
+    QVERIFY(p.getActiveServices(got));
+    QCOMPARE(got, 2);
 }
 
 void TestZorvanePlugin::categoriesFromCatalogue()
