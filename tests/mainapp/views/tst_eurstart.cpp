@@ -143,6 +143,63 @@ private slots:
         QCOMPARE(text("aa1_Name"), surname);
     }
 
+    // The address typed in the assistant is where the person lives: it reaches
+    // the taxpayer's address fields, the house number split off the street; an
+    // address the page holds stays.
+    void addressReachesThePerson_data()
+    {
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("heldStreet");
+        QTest::addColumn<QString>("wantStreet");
+        QTest::addColumn<QString>("wantNumber");
+        QTest::newRow("street and number") << "Lindenweg 5" << "" << "Lindenweg" << "5";
+        QTest::newRow("number with letter") << "Am Alten Markt 12 a" << "" << "Am Alten Markt" << "12a";
+        QTest::newRow("number range") << "Hauptstr. 3-5" << "" << "Hauptstr." << "3-5";
+        QTest::newRow("no number") << "Gut Birkenhof" << "" << "Gut Birkenhof" << "";
+        QTest::newRow("address held") << "Lindenweg 5" << "Ringstraße" << "Ringstraße" << "";
+    }
+    void addressReachesThePerson()
+    {
+        QFETCH(QString, street);
+        QFETCH(QString, heldStreet);
+        QFETCH(QString, wantStreet);
+        QFETCH(QString, wantNumber);
+        QuonFixture fixture;
+        Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+        QVERIFY(steuer);
+        if (!heldStreet.isEmpty())
+            steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_Strasse"), QString(), true)
+                ->setValue(DatenTyp(heldStreet));
+        ScriptGuard script;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+            auto* wizard = d->findChild<KLT::Wizard*>(QStringLiteral("EurStartWizard"));
+            d->findChild<QWidget*>(QStringLiteral("name"))->findChild<QLineEdit*>()->setText(QStringLiteral("Erika Beispiel"));
+            wizard->showNextStep();
+            QWidget* step = d->findChild<QWidget*>(QStringLiteral("betrieb"));
+            step->findChildren<QLineEdit*>().first()->setText(QStringLiteral("Fotostudio"));
+            step->findChild<QLineEdit*>(QStringLiteral("strasse"))->setText(street);
+            step->findChild<QLineEdit*>(QStringLiteral("plz"))->setText(QStringLiteral("50667"));
+            step->findChild<QLineEdit*>(QStringLiteral("ort"))->setText(QStringLiteral("Köln"));
+            wizard->showNextStep();
+            wizard->showNextStep();
+            wizard->showNextStep();
+            return wizard->finish() ? QDialog::Accepted : QDialog::Rejected;
+        });
+        QCOMPARE(kx_eurStartAssi(1, QString(), nullptr), 1);
+        const DatenBase* taxpayer = steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
+        QVERIFY(taxpayer);
+        const auto text = [taxpayer](const char* name) {
+            const Variable* v = taxpayer->getVar(QString::fromLatin1(name));
+            return v ? v->value().toQString() : QString();
+        };
+        QCOMPARE(text("aa1_Strasse"), wantStreet);
+        QCOMPARE(text("aa1_Hausnummer"), wantNumber);
+        QCOMPARE(text("aa1_PLZ"), heldStreet.isEmpty() ? QStringLiteral("50667") : QString());
+        QCOMPARE(text("aa1_Ort"), heldStreet.isEmpty() ? QStringLiteral("Köln") : QString());
+        // The business's own data keeps its copy.
+        QCOMPARE(master("Strasse"), street);
+    }
+
     void aMissingNameKeepsTheStep()
     {
         QuonFixture fixture;
