@@ -663,6 +663,10 @@ QList<Sks0001_::Owner> Sks0001_::ownersOf(const QString& kindDialog) const
             owners << Owner{child->GetPath(0), given.isEmpty() ? QStringLiteral("Kind %1").arg(n) : given,
                             marksOf(given, ok ? day.toQDate() : QDate())};
         }
+        // Before any child is entered the costs taken on the children's page
+        // make its first child, as the page's own entry does.
+        if (owners.isEmpty())
+            owners << Owner{ChildKind, QStringLiteral("Kind 1"), {}};
         return owners;
     }
     if (!isPersonsForm(kindDialog))

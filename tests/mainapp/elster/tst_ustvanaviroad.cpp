@@ -120,6 +120,17 @@ int rowOf(kxFormView* view, const char* field)
     return -1;
 }
 
+// The period and the tax number typed into the return the page shows.
+void typeSecondQuarter(ProgramRun& run)
+{
+    kxDlgPathDialog* page = shownPage();
+    kxFormView* view = page ? page->formView() : nullptr;
+    const int zeitraum = rowOf(view, "va10_Zeitraum");
+    run.check(zeitraum >= 0 && view->setFieldText(zeitraum, QStringLiteral("2. Quartal")), QStringLiteral("Zeitraum"));
+    const int nummer = rowOf(view, "va10_Steuernummer");
+    run.check(nummer >= 0 && view->setFieldText(nummer, QStringLiteral("42/815/08150")), QStringLiteral("Steuernummer"));
+}
+
 } // namespace
 
 class TestUStVANaviRoad : public QObject
@@ -174,14 +185,7 @@ private slots:
                           if (add)
                               add->click();
                       })
-            .then([&] {
-                kxDlgPathDialog* page = shownPage();
-                kxFormView* view = page ? page->formView() : nullptr;
-                const int zeitraum = rowOf(view, "va10_Zeitraum");
-                run.check(zeitraum >= 0 && view->setFieldText(zeitraum, QStringLiteral("2. Quartal")), QStringLiteral("Zeitraum"));
-                const int nummer = rowOf(view, "va10_Steuernummer");
-                run.check(nummer >= 0 && view->setFieldText(nummer, QStringLiteral("42/815/08150")), QStringLiteral("Steuernummer"));
-            })
+            .then([&] { typeSecondQuarter(run); })
             .then([&] {
                 if (kxNaviView* navi = navigation())
                     navi->rebuild();
@@ -310,14 +314,7 @@ private slots:
                if (add)
                    add->click();
            })
-            .then([&] {
-                kxDlgPathDialog* page = shownPage();
-                kxFormView* view = page ? page->formView() : nullptr;
-                const int zeitraum = rowOf(view, "va10_Zeitraum");
-                run.check(zeitraum >= 0 && view->setFieldText(zeitraum, QStringLiteral("2. Quartal")), QStringLiteral("Zeitraum"));
-                const int nummer = rowOf(view, "va10_Steuernummer");
-                run.check(nummer >= 0 && view->setFieldText(nummer, QStringLiteral("42/815/08150")), QStringLiteral("Steuernummer"));
-            })
+            .then([&] { typeSecondQuarter(run); })
             .then([&] {
                 kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
                     QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
@@ -344,10 +341,13 @@ private slots:
         QVERIFY(testButtonShown);
         QVERIFY(fileButtonShown);
         QVERIFY2(chosen.endsWith(QStringLiteral("Testzertifikat-Erika_Beispiel.pfx")), qPrintable(chosen));
-        // The office took the return of the second quarter.
+        // The office took the return of the second quarter: its last
+        // transmission (the office of the program keeps those of the roads
+        // run before in this process).
         QFile proto(office + QStringLiteral("/protokoll.jsonl"));
         QVERIFY2(proto.open(QIODevice::ReadOnly), qPrintable(proto.fileName()));
-        const QJsonObject seen = QJsonDocument::fromJson(proto.readLine()).object();
+        const QList<QByteArray> lines = proto.readAll().trimmed().split('\n');
+        const QJsonObject seen = QJsonDocument::fromJson(lines.last()).object();
         QCOMPARE(seen.value("datenart").toInt(), 2);
         QCOMPARE(seen.value("zeitraum").toInt(), 42);
         QCOMPARE(seen.value("kennzahlen").toObject().value("83").toDouble(), 44600.0);

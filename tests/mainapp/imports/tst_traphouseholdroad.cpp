@@ -65,30 +65,6 @@ QString fixture()
     return QuonTest::sourceDir() + QStringLiteral("/tests/services/finance/core/bookingset/neumann-sparkasse.csv");
 }
 
-kxNaviView* navigation()
-{
-    return mainWindow() ? qobject_cast<kxNaviView*>(mainWindow()->mainNaviView()) : nullptr;
-}
-
-bool clickNode(const QString& path)
-{
-    kxNaviView* navi = navigation();
-    if (!navi)
-        return false;
-    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it)
-        if (const kxNaviNode* n = navi->nodeById((*it)->data(0, Qt::UserRole).toInt()))
-            if (n->path == path) {
-                // its list opened first, as the user opens it
-                for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
-                    up->setExpanded(true);
-                navi->treeWidget()->scrollToItem(*it);
-                const QRect r = navi->treeWidget()->visualItemRect(*it);
-                QTest::mouseClick(navi->treeWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-                return true;
-            }
-    return false;
-}
-
 // Fields of the shown form typed in as the user does (an entry of a
 // repeated record added with its button).
 void enter(ProgramRun& run, const QString& record, const QList<QPair<QString, QString>>& entries, int instance = -1)
@@ -185,7 +161,7 @@ private slots:
         for (const auto& page : pages) {
             run.then([&run, page] {
                    if (!page.first.isEmpty())
-                       run.check(clickNode(page.first), page.first);
+                       run.check(clickNaviPath(page.first), page.first);
                    else
                        run.check(openForm(mainWindow(), page.second) != nullptr, QString::number(page.second));
                })

@@ -25,27 +25,6 @@ namespace {
 
 const QString Children = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_");
 
-kxNaviView* navigation()
-{
-    return mainWindow() ? qobject_cast<kxNaviView*>(mainWindow()->mainNaviView()) : nullptr;
-}
-
-bool clickNode(const QString& path)
-{
-    kxNaviView* navi = navigation();
-    if (!navi)
-        return false;
-    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it)
-        if (const kxNaviNode* n = navi->nodeById((*it)->data(0, Qt::UserRole).toInt()))
-            if (n->path == path) {
-                navi->treeWidget()->scrollToItem(*it);
-                const QRect r = navi->treeWidget()->visualItemRect(*it);
-                QTest::mouseClick(navi->treeWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
-                return true;
-            }
-    return false;
-}
-
 QString firstNameOf(int child)
 {
     const QList<DatenBase*> kids =
@@ -97,7 +76,7 @@ private slots:
         };
         ProgramRun run;
         run.then([&] { run.check(mainWindow()->openCaseFile(copy, 0, false) != 0, QStringLiteral("Fall geöffnet")); })
-            .then([&] { run.check(clickNode(node), node); })
+            .then([&] { run.check(clickNaviPath(node), node); })
             .thenWhen([&] { return shownForm(mainWindow()) && !shownForm(mainWindow())->formPages().isEmpty(); },
                       QStringLiteral("Seite des ersten Kindes"), [&] {
                           FormularApp* app = shownForm(mainWindow());
@@ -112,7 +91,7 @@ private slots:
                               }
                           }
                           else
-                              navigation()->treeWidget()->setFocus();
+                              mainNavi()->treeWidget()->setFocus();
                           QCoreApplication::processEvents();
                           QPushButton* add = app->addButton();
                           run.check(add->isVisible(), QStringLiteral("Kind hinzufügen"));

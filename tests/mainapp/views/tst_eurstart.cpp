@@ -48,6 +48,22 @@ QString master(const char* variable)
     return v ? v->value().toQString() : QString();
 }
 
+// A field of the taxpayer's page of the active case.
+QString taxpayer(const char* variable)
+{
+    Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
+    const DatenBase* r = s ? s->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+    const Variable* v = r ? r->getVar(QString::fromLatin1(variable)) : nullptr;
+    return v ? v->value().toQString() : QString();
+}
+// A value the taxpayer's page holds before the assistant runs (none when empty).
+void hold(Steuer* steuer, const char* variable, const QString& value)
+{
+    if (!value.isEmpty())
+        steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QString::fromLatin1(variable), QString(), true)
+            ->setValue(DatenTyp(value));
+}
+
 } // namespace
 
 class TestEurStart : public QObject
@@ -125,22 +141,15 @@ private slots:
         QuonFixture fixture;
         Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
         QVERIFY(steuer);
-        if (!heldSurname.isEmpty())
-            steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_Name"), QString(), true)
-                ->setValue(DatenTyp(heldSurname));
+        hold(steuer, "aa1_Name", heldSurname);
         ScriptGuard script;
         script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
             return fillWizard(d, typed, QStringLiteral("Fotostudio"), 2019, 0, 0);
         });
         QCOMPARE(kx_eurStartAssi(1, QString(), nullptr), 1);
-        const DatenBase* taxpayer = steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
-        QVERIFY(taxpayer);
-        const auto text = [taxpayer](const char* name) {
-            const Variable* v = taxpayer->getVar(QString::fromLatin1(name));
-            return v ? v->value().toQString() : QString();
-        };
-        QCOMPARE(text("aa1_Vorname"), firstNames);
-        QCOMPARE(text("aa1_Name"), surname);
+        QVERIFY(steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")));
+        QCOMPARE(taxpayer("aa1_Vorname"), firstNames);
+        QCOMPARE(taxpayer("aa1_Name"), surname);
     }
 
     // The address typed in the assistant is where the person lives: it reaches
@@ -167,9 +176,7 @@ private slots:
         QuonFixture fixture;
         Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
         QVERIFY(steuer);
-        if (!heldStreet.isEmpty())
-            steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_Strasse"), QString(), true)
-                ->setValue(DatenTyp(heldStreet));
+        hold(steuer, "aa1_Strasse", heldStreet);
         ScriptGuard script;
         script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
             auto* wizard = d->findChild<KLT::Wizard*>(QStringLiteral("EurStartWizard"));
@@ -186,16 +193,11 @@ private slots:
             return wizard->finish() ? QDialog::Accepted : QDialog::Rejected;
         });
         QCOMPARE(kx_eurStartAssi(1, QString(), nullptr), 1);
-        const DatenBase* taxpayer = steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
-        QVERIFY(taxpayer);
-        const auto text = [taxpayer](const char* name) {
-            const Variable* v = taxpayer->getVar(QString::fromLatin1(name));
-            return v ? v->value().toQString() : QString();
-        };
-        QCOMPARE(text("aa1_Strasse"), wantStreet);
-        QCOMPARE(text("aa1_Hausnummer"), wantNumber);
-        QCOMPARE(text("aa1_PLZ"), heldStreet.isEmpty() ? QStringLiteral("50667") : QString());
-        QCOMPARE(text("aa1_Ort"), heldStreet.isEmpty() ? QStringLiteral("Köln") : QString());
+        QVERIFY(steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")));
+        QCOMPARE(taxpayer("aa1_Strasse"), wantStreet);
+        QCOMPARE(taxpayer("aa1_Hausnummer"), wantNumber);
+        QCOMPARE(taxpayer("aa1_PLZ"), heldStreet.isEmpty() ? QStringLiteral("50667") : QString());
+        QCOMPARE(taxpayer("aa1_Ort"), heldStreet.isEmpty() ? QStringLiteral("Köln") : QString());
         // The business's own data keeps its copy.
         QCOMPARE(master("Strasse"), street);
     }
