@@ -3,7 +3,8 @@
 // the first child's page opened from its node, the focus in its first name
 // (changed, not yet confirmed) or nowhere in the form, the button clicked as
 // the user clicks it, the new child's name typed at once or after the
-// program has settled. The name lands in the new child; the first keeps hers.
+// program has settled. The name lands in the new child; the first keeps hers,
+// and each entry of the rebuilt navigation is where a click finds it.
 #include <platform/core/datapath.h>
 #include <platform/core/formpaths.h>
 #include <platform/core/projektindex.h>
@@ -64,6 +65,7 @@ private slots:
         QVERIFY(copySampleCase(copy));
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QString firstBefore, first, second, focusedRecord;
+        QStringList misplaced;
         const auto typeName = [&] {
             QWidget* w = QApplication::focusWidget();
             for (QWidget* p = w; p; p = p->parentWidget())
@@ -106,6 +108,22 @@ private slots:
             .then([&] {
                 first = firstNameOf(0);
                 second = firstNameOf(1);
+                // Every entry of the navigation is where a click finds it.
+                QTreeWidget* tree = mainNavi()->treeWidget();
+                for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                    if ((*it)->isHidden())
+                        continue;
+                    bool shown = true;
+                    for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+                        shown = shown && up->isExpanded();
+                    if (!shown)
+                        continue;
+                    tree->scrollToItem(*it);
+                    const QRect r = tree->visualItemRect(*it);
+                    if (tree->itemAt(r.center()) != *it)
+                        misplaced << (*it)->text(0) + QStringLiteral(" -> ")
+                                         + (tree->itemAt(r.center()) ? tree->itemAt(r.center())->text(0) : QStringLiteral("nichts"));
+                }
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -113,6 +131,7 @@ private slots:
         QCOMPARE(focusedRecord, Children + QStringLiteral("{2}"));
         QCOMPARE(second, QStringLiteral("Albrecht"));
         QCOMPARE(first, focusInFirst ? QStringLiteral("Lina Marie") : QStringLiteral("Lina"));
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral(" | "))));
     }
 };
 
