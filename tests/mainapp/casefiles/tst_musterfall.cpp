@@ -219,6 +219,10 @@ private slots:
         QTest::newRow("German, too short") << "DE8937040044053201300" << false;
         QTest::newRow("British") << "GB82 WEST 1234 5698 7654 32" << true;
         QTest::newRow("no country") << "8937040044053201300012" << false;
+        // Check digits that hold, but an Austrian IBAN has 20 places.
+        QTest::newRow("Austrian with 21 places") << "AT0619043002345732012" << false;
+        QTest::newRow("Austrian") << "AT61 1904 3002 3457 3201" << true;
+        QTest::newRow("unknown country") << "XX46370400440532013000" << false;
     }
     void ibanCheck()
     {
