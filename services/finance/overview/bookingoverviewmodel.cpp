@@ -162,36 +162,6 @@ struct FoldedSink
     }
 };
 
-// "-1.234,56 €" as EuroType::getText(2, Grouping | WithEuroSign) writes it,
-// without its temporaries: it is made for every booking.
-template <typename Sink>
-void writeAmount(Sink& t, const EuroType& amount)
-{
-    if (amount.isNull())
-        return;
-    const qint64 c = amount.cents();
-    quint64 rest = c < 0 ? quint64(-(c + 1)) + 1 : quint64(c);
-    const int cents = int(rest % 100);
-    rest /= 100;
-    char digits[32];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + rest % 10);
-        rest /= 10;
-    } while (rest > 0);
-    if (c < 0)
-        t.ascii('-');
-    for (int i = n - 1; i >= 0; --i) {
-        t.ascii(digits[i]);
-        if (i > 0 && i % 3 == 0)
-            t.ascii('.');
-    }
-    t.ascii(',');
-    t.ascii(char('0' + cents / 10));
-    t.ascii(char('0' + cents % 10));
-    t.text(u" \u20AC");
-}
-
 // Date, amount, purpose, person and category name, each followed by ";;;".
 template <typename Sink>
 void writeSearchText(Sink& t, const BoxItem& i)
@@ -221,7 +191,7 @@ void writeSearchText(Sink& t, const BoxItem& i)
         t.ascii(';');
     };
     sep();
-    writeAmount(t, i.getAmount());
+    t.text(moneyText(i.getAmount()));
     sep();
     const QStringList purpose = i.getPurpose();
     for (int k = 0; k < purpose.size(); ++k) {
