@@ -54,7 +54,7 @@ void kxQvkMainWindow::takeOverFromLastYearFile(PROGRAM_MODE mode, const QString&
         kxCommandEvt close(this, 3079);
         command(&close);
     }
-    if (header.getModiToLoadWith() == 512) {
+    if (header.getModiToLoadWith() == EUE) {
         KLT::Project::setCurrentModi(PROGRAM_MODE(512));
         if (doEurStartAssi(2, mode, PROGRAM_MODE(saved), path) == 0) {
             KLT::Project::setCurrentModi(PROGRAM_MODE(saved));

@@ -111,7 +111,7 @@ int kxQvkMainWindow::openCase(const QString& casePath)
     m_modiPrevious = PROGRAM_MODE(mode);
     const bool switched = mode != 0 && switchModeTo(PROGRAM_MODE(mode), 0);
 
-    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(mode == 512 ? 0 : (previousYear ? 1 : 0)),
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(mode == EUE ? 0 : (previousYear ? 1 : 0)),
                                                    QStringLiteral("DUE_ERZWINGEN"), Private);
     const int opened = openCaseFile(file, 0, false);
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("DUE_ERZWINGEN"), Private);
@@ -152,7 +152,7 @@ int kxQvkMainWindow::openCase(const QString& casePath)
             setFName(QString());
         }
         setMainCaption();
-        if (!kx_isAnyTest() && !file.isEmpty() && KLT::Project::isModiActive(0x10035)) {
+        if (!kx_isAnyTest() && !file.isEmpty() && KLT::Project::isModiActive(EST_MODUL)) {
             const bool lotse = kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"), QString());
             const bool fileLotse =
                 kxOptionsGlobal::getBoolOption(QStringLiteral("FallPilotAktiv"), QStringLiteral("FileProperties"));

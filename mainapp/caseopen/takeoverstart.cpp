@@ -290,7 +290,7 @@ void kxQvkMainWindow::slotDoAfterDatenuebernameDialog()
     startGlimoraAutomatic();
     KltServices::Cursor::deactivate();
     setProperty("Kein_HinweisDialog", 1);
-    if (KLT::Project::getCurrentModi() != 512)
+    if (KLT::Project::getCurrentModi() != EUE)
         speichernFrageAfterDatenuebernameDialog();
     setProperty("Kein_HinweisDialog", 0);
     if (property("glimora-newbelege").toBool())
@@ -668,8 +668,8 @@ int kxQvkMainWindow::importDueIntoModule(kxCommandEvt* event, bool vat)
     const DateiFabrik::VarkelProjectInfo header(file, false);
     const quint32 fileMode = header.getModiToLoadWith();
     const bool lastVersion = header.header().steuerjahr == GlobalInst::instance().getSteuerjahr();
-    const bool sameKind = vat ? (lastVersion && fileMode == 0x20000)
-                              : (fileMode == 0x80000 || (fileMode == 0x100000 && lastVersion));
+    const bool sameKind = vat ? (lastVersion && fileMode == USTVA)
+                              : (fileMode == ZUZAHLUNG || (fileMode == MINIJOB && lastVersion));
     const VORJAHRESDATEN kind = lastVersion ? CaseFile::AlsFall : CaseFile::AlsVorjahr;
 
     // The source goes into a free slot first: the open case changes only
@@ -716,7 +716,7 @@ int kxQvkMainWindow::importDueIntoModule(kxCommandEvt* event, bool vat)
         Steuer* active = GetSteuerPtr(activeIndex);
         if (!active)
             active = kx_neuesProjekt(activeIndex);
-        if (vat && (fileMode == 0x80 || fileMode == 0x100 || fileMode == 0x200)) {
+        if (vat && (fileMode == UST || fileMode == GEWST || fileMode == EUE)) {
             // Only the account master and address records, and the federal state.
             if (takeRecord(source, active, AccountMaster)) {
                 copied = true;

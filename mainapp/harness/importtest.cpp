@@ -12,6 +12,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/personenlist.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/gui/kxmainprogressbar.h>
@@ -146,7 +147,7 @@ Steuer* leererAktiverFall()
     Steuer* steuer = GetSteuerPtr(index);
     if (!steuer) {
         auto neu = std::make_unique<Steuer>();
-        neu->setModi(1);
+        neu->setModi(EST);
         neu->setSteuerjahr(GlobalInst::instance().getSteuerjahr());
         kx_setSteuerPtr(index, std::move(neu));
         return GetSteuerPtr(index);

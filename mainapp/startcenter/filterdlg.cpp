@@ -10,6 +10,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
@@ -216,7 +217,7 @@ void refreshAfterChange(PROGRAM_MODE mode)
     if (kxFensterStack* stack = GetFensterStack(1))
         if (auto* top = qobject_cast<kxDlgPathDialog*>(stack->GetTop()))
             top->reread();
-    if (mode == 8 && window)
+    if (mode == GEF_ONLY && window)
         window->rebuildNaviView();
 }
 
@@ -224,7 +225,7 @@ void refreshAfterChange(PROGRAM_MODE mode)
 
 bool hasDeclarationKindData(PROGRAM_MODE mode, int current)
 {
-    if (mode != 8)
+    if (mode != GEF_ONLY)
         return false;
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     if (!steuer)

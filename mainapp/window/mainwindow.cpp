@@ -150,7 +150,7 @@ QWidget* kxQuonHooks::createMainWidget()
                                    : QPixmap());
         if (!GlobalInst::instance().isFENKOVersion()) {
             window->setActionIcon(0, kx_getIcon(QStringLiteral("_TAMRIK_LOGO_GRAU")));
-            if (KLT::Project::isModiActive(0x10037)) {
+            if (KLT::Project::isModiActive(EST_MODUL | FREIBETRAG)) {
                 static const struct {
                     int type;
                     const char* icon;
@@ -676,7 +676,7 @@ bool kxQvkMainWindow::executeAcceleratorCommand(int command)
             return false;
         if (property("isFormularerfassung").toBool())
             return false;
-        return KLT::Project::isModiActive(0x1003F);
+        return KLT::Project::isModiActive(EST_MODUL | FREIBETRAG | GEF_ONLY);
     case 3079:
         if (fenko)
             return !isBackStageActive();

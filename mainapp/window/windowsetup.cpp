@@ -76,7 +76,7 @@ bool naviNodeFilter(int nodeId)
 {
     if (nodeId == 0)
         return true;
-    if (KLT::Project::isModiActive(8))
+    if (KLT::Project::isModiActive(GEF_ONLY))
         return true;
     // The topic table judges the page kind by the theme filter and the mode.
     return kx_isNaviNodeRelevant(nodeId);
@@ -403,7 +403,7 @@ void kxQvkMainWindow::rebuildAfterFormularerfassung()
     if (ViewControllerBase* vc = viewController(); vc && !vc->existViewer(-2)) {
         if (!vc->existViewer(0))
             selectDefaultViewer(false);
-        if (!GlobalInst::instance().IsImport() && KLT::Project::isModiActive(512)
+        if (!GlobalInst::instance().IsImport() && KLT::Project::isModiActive(EUE)
             && GlobalInst::instance().isFENKOVersion())
             updateModeToolbar();
     }
@@ -541,7 +541,7 @@ void kxQvkMainWindow::UpdateDatenbankStatus()
 {
     // The state of the cash book and the logbook, in the status bar.
     QStringList parts;
-    if (KLT::Project::isModiActive(512)) {
+    if (KLT::Project::isModiActive(EUE)) {
         KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
         if (!book)
             parts << QStringLiteral("Kassenbuch: kein Fall");
@@ -552,7 +552,7 @@ void kxQvkMainWindow::UpdateDatenbankStatus()
                          .arg(book->getKontenplanName())
                          .arg(qMax(0, book->countOffeneUmsaetze()));
     }
-    if (KLT::Project::isModiActive(0x4000000)) {
+    if (KLT::Project::isModiActive(FAHRTENBUCH)) {
         FabuGlobal* fabu = GetFabuGlobal(1);
         const QString plate = fabu ? fabu->firstKennzeichen() : QString();
         parts << (plate.isEmpty() ? QStringLiteral("Fahrtenbuch: kein Fahrzeug")
