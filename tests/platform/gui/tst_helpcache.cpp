@@ -84,6 +84,50 @@ private slots:
         QVERIFY(page.open(QIODevice::ReadOnly));
         QCOMPARE(page.readAll(), QByteArray("<p>Inhalt</p>"));
     }
+
+    // Whether a page exists is answered from the pages compiled in, as the
+    // menu's availability asks at every start: nothing is copied out until a
+    // page is shown, and the answers are those of the copied pages.
+    void askingForAPageCopiesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pages = dir.filePath(QStringLiteral("seiten"));
+        QVERIFY(writeFile(pages + QStringLiteral("/nurgefragt/index.html"), "<p>Inhalt</p>"));
+        QVERIFY(writeFile(pages + QStringLiteral("/nurgezeigt/einspruch.html"), "<p>Einspruch</p>"));
+        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        KLT::QuonHelp::setHelpFolder(QString());
+        KLT::QuonHelp::setHelpResource(pages);
+        const QString quon = QStringLiteral("nurgefragt.chm"), fach = QStringLiteral("nurgezeigt.chm");
+        const bool asked[] = {KLT::QuonHelp::hasPage(quon, QString()),
+                              KLT::QuonHelp::hasPage(fach, QStringLiteral("einspruch.html")),
+                              KLT::QuonHelp::hasPage(fach, QStringLiteral("fehlt.html")),
+                              KLT::QuonHelp::hasPage(fach, QStringLiteral("../nurgefragt/index.html"))};
+        // The folder's names are this test's own: the cache may hold pages
+        // another test copied out.
+        const bool copiedWhileAsking = QFileInfo::exists(cache + QStringLiteral("/help/nurgefragt"))
+                                       || QFileInfo::exists(cache + QStringLiteral("/help/nurgezeigt"));
+        const bool shown[] = {!KLT::QuonHelp::pageFile(quon, QString()).isEmpty(),
+                              !KLT::QuonHelp::pageFile(fach, QStringLiteral("einspruch.html")).isEmpty(),
+                              !KLT::QuonHelp::pageFile(fach, QStringLiteral("fehlt.html")).isEmpty(),
+                              !KLT::QuonHelp::pageFile(fach, QStringLiteral("../nurgefragt/index.html")).isEmpty()};
+        const bool copiedWhenShown = QFileInfo::exists(cache + QStringLiteral("/help/nurgezeigt/einspruch.html"));
+        QDir(cache + QStringLiteral("/help/nurgefragt")).removeRecursively();
+        QDir(cache + QStringLiteral("/help/nurgezeigt")).removeRecursively();
+        KLT::QuonHelp::setHelpResource(QString());
+        if (cacheBefore.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", cacheBefore);
+
+        QVERIFY(!copiedWhileAsking);
+        QVERIFY(copiedWhenShown);
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(asked[i], shown[i]);
+        QCOMPARE(QList<bool>({asked[0], asked[1], asked[2], asked[3]}), QList<bool>({true, true, false, false}));
+    }
 };
 
 QUON_TEST(TestHelpCache)
