@@ -104,6 +104,13 @@ QList<kltDateiXmlEntry> previousYearList(int type, quint32 mode)
         if (current->lastError() == 0)
             list += current->getEntries(m, false, 0);
     };
+    // A mode this run offers gives its cases of both years.
+    auto addBothIfAvailable = [&](quint32 m) {
+        if (available(m)) {
+            addLast(m);
+            addThis(m);
+        }
+    };
     switch (mode) {
     case EST:
     case STEUER:
@@ -111,37 +118,22 @@ QList<kltDateiXmlEntry> previousYearList(int type, quint32 mode)
             addLast(PROGNOSE);
         break;
     case FREIBETRAG:
-        if (available(EST)) {
-            addLast(EST);
-            addThis(EST);
-        }
-        if (available(PROGNOSE)) {
-            addLast(PROGNOSE);
-            addThis(PROGNOSE);
-        }
+        addBothIfAvailable(EST);
+        addBothIfAvailable(PROGNOSE);
         break;
     case PROGNOSE:
         addThis(EST);
         addThis(FREIBETRAG);
         break;
     case USTVA:
-        if (available(UST)) {
-            addLast(UST);
-            addThis(UST);
-        }
-        if (available(GEWST)) {
-            addLast(GEWST);
-            addThis(GEWST);
-        }
+        addBothIfAvailable(UST);
+        addBothIfAvailable(GEWST);
         if (available(EUE))
             addThis(EUE);
         break;
     case MINIJOB:
     case ZUZAHLUNG:
-        if (available(EST)) {
-            addLast(EST);
-            addThis(EST);
-        }
+        addBothIfAvailable(EST);
         if (available(FREIBETRAG))
             addThis(FREIBETRAG);
         break;
