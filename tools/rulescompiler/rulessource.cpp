@@ -27,20 +27,14 @@ struct NamedCode {
 // One table per enum of constants.h: each code beside its name, in code
 // order, so that a code's name is its table entry (checked below).
 constexpr NamedCode inputNames[] = {
-    {ac::selector::code_text, "code"},
-    {ac::selector::amount, "amount"},
-    {ac::selector::counterparty, "counterparty"},
-    {ac::selector::counterparty_words, "counterpartyWords"},
-    {ac::selector::purpose_text, "purpose"},
-    {ac::selector::purpose_words, "purposeWords"},
-    {ac::selector::purpose_lines, "purposeLines"},
-    {ac::selector::account_data, "account"},
+    {ac::selector::code_text, "code"},         {ac::selector::amount, "amount"},
+    {ac::selector::counterparty, "counterparty"}, {ac::selector::counterparty_words, "counterpartyWords"},
+    {ac::selector::purpose_text, "purpose"},   {ac::selector::purpose_words, "purposeWords"},
+    {ac::selector::purpose_lines, "purposeLines"}, {ac::selector::account_data, "account"},
     {ac::selector::counterparty_and_purpose, "counterpartyOrPurpose"},
     {ac::selector::counterparty_and_purpose_words, "counterpartyOrPurposeWords"},
-    {ac::selector::info_number, "infoNumber"},
-    {ac::selector::history_count, "historyCount"},
-    {ac::selector::template_rule, "template"},
-    {ac::selector::second_text, "secondText"},
+    {ac::selector::info_number, "infoNumber"}, {ac::selector::history_count, "historyCount"},
+    {ac::selector::template_rule, "template"}, {ac::selector::second_text, "secondText"},
     {ac::selector::second_text_words, "secondTextWords"},
 };
 constexpr NamedCode matchNames[] = {

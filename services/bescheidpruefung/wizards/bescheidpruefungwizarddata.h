@@ -203,12 +203,12 @@ public:
     // person kinds of the letter templates; only the taxpayer, the spouse
     // and both together have details in the case.
     enum AbsenderArt : int {
-        ArtSteuerpflichtiger = 0,
-        ArtEhegatte = 1,
-        ArtMitwirkender = 5,
-        ArtEmpfangsbevollmaechtigter = 6,
-        ArtEmpfangsbevollmaechtigterEhegatte = 7,
-        ArtEhegattenGemeinsam = 8,
+        ArtSteuerpflichtiger = 0,                 // the taxpayer
+        ArtEhegatte = 1,                          // the spouse
+        ArtMitwirkender = 5,                      // the adviser who took part
+        ArtEmpfangsbevollmaechtigter = 6,         // the recipient authorised by the taxpayer or by both
+        ArtEmpfangsbevollmaechtigterEhegatte = 7, // the recipient authorised by the spouse
+        ArtEhegattenGemeinsam = 8,                // both spouses together
     };
     QString replaceBriefPlatzhalter(const QString& text, bool keepRtf);
     QMap<QString, QString> getBriefPlatzhalter(int absenderArt, int stpflArt, const QMap<QString, QString>& map);
