@@ -94,6 +94,21 @@ inline void watchUntilIdle(std::function<bool()> reached, int quietMs = 400, int
     }).detach();
 }
 
+// The environment of a road's processes: a home folder of the run (and its
+// configuration, data and cache folders), so that the user's settings take
+// no part, and without a display unless one is set.
+inline QProcessEnvironment freshHome(const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 // Runs the executable (this benchmark's own when empty) with the arguments
 // and answers the CPU ms its process printed; negative when it failed.
 inline double childCpuMs(const QStringList& arguments, const QProcessEnvironment& environment,

@@ -39,7 +39,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -260,18 +259,11 @@ struct Road {
     double program = 0, read = 0;
 };
 
-// The road's rounds, each in fresh processes of its own, in a home folder
-// of the run so that the user's settings take no part.
+// The road's rounds, each in fresh processes of its own.
 bool measureRoad(const QString& file, int rounds, Road& road)
 {
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QProcessEnvironment environment = BenchIdle::freshHome(home.path());
     // One start first: the program's first start in a home sets up what
     // every later one finds.
     if (BenchIdle::childCpuMs({QStringLiteral("programm"), file}, environment) < 0)

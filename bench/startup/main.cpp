@@ -13,7 +13,6 @@
 #include <platform/gui/kxcommonapplication.h>
 
 #include <QApplication>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -51,12 +50,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rounds = std::max(5, qEnvironmentVariableIntValue("QUON_BENCH_RUNS"));
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
+    const QProcessEnvironment environment = BenchIdle::freshHome(home.path());
     // One start first: the program's first start in a home sets up what
     // every later one finds.
     if (BenchIdle::childCpuMs({QStringLiteral("programm")}, environment) < 0) {

@@ -30,6 +30,22 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// XDG_CACHE_HOME set to a test's own folder while it lives.
+struct OwnCache {
+    explicit OwnCache(const QString& folder) : before(qgetenv("XDG_CACHE_HOME"))
+    {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(folder));
+    }
+    ~OwnCache()
+    {
+        if (before.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", before);
+    }
+    const QByteArray before;
+};
+
 } // namespace
 
 class TestHelpCache : public QObject
@@ -87,46 +103,39 @@ private slots:
 
     // Whether a page exists is answered from the pages compiled in, as the
     // menu's availability asks at every start: nothing is copied out until a
-    // page is shown, and the answers are those of the copied pages.
+    // page is shown, and the answers are those of the copied pages. The
+    // folders' names are this test's own, as the cache may hold pages
+    // another test copied out.
     void askingForAPageCopiesNothing()
     {
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString pages = dir.filePath(QStringLiteral("seiten"));
-        QVERIFY(writeFile(pages + QStringLiteral("/nurgefragt/index.html"), "<p>Inhalt</p>"));
-        QVERIFY(writeFile(pages + QStringLiteral("/nurgezeigt/einspruch.html"), "<p>Einspruch</p>"));
-        const QByteArray cacheBefore = qgetenv("XDG_CACHE_HOME");
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
-        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        const QString resources = dir.filePath(QStringLiteral("eingebaut"));
+        for (const char* page : {"/nurgefragt/index.html", "/nurgezeigt/einspruch.html"})
+            QVERIFY(dir.isValid() && writeFile(resources + QLatin1String(page), "<p>Seite</p>"));
+        const OwnCache ownCache(dir.filePath(QStringLiteral("cache")));
+        const QString copies = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
         KLT::QuonHelp::setHelpFolder(QString());
-        KLT::QuonHelp::setHelpResource(pages);
-        const QString quon = QStringLiteral("nurgefragt.chm"), fach = QStringLiteral("nurgezeigt.chm");
-        const bool asked[] = {KLT::QuonHelp::hasPage(quon, QString()),
-                              KLT::QuonHelp::hasPage(fach, QStringLiteral("einspruch.html")),
-                              KLT::QuonHelp::hasPage(fach, QStringLiteral("fehlt.html")),
-                              KLT::QuonHelp::hasPage(fach, QStringLiteral("../nurgefragt/index.html"))};
-        // The folder's names are this test's own: the cache may hold pages
-        // another test copied out.
-        const bool copiedWhileAsking = QFileInfo::exists(cache + QStringLiteral("/help/nurgefragt"))
-                                       || QFileInfo::exists(cache + QStringLiteral("/help/nurgezeigt"));
-        const bool shown[] = {!KLT::QuonHelp::pageFile(quon, QString()).isEmpty(),
-                              !KLT::QuonHelp::pageFile(fach, QStringLiteral("einspruch.html")).isEmpty(),
-                              !KLT::QuonHelp::pageFile(fach, QStringLiteral("fehlt.html")).isEmpty(),
-                              !KLT::QuonHelp::pageFile(fach, QStringLiteral("../nurgefragt/index.html")).isEmpty()};
-        const bool copiedWhenShown = QFileInfo::exists(cache + QStringLiteral("/help/nurgezeigt/einspruch.html"));
-        QDir(cache + QStringLiteral("/help/nurgefragt")).removeRecursively();
-        QDir(cache + QStringLiteral("/help/nurgezeigt")).removeRecursively();
+        KLT::QuonHelp::setHelpResource(resources);
+        const QList<QPair<QString, QString>> asked{{QStringLiteral("nurgefragt.chm"), QString()},
+                                                   {QStringLiteral("nurgezeigt.chm"), QStringLiteral("einspruch.html")},
+                                                   {QStringLiteral("nurgezeigt.chm"), QStringLiteral("fehlt.html")},
+                                                   {QStringLiteral("nurgezeigt.chm"), QStringLiteral("../nurgefragt/index.html")}};
+        QList<bool> exists, shown;
+        for (const auto& page : asked)
+            exists << KLT::QuonHelp::hasPage(page.first, page.second);
+        const bool copiedWhileAsking = QFileInfo::exists(copies + QStringLiteral("/nurgefragt"))
+                                       || QFileInfo::exists(copies + QStringLiteral("/nurgezeigt"));
+        for (const auto& page : asked)
+            shown << !KLT::QuonHelp::pageFile(page.first, page.second).isEmpty();
+        const bool copiedWhenShown = QFileInfo::exists(copies + QStringLiteral("/nurgezeigt/einspruch.html"));
         KLT::QuonHelp::setHelpResource(QString());
-        if (cacheBefore.isNull())
-            qunsetenv("XDG_CACHE_HOME");
-        else
-            qputenv("XDG_CACHE_HOME", cacheBefore);
+        QDir(copies + QStringLiteral("/nurgefragt")).removeRecursively();
+        QDir(copies + QStringLiteral("/nurgezeigt")).removeRecursively();
 
         QVERIFY(!copiedWhileAsking);
         QVERIFY(copiedWhenShown);
-        for (int i = 0; i < 4; ++i)
-            QCOMPARE(asked[i], shown[i]);
-        QCOMPARE(QList<bool>({asked[0], asked[1], asked[2], asked[3]}), QList<bool>({true, true, false, false}));
+        QCOMPARE(exists, shown);
+        QCOMPARE(exists, QList<bool>({true, true, false, false}));
     }
 };
 
