@@ -2,6 +2,7 @@
 
 #include "bookingoverviewkeys.h"
 
+#include <platform/core/eurotype.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/system/log.h>
 
@@ -266,7 +267,7 @@ QVariant BookingOverviewItem::data(int role) const
     case 258: return i.getCategory();
     case 259: return i.getCategoryName();
     case 260: return i.getBookingText();
-    case 261: return i.getAmount().getText(2, 12);
+    case 261: return moneyText(i.getAmount());
     case 262: return i.getDate().toString(QStringLiteral("dd.MM.yyyy"));
     case 263: return i.getPerson();
     case 264: return QStringLiteral("%1 / %2").arg(i.getIBAN(), i.getBIC());
@@ -540,7 +541,7 @@ static void dumpNode(const BookingOverviewItem* node, int depth, QString& out)
         out += QStringLiteral("CategoryEntry: ") + node->category().id + QStringLiteral(": ") + node->category().name;
         break;
     case ItemData::BookingData:
-        out += QStringLiteral("Booking: ") + item.getID() + QStringLiteral(": ") + item.getAmount().getText(2, 12)
+        out += QStringLiteral("Booking: ") + item.getID() + QStringLiteral(": ") + moneyText(item.getAmount())
                + QStringLiteral(": ") + item.getCategoryName() + QStringLiteral(": ")
                + item.getDate().toString(QStringLiteral("dd.MM.yyyy"));
         break;
