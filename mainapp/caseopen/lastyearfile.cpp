@@ -55,7 +55,7 @@ void kxQvkMainWindow::takeOverFromLastYearFile(PROGRAM_MODE mode, const QString&
         command(&close);
     }
     if (header.getModiToLoadWith() == EUE) {
-        KLT::Project::setCurrentModi(PROGRAM_MODE(512));
+        KLT::Project::setCurrentModi(EUE);
         if (doEurStartAssi(2, mode, PROGRAM_MODE(saved), path) == 0) {
             KLT::Project::setCurrentModi(PROGRAM_MODE(saved));
             if (noStartCenter) {

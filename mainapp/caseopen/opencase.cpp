@@ -77,7 +77,7 @@ int kxQvkMainWindow::openCase(const QString& casePath)
     if (openInNextYearProgramm(file)) {
         setFName(QString());
         markSaved();
-        slotHandleModiSelection(PROGRAM_MODE(0), 3079, QString());
+        slotHandleModiSelection(KEIN_MODUS, 3079, QString());
         if (QWidget* main = kxCommonApplication::commonMainWidget())
             main->setProperty("fromBackstage", QStringLiteral("1"));
         return 0;

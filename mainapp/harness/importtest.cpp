@@ -229,7 +229,7 @@ std::unique_ptr<QMimeData> clipboardKopie()
 
 void kxQvkMainWindow::testElsterFormularImport(QStringList& projects)
 {
-    switchModeTo(PROGRAM_MODE(1), 0);
+    switchModeTo(EST, 0);
     KLT::global::kx_setTestFlags(0);
     for (const QString& e : projects) {
         const ElfoDateien d = ElfoDateien::fuer(e);
@@ -357,7 +357,7 @@ void kxQvkMainWindow::testElsterFormularImport(QStringList& projects)
 
 void kxQvkMainWindow::testVelmoJson(QStringList& projects)
 {
-    switchModeTo(PROGRAM_MODE(1), 0);
+    switchModeTo(EST, 0);
     KLT::global::kx_setTestFlags(0);
     for (const QString& j : projects) {
         const VelmoJsonDateien d = VelmoJsonDateien::fuer(j);
@@ -439,7 +439,7 @@ void kxQvkMainWindow::testVelmoJson(QStringList& projects)
 
 void kxQvkMainWindow::testVelmoImport(QStringList& projects)
 {
-    switchModeTo(PROGRAM_MODE(1), 0);
+    switchModeTo(EST, 0);
     KLT::global::kx_setTestFlags(0);
     const QStringList liste = projects;
     for (const QString& j : liste)

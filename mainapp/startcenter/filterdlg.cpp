@@ -190,7 +190,7 @@ bool chooseDeclarationKind(QWidget* parent, bool quiet)
     const int wanted = int(*answer);
     if ((wanted == 2 && current != 3) || (wanted == 3 && current != 2))
         return false;
-    if (hasDeclarationKindData(PROGRAM_MODE(8), current)) {
+    if (hasDeclarationKindData(GEF_ONLY, current)) {
         const QString question =
             wanted == 2 ? QStringLiteral("Möchten Sie wirklich zur gesondert und einheitlichen Feststellung "
                                          "umschalten?<br>Ihre bisherigen Eingaben für die gesonderte Feststellung "

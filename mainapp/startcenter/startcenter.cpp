@@ -502,7 +502,7 @@ void kxQvkMainWindow::openOtherFileFromStartCenter(quint32 mode, kxStartcenterRe
                 setFName(QString());
                 if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
                     steuer->ClearSichernNoetig();
-                slotHandleModiSelection(PROGRAM_MODE(0), 3079, QString());
+                slotHandleModiSelection(KEIN_MODUS, 3079, QString());
                 if (QWidget* main = kxCommonApplication::commonMainWidget())
                     main->setProperty("fromBackstage", QStringLiteral("1"));
                 path.clear();

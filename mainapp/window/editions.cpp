@@ -223,7 +223,7 @@ void setupProgramMode()
     g.setRestartModi(0);
     // The help files follow the mode set up (the plain default is mode 1).
     const PROGRAM_MODE current = KLT::Project::getCurrentModi();
-    setupHelpFiles(quint32(current) ? current : PROGRAM_MODE(1));
+    setupHelpFiles(quint32(current) ? current : EST);
 }
 
 } // namespace QuonModes

@@ -642,7 +642,7 @@ void kxQvkMainWindow::appTimerTimeout()
     if (property("isWizzardActive").toBool() || (main && main->property("isWizzardActive").toBool()))
         return;
     const quint32 current = KLT::Project::getCurrentModi();
-    if (current == 0 || KLT::Project::isModiActive(0x84012200u))
+    if (current == 0 || KLT::Project::isModiActive(EUE | MANDANTEN | PROGNOSE | FAHRTENBUCH | ALLE_DATEITYPEN))
         return;
     AutoSave::autoSave(this, 0);
 }
