@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
@@ -173,38 +174,16 @@ void ascendingOnce(std::vector<std::uint32_t>& list, std::size_t from)
     list.erase(std::unique(begin, list.end()), list.end());
 }
 
-// A text's first eight bytes as a number that orders as the bytes do
-// (shorter texts padded with zeros), beside the text's position.
-struct text_order {
-    std::uint64_t prefix;
-    std::uint32_t position;
-};
-
 // The positions of the texts in the order of the texts, equal texts in their
-// own order: what a stable sort by text gives, with most comparisons made
-// on the prefixes alone.
-void sortByText(const std::vector<std::string>& texts, std::vector<text_order>& keys,
-                std::vector<std::uint32_t>& order)
+// own order. A plain stable sort: the shipped rules' lists are short, and
+// their load is no wait a user feels.
+std::vector<std::uint32_t> orderByText(const std::vector<std::string>& texts)
 {
-    keys.resize(texts.size());
-    for (std::size_t v = 0; v < texts.size(); ++v) {
-        const std::string& t = texts[v];
-        std::uint64_t prefix = 0;
-        for (std::size_t b = 0; b < 8; ++b)
-            prefix = (prefix << 8) | (b < t.size() ? static_cast<unsigned char>(t[b]) : 0u);
-        keys[v] = {prefix, static_cast<std::uint32_t>(v)};
-    }
-    const auto before = [&](const text_order& a, const text_order& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const int c = texts[a.position].compare(texts[b.position]);
-        return c != 0 ? c < 0 : a.position < b.position;
-    };
-    if (!std::is_sorted(keys.begin(), keys.end(), before))
-        std::sort(keys.begin(), keys.end(), before);
-    order.resize(keys.size());
-    for (std::size_t v = 0; v < keys.size(); ++v)
-        order[v] = keys[v].position;
+    std::vector<std::uint32_t> order(texts.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&texts](std::uint32_t a, std::uint32_t b) { return texts[a] < texts[b]; });
+    return order;
 }
 
 // Whether a value names a placeholder ("@@…@@"), filled in per booking.
@@ -404,7 +383,6 @@ int manager::readRules(std::istream& in)
         // A list's values, read before they are sorted by text.
         std::vector<std::string> texts, sortedTexts;
         std::vector<std::uint32_t> starts, references, order, sortedReferences, sortedStarts, listReferences;
-        std::vector<text_order> keys;
         for (std::uint32_t i = 0; i < listCount; ++i) {
             types::template_rule_list list;
             listReferences.clear();
@@ -429,7 +407,7 @@ int manager::readRules(std::istream& in)
                 listReferences.insert(listReferences.end(), references.begin(), references.end());
                 if (texts.empty() || h.typeCode >= 14)
                     continue;
-                sortByText(texts, keys, order);
+                order = orderByText(texts);
                 // The values in that order, each one's references ascending and once.
                 sortedTexts.clear();
                 sortedReferences.clear();

@@ -149,8 +149,8 @@ void DUWizzardData::initDateiInfo()
 {
     if (kxOptionsGlobal::getOptionsDict(FileProperties)) {
         quint32 mode = kxOptionsGlobal::getOptionData(QStringLiteral("FallUrspruenglicherModi"), FileProperties).toUInt();
-        if (mode == 4)
-            mode = 1;
+        if (mode == STEUER)
+            mode = EST;
         if (mode == 0)
             mode = KLT::Project::getCurrentModi();
         Steuer* active = GetSteuerPtr(ProjektIndex::activeIndex());

@@ -5,6 +5,7 @@
 #include <platform/core/datenbaseregistry.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/project.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/elster/abgabe.h>
@@ -85,8 +86,8 @@ void TeilDUWizzardData::updateDateiInfo()
         const bool previousYear = number("due_Dateiauswahl") == 1;
         const DateiFabrik::VarkelProjectInfo info(path, false);
         quint32 mode = info.getModiToLoadWith();
-        if (mode == 4)
-            mode = 1;
+        if (mode == STEUER)
+            mode = EST;
         // Too old: a year the chosen kind of load does not take.
         const bool tooOld = info.header().steuerjahr > 0
                             && CaseFile::checkYear(info.header().steuerjahr, previousYear ? CaseFile::AlsVorjahr : CaseFile::AlsFall) != 0;

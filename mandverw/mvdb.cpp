@@ -66,7 +66,7 @@ DatenTyp dateFromDb(const QVariant& value)
 
 QSqlDatabase* mv_connectMandantDB()
 {
-    if (KLT::Project::isModiActive(0x2000000))
+    if (KLT::Project::isModiActive(MANDVERW))
         klt_logAssert("mandverw/mvdlg", __LINE__, QStringLiteral("!KLT::Project::isModiActive( PROGRAM_MODE::MANDVERW )"));
     if (!VarkelParameter::isMVMode())
         klt_logAssert("mandverw/mvdlg", __LINE__, QStringLiteral("kx_getConstVarkelParameterPtr()->isMVMode()"));

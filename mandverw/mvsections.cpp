@@ -96,12 +96,12 @@ MVAbgleichEintrag* mv_getAbgleichEintraege(bool mv2qvk, int produktJahr)
     };
     bool groupA = false;
     bool groupB = false;
-    if (KLT::Project::isModiActive(0x20380) || !mv2qvk) {
+    if (KLT::Project::isModiActive(UST | GEWST | EUE | USTVA) || !mv2qvk) {
         add("Kont", "Stamm001", 0);
         add("Kont", "Aa0030", 0);
         groupA = true;
     }
-    if (KLT::Project::isModiActive(0x4000) || !mv2qvk) {
+    if (KLT::Project::isModiActive(GEHALT) || !mv2qvk) {
         add("Pl", "Bnr0001", 1);
         add("Pl", "Bnr0001", 2);
         groupB = true;

@@ -238,7 +238,7 @@ void dropSpouseDataNotCalledFor()
         return;
     const bool drop = persons->DarfDatenDesEhegattenEintragen()
                           ? !persons->getBeideErklaerungen() && persons->isStpflVeranlagung(PersonenList::BESONDEREVERANLAGUNG)
-                          : !persons->getVerwitwetImSteuerjahr(1) && !KLT::Project::isModiActive(0x80000);
+                          : !persons->getVerwitwetImSteuerjahr(1) && !KLT::Project::isModiActive(ZUZAHLUNG);
     if (drop)
         DatendesEheGattenloeschen(steuer, BESITZER_EHEGATTE, false);
 }

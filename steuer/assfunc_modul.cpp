@@ -162,11 +162,11 @@ int body(AssiCall& c)
     }
     // The cash book of the income-surplus accounting (mode 512) answers.
     case isUStPflichtig: {
-        KontoGlobal* book = KLT::Project::isModiActive(0x200) ? GetKontoGlobal(ProjektIndex::activeIndex()) : nullptr;
+        KontoGlobal* book = KLT::Project::isModiActive(EUE) ? GetKontoGlobal(ProjektIndex::activeIndex()) : nullptr;
         return answerBool(c, book && book->getUstPflicht());
     }
     case isFestschreibungMoeglich: {
-        KontoGlobal* book = KLT::Project::isModiActive(0x200) ? GetKontoGlobal(ProjektIndex::activeIndex()) : nullptr;
+        KontoGlobal* book = KLT::Project::isModiActive(EUE) ? GetKontoGlobal(ProjektIndex::activeIndex()) : nullptr;
         return answerBool(c, book && book->isFestschreibungMoeglich());
     }
     case hasDueData: {

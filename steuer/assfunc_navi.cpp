@@ -85,7 +85,7 @@ int isMainFilterBody(AssiCall& c)
     static const QStringList notInMode4 = {QStringLiteral("KV"), QStringLiteral("FB"), QStringLiteral("GE"),
                                            QStringLiteral("LF"), QStringLiteral("RE"), QStringLiteral("SO"),
                                            QStringLiteral("AUS0"), QStringLiteral("VV")};
-    if (KLT::Project::isModiActive(4) && notInMode4.contains(c.args))
+    if (KLT::Project::isModiActive(STEUER) && notInMode4.contains(c.args))
         return c.answer0();
     const Steuer* steuer = GetSteuerPtr(c.index);
     const unsigned mask = getMainFilterMask(c.args);
@@ -122,7 +122,7 @@ bool isSteuerFilterFlag(unsigned mask)
     const Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     if (!steuer)
         return false;
-    if (KLT::Project::isModiActive(2) && !(steuer->getThemenfilterFlags() & 0x2))
+    if (KLT::Project::isModiActive(FREIBETRAG) && !(steuer->getThemenfilterFlags() & 0x2))
         return false;
     return (steuer->getThemenfilter() & mask) != 0;
 }
@@ -252,8 +252,8 @@ bool isNaviNodeRelevant(int nodeId)
         return true;
     const auto F = [](unsigned m) { return isSteuerFilterFlag(m); };
     const int kind = GlobalInst::instance().WelcherFreibetrag();
-    const bool A = KLT::Project::isModiActive(2) && kind == 1;
-    const bool M4 = KLT::Project::isModiActive(4);
+    const bool A = KLT::Project::isModiActive(FREIBETRAG) && kind == 1;
+    const bool M4 = KLT::Project::isModiActive(STEUER);
     const bool C = M4 && kind == 3;
     const bool V = kx_getOrderModeName() == QLatin1String("vk");
     const unsigned mask = topic->mask;
@@ -296,7 +296,7 @@ int countThemes(int editingStatus)
     if (!tree)
         return 0;
     DatenBase* root = GetSteuerPtr(ProjektIndex::activeIndex());
-    const bool all = KLT::Project::isModiActive(8);
+    const bool all = KLT::Project::isModiActive(GEF_ONLY);
     int count = 0;
     for (const kxNaviNode& node : tree->nodes()) {
         if (node.parent >= 0 || !node.visible || editingStatusOf(node, root) != editingStatus)

@@ -313,7 +313,7 @@ int existPersonBody(AssiCall& c)
         const PersonenList* list = personen(c);
         return answerBool(c, list && list->getPerson(i));
     }
-    return answerBool(c, KLT::Project::getCurrentModi() == 0 || KLT::Project::isModiActive(0x9043f));
+    return answerBool(c, KLT::Project::getCurrentModi() == 0 || KLT::Project::isModiActive(EST_MODUL | FREIBETRAG | GEF_ONLY | STEUERPLANUNG | ZUZAHLUNG));
 }
 
 int body(AssiCall& c)
@@ -354,7 +354,7 @@ int body(AssiCall& c)
     case VerheiratetImSteuerjahr:
         return verheiratetImSteuerjahr(c);
     case darfDatenDesEhegattenEintragen:
-        return answerBool(c, list && list->DarfDatenDesEhegattenEintragen() && KLT::Project::isModiActive(0x10037));
+        return answerBool(c, list && list->DarfDatenDesEhegattenEintragen() && KLT::Project::isModiActive(EST_MODUL | FREIBETRAG));
     case getStpflVerheiratet:
     case get_Stpfl_Verheiratet:
         return answerBool(c, list && list->getStpflVerheiratet());

@@ -1,7 +1,8 @@
 // Saves and loads cases of growing size and prints time and peak memory of
 // each, against the limits of the format in the same run: a durable write
 // of the same bytes with their SHA-256 (QSaveFile with commit, as the case
-// writer syncs, and the checksum the format carries) and a plain
+// writer syncs, and the checksum the format carries, by OpenSSL's SHA-256 as
+// the writer makes it) and a plain
 // QXmlStreamReader token pass over the same file. The sizes: 5,000, 50,000
 // and 500,000 variables in one record (a list grown long), 50,000
 // variables in records of 50, and a file of about 50 MB. The load ratio at
@@ -14,13 +15,14 @@
 #include <platform/core/globalinst.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QTemporaryDir>
+
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -163,8 +165,12 @@ bool measure(int variables, int perRecord, int runs, const QString& file, Figure
     for (int run = 0; run < runs; ++run) {
         start = cpuUs();
         QSaveFile out(rawFile);
-        const QByteArray sum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit() || sum.isEmpty())
+        // The same hash function as the writer's: Qt's own SHA-256 takes
+        // about twice as long and would make the yardstick look slower.
+        unsigned char sum[EVP_MAX_MD_SIZE];
+        unsigned int sumLength = 0;
+        const bool hashed = EVP_Digest(bytes.constData(), size_t(bytes.size()), sum, &sumLength, EVP_sha256(), nullptr) == 1;
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit() || !hashed)
             return false;
         durables << cpuUs() - start;
     }

@@ -1,26 +1,39 @@
-// Opening a case of many bookings, as far as the bookings matter: the case
-// file read (the yardstick), then the info column's booking starter as the
+// Opening a case of many bookings. First the program's own road: the case
+// of 100,000 bookings opened as a user opens it from the command line, in a
+// fresh process of the program, until its window is idle (the event loop
+// waits with the case shown), against the yardstick of a fresh process that
+// reads the same file and does nothing else; process CPU time from the
+// start, median of QUON_BENCH_RUNS rounds (at least five). Target: at most
+// 1.5 times the read.
+// Then, within one process, as far as the bookings matter: the case file
+// read (the yardstick), then the info column's booking starter as the
 // window refreshes it while the case opens (once while no form is shown
 // yet, once for the form it opens onto, which holds none of the bookings)
 // and the column painted. Cases of 5,000, 20,000 and 100,000 bookings, each
-// saved once and opened in every round; CPU time of the thread, median of
-// QUON_BENCH_RUNS rounds (at least five). Targets: the open of 100,000
-// bookings at most twice the read alone; what the bookings add beyond the
-// read, per booking, within 1.5 times across the sizes; the heap the open
-// case holds at most three times what the case takes once read alone (its
-// peak during the open, the file read's own included, printed beside it). The
-// rows the starter makes for the whole case (no form shown) are checked
-// against rows made one by one as its list made them before. Arguments: a
-// number of bookings for that size alone; "schreiben <file> [bookings]"
-// writes the case only (to open it in the program).
+// saved once and opened in every round; CPU time of the thread. Targets: the
+// open of 100,000 bookings at most twice the read alone; what the bookings
+// add beyond the read, per booking, within 1.5 times across the sizes; the
+// heap the open case holds at most three times what the case takes once
+// read alone (its peak during the open, the file read's own included,
+// printed beside it). The rows the starter makes for the whole case (no
+// form shown) are checked against rows made one by one as its list made
+// them before. Arguments: a number of bookings for that size alone;
+// "schreiben <file> [bookings]" writes the case only (to open it in the
+// program); "lesen <file>" and "programm <file>" are the fresh processes of
+// the road.
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/overview/bookingstarter.h>
+
+#include <bench/idleprocess.h>
+#include <mainapp/window/kxquonapplication.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/bookingfactory.h>
+#include <platform/gui/kxcommonapplication.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
 
@@ -216,12 +229,69 @@ bool measure(int n, int rounds, const QString& file, Figures& f)
     return true;
 }
 
+// The fresh process of the yardstick: the case file read, nothing else.
+int readInFreshProcess(int argc, char** argv, const QString& file)
+{
+    QCoreApplication app(argc, argv);
+    GlobalInst::instance().setSteuerjahr(2018);
+    ZorvanePlugin::instance();
+    if (KLT::global::kx_ladenDB(file, ProjektIndex(1), CaseFile::AlsFall, nullptr, 0) != 0)
+        return 1;
+    BenchIdle::answerAndExit(BenchIdle::processCpuMs());
+}
+
+// The fresh process of the road: the program itself, started with the case
+// file, until its window shows the case and waits for the user.
+int programInFreshProcess(const QString& file)
+{
+    BenchIdle::watchUntilIdle([] {
+        auto* window = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget());
+        return window && window->isVisible() && !(window->startCenter() && window->startCenter()->isVisible())
+               && !QApplication::activeModalWidget() && GetSteuerPtr(ProjektIndex::activeIndex());
+    });
+    QByteArray program("quon"), path = file.toLocal8Bit();
+    char* arguments[] = {program.data(), path.data(), nullptr};
+    int count = 2;
+    return quonMain(count, arguments);
+}
+
+struct Road {
+    double program = 0, read = 0;
+};
+
+// The road's rounds, each in fresh processes of its own.
+bool measureRoad(const QString& file, int rounds, Road& road)
+{
+    QTemporaryDir home;
+    const QProcessEnvironment environment = BenchIdle::freshHome(home.path());
+    // One start first: the program's first start in a home sets up what
+    // every later one finds.
+    if (BenchIdle::childCpuMs({QStringLiteral("programm"), file}, environment) < 0)
+        return false;
+    QVector<double> programs, reads;
+    for (int round = 0; round < rounds; ++round) {
+        const double read = BenchIdle::childCpuMs({QStringLiteral("lesen"), file}, environment);
+        const double program = BenchIdle::childCpuMs({QStringLiteral("programm"), file}, environment);
+        if (read < 0 || program < 0)
+            return false;
+        reads << read;
+        programs << program;
+    }
+    road.read = median(reads);
+    road.program = median(programs);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 2 && qstrcmp(argv[1], "lesen") == 0)
+        return readInFreshProcess(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc > 2 && qstrcmp(argv[1], "programm") == 0)
+        return programInFreshProcess(QString::fromLocal8Bit(argv[2]));
     QApplication app(argc, argv);
     GlobalInst::instance().setSteuerjahr(2018);
     ZorvanePlugin::instance();
@@ -234,11 +304,24 @@ int main(int argc, char** argv)
     QVector<int> sizes{5000, 20000, 100000};
     if (argc > 1)
         sizes = {std::atoi(argv[1])};
+    bool ok = true;
+    if (sizes.contains(100000)) {
+        Road road;
+        if (!writeCase(100000, file) || !measureRoad(file, rounds, road)) {
+            std::printf("the program's road could not be measured\n");
+            return 1;
+        }
+        const bool met = road.program <= 1.5 * road.read;
+        std::printf("CPU ms of the process from its start, median of %d rounds\n", rounds);
+        std::printf("opening 100,000 bookings in the program until idle: %.1f ms, reading the file in a fresh "
+                    "process: %.1f ms, %.2f x (target at most 1.5)%s\n\n",
+                    road.program, road.read, road.program / road.read, met ? "" : "  MISSED");
+        ok &= met;
+    }
     std::printf("CPU ms of the thread, median of %d rounds\n", rounds);
     std::printf("%10s %10s %10s %8s %14s %12s %12s %12s %7s %s\n", "bookings", "read", "open", "x read",
                 "added/booking", "case heap", "open heap", "open peak", "x case", "rows as before");
     QVector<Figures> all;
-    bool ok = true;
     for (int n : sizes) {
         Figures f;
         if (!measure(n, rounds, file, f)) {

@@ -13,6 +13,7 @@
 #include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontjournal.h>
 #include <platform/accounting/kontoglobal.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/logbook/fabuglobal.h>
 
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
 
     // The cash book: lines bookings on the chart's accounts.
     Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
-    steuer->setModi(0x200);
+    steuer->setModi(EUE);
     steuer->setSteuerjahr(2019);
     KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex());
     book->setSteuerjahr(2019);

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    KLT::Project::setCurrentModi(1);
+    KLT::Project::setCurrentModi(EST);
     Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
     steuer->setSteuerjahr(2018);
     steuer->setThemenfilter(0x2000 | 0x1 | 0x8); // children, employment, capital income

@@ -6,6 +6,7 @@
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/services/appcontext.h>
 
 #include <QApplication>
@@ -26,8 +27,8 @@ int main(int argc, char** argv)
     kxOptionsGlobal::setStorePath(dir.filePath(QStringLiteral("options.ini")));
     KltServices::AppContext::instance().setTestMode(true);
     GlobalInst::instance().setSteuerjahr(2018);
-    KLT::Project::setAvailibleModi(0x1);
-    KLT::Project::setCurrentModi(0x1);
+    KLT::Project::setAvailibleModi(EST);
+    KLT::Project::setCurrentModi(EST);
     kxQvkMainWindow window(nullptr, Qt::WindowFlags());
     Steuer* s = kx_neuesProjekt(ProjektIndex::activeIndex());
     const int perRecord = 50;

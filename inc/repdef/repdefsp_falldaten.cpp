@@ -60,8 +60,8 @@ void ownerName(RepNode* node, const QString& parameter)
 
 void lastPrintTimestamp(RepNode* node, const QString& parameter, const ProjektIndex& index)
 {
-    if (!KLT::Project::isModiActive(0x10035) && !KLT::Project::isModiActive(0x100) && !KLT::Project::isModiActive(0x80)
-        && !KLT::Project::isModiActive(8) && !KLT::Project::isModiActive(0x200)) {
+    if (!KLT::Project::isModiActive(EST_MODUL) && !KLT::Project::isModiActive(GEWST) && !KLT::Project::isModiActive(UST)
+        && !KLT::Project::isModiActive(GEF_ONLY) && !KLT::Project::isModiActive(EUE)) {
         node->clearDest();
         return;
     }
@@ -80,7 +80,7 @@ void lastPrintTimestamp(RepNode* node, const QString& parameter, const ProjektIn
     if (parts.size() > 2 && parts.at(2) == QLatin1String("DATE"))
         withTime = false;
     // Outside the income-tax modes the records of both persons count.
-    if (!KLT::Project::isModiActive(0x10035))
+    if (!KLT::Project::isModiActive(EST_MODUL))
         person = BESITZER_KEINER;
     const AbgabeContainer records(index);
     kltAbgabeDaten record;

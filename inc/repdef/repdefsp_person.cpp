@@ -205,13 +205,13 @@ void personName(RepNode* node, const QString& parameter, const ProjektIndex& ind
         // Names go in as they are: never read as macros.
         node->setDestLiteral(decorate(result, ps));
     } else if (i == 0) {
-        if (!KLT::Project::isModiActive(0x10035))
+        if (!KLT::Project::isModiActive(EST_MODUL))
             report(__LINE__, "false", QStringLiteral("$MANNFRAU / $PERSON sind nicht in diesen Modi verfügbar"));
         node->setDestLiteral(grammarText(29, index));
     } else if (i == 1) {
         node->setDestLiteral(grammarText(44, index));
     } else {
-        if (!KLT::Project::isModiActive(0x10437))
+        if (!KLT::Project::isModiActive(EST_MODUL | FREIBETRAG | STEUERPLANUNG))
             report(__LINE__, "false", QStringLiteral("$PERSON >1 sind nicht in diesen Modi verfügbar"));
         node->setDestLiteral(QStringLiteral("Kind Nr. -1"));
     }

@@ -199,10 +199,10 @@ void RepStrFuncSpGetErstattung(RepNode* node, const QString&)
     }
     if (betrag < 0) {
         node->setDest(QStringLiteral("Nachzahlung "));
-        node->addDestLiteral(EuroType::fromCents(-betrag).getText(2, 12));
+        node->addDestLiteral(moneyText(EuroType::fromCents(-betrag)));
     } else {
         node->setDest(QStringLiteral("Erstattung "));
-        node->addDestLiteral(EuroType::fromCents(betrag).getText(2, 12));
+        node->addDestLiteral(moneyText(EuroType::fromCents(betrag)));
     }
 }
 
@@ -291,12 +291,12 @@ void RepStrFuncSpVorauszahlungHint(RepNode* node, const QString&)
         h += QStringLiteral("<tr>");
         h += QStringLiteral("<td><span style=\"whitespace-nowrap\">%1</span></td>")
                  .arg(sonder ? QStringLiteral("Sondervorauszahlung") : QStringLiteral("zum %1").arg(datum(i + 4 - n)));
-        h += zelle.arg(est.getText(2, 12));
+        h += zelle.arg(moneyText(est));
         if (kirche)
-            h += zelle.arg(kist.getText(2, 12));
+            h += zelle.arg(moneyText(kist));
         h += QStringLiteral("<td style=\"text-align:right;padding-right:20px;\"><span style=\"whitespace-nowrap\">%1</span></td>")
-                 .arg(solz.getText(2, 12));
-        h += QStringLiteral("<td style=\"text-align:right;\"><span style=\"whitespace-nowrap\">%1</span></td>").arg(summe.getText(2, 12));
+                 .arg(moneyText(solz));
+        h += QStringLiteral("<td style=\"text-align:right;\"><span style=\"whitespace-nowrap\">%1</span></td>").arg(moneyText(summe));
         h += QStringLiteral("</tr>");
     }
     h += QStringLiteral("</table>");

@@ -22,6 +22,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/modeyears.h>
+#include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/casefile/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
@@ -183,7 +184,7 @@ void kxQvkMainWindow::refreshAfterCaseChange(bool caseChanged)
     updateGui(0x28);
     if (!getFName(0).isEmpty())
         scheduleRegularBookingsAfterLoad();
-    if (caseChanged && KLT::Project::isModiActive(0x4000200))
+    if (caseChanged && KLT::Project::isModiActive(EUE | FAHRTENBUCH))
         updateGui(0x80);
 }
 
@@ -272,7 +273,7 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
         QuonIni().writeString(QStringLiteral("LastProject"), file);
         writePrivate("DatenuebernahmeDateiAusProgrammAuswahl", DatenTyp(file));
         handedOver = file;
-        slotHandleModiSelection(PROGRAM_MODE((fileMode & 0x1) ? 0x1 : fileMode), cmd::ModeSelection,
+        slotHandleModiSelection(PROGRAM_MODE((fileMode & EST) ? EST : fileMode), cmd::ModeSelection,
                                 QStringLiteral("NOTAVAILABLE"));
         return 1;
     }

@@ -13,6 +13,7 @@
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/logbook/fabuglobal.h>
 
@@ -159,7 +160,7 @@ int kxQvkMainWindow::doAfterNewCase(kxCommandEvt*)
         steuer->setEditingStatusAllChilds(5);
     }
 
-    if (taken > 0 && !KLT::Project::isModiActive(0x200))
+    if (taken > 0 && !KLT::Project::isModiActive(EUE))
         updateGui(8);
 
     if (kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON"))) {

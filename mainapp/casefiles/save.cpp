@@ -10,6 +10,7 @@
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/casefile/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxfensterstack.h>
@@ -60,7 +61,7 @@ int kxQvkMainWindow::writeCaseFile(const QString& path, ProjektIndex index)
 
 int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, const QString& proposedName)
 {
-    if (KLT::Project::isModiActive(0x2000))
+    if (KLT::Project::isModiActive(MANDANTEN))
         return 0;
     // An empty slot has nothing to save; no file is asked for.
     if (!GetSteuerPtr(index))
@@ -178,7 +179,7 @@ int kxQvkMainWindow::saveCase(kxCommandEvt*, ProjektIndex index, int keepList, c
 
 int kxQvkMainWindow::saveCaseFirstTime(kxCommandEvt*, ProjektIndex index, int keepName, const QString& proposedName)
 {
-    if (KLT::Project::isModiActive(0x2000) || isClientManagementMode())
+    if (KLT::Project::isModiActive(MANDANTEN) || isClientManagementMode())
         return 0;
     // A work slot's case (an export) is written as a new file of its own:
     // the open case keeps its name, lock, flags and case information.

@@ -128,7 +128,7 @@ void kxQvkMainWindow::showCasePage(bool newCase)
                 : kxOptionsGlobal::getOptionData(QStringLiteral("LetzterDialog"), QStringLiteral("FileProperties")).toQString(),
         NamedActions::startDialogPath(),
         // The advance return's case: its return, where its master data has no page.
-        KLT::Project::isModiActive(0x20000) ? QString::fromLatin1(UStVAAbgabe::NodePath) : QString()};
+        KLT::Project::isModiActive(USTVA) ? QString::fromLatin1(UStVAAbgabe::NodePath) : QString()};
     const QList<int> shown = navi->shownNodeIds();
     for (const QString& path : wanted) {
         const kxNaviNode* node = path.isEmpty() ? nullptr : navi->tree()->findByPath(path);

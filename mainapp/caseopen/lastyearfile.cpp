@@ -55,8 +55,8 @@ void kxQvkMainWindow::takeOverFromLastYearFile(PROGRAM_MODE mode, const QString&
         kxCommandEvt close(this, cmd::Close);
         command(&close);
     }
-    if (header.getModiToLoadWith() == 512) {
-        KLT::Project::setCurrentModi(PROGRAM_MODE(512));
+    if (header.getModiToLoadWith() == EUE) {
+        KLT::Project::setCurrentModi(EUE);
         if (doEurStartAssi(2, mode, PROGRAM_MODE(saved), path) == 0) {
             KLT::Project::setCurrentModi(PROGRAM_MODE(saved));
             if (noStartCenter) {

@@ -78,7 +78,7 @@ int kxQvkMainWindow::openCase(const QString& casePath)
     if (openInNextYearProgramm(file)) {
         setFName(QString());
         markSaved();
-        slotHandleModiSelection(PROGRAM_MODE(0), cmd::Close, QString());
+        slotHandleModiSelection(KEIN_MODUS, cmd::Close, QString());
         if (QWidget* main = kxCommonApplication::commonMainWidget())
             main->setProperty("fromBackstage", QStringLiteral("1"));
         return 0;
@@ -112,7 +112,7 @@ int kxQvkMainWindow::openCase(const QString& casePath)
     m_modiPrevious = PROGRAM_MODE(mode);
     const bool switched = mode != 0 && switchModeTo(PROGRAM_MODE(mode), 0);
 
-    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(mode == 512 ? 0 : (previousYear ? 1 : 0)),
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(mode == EUE ? 0 : (previousYear ? 1 : 0)),
                                                    QStringLiteral("DUE_ERZWINGEN"), Private);
     const int opened = openCaseFile(file, 0, false);
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("DUE_ERZWINGEN"), Private);
@@ -153,7 +153,7 @@ int kxQvkMainWindow::openCase(const QString& casePath)
             setFName(QString());
         }
         setMainCaption();
-        if (!kx_isAnyTest() && !file.isEmpty() && KLT::Project::isModiActive(0x10035)) {
+        if (!kx_isAnyTest() && !file.isEmpty() && KLT::Project::isModiActive(EST_MODUL)) {
             const bool lotse = kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"), QString());
             const bool fileLotse =
                 kxOptionsGlobal::getBoolOption(QStringLiteral("FallPilotAktiv"), QStringLiteral("FileProperties"));

@@ -16,6 +16,7 @@
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxfensterstack.h>
@@ -214,7 +215,7 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
         QCoreApplication::postEvent(this, new kxUpdateGuiEvent(0x800));
 
     // The interview mode follows the opened file without a question.
-    if (KLT::Project::isModiActive(0x10035)) {
+    if (KLT::Project::isModiActive(EST_MODUL)) {
         const bool lotse = kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"));
         const bool fileLotse = kxOptionsGlobal::getBoolOption(QStringLiteral("FallPilotAktiv"), QStringLiteral("FileProperties"));
         if (lotse != fileLotse) {

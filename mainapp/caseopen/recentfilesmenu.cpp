@@ -10,6 +10,7 @@
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/system/log.h>
@@ -47,7 +48,7 @@ int kxQvkMainWindow::updateLastProject(const QString& path)
     int result = 0;
     // Platform cases come from the platform and never enter the list.
     // The cash-basis assistant's working file is opened on the way, never kept.
-    if (!path.isEmpty() && !isPlatformCase() && !KLT::Project::isModiActive(0x2000) && !m_eurStart) {
+    if (!path.isEmpty() && !isPlatformCase() && !KLT::Project::isModiActive(MANDANTEN) && !m_eurStart) {
         LastProjects::record(path);
         result = 1;
     }

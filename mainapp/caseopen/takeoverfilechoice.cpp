@@ -44,8 +44,8 @@ void writePrivate(const QString& key, const DatenTyp& value)
 // the accounting modes feed the business modes.
 bool isAcceptedCurrentYearPair(quint32 fileMode, quint32 modi)
 {
-    return (fileMode == 0x10000 && modi == 2) || (fileMode == 2 && modi == 0x10000)
-           || ((fileMode == 128 || fileMode == 256 || fileMode == 512) && modi == 0x20000);
+    return (fileMode == PROGNOSE && modi == FREIBETRAG) || (fileMode == FREIBETRAG && modi == PROGNOSE)
+           || ((fileMode == UST || fileMode == GEWST || fileMode == EUE) && modi == USTVA);
 }
 
 } // namespace
@@ -87,7 +87,7 @@ bool kxQvkMainWindow::checkDueDeceased(const QString& file)
     if (!info.isValid())
         return false;
     const quint32 mode = info.getModi();
-    if (mode != 1 && mode != 4 && mode != 2 && mode != 0x10000)
+    if (mode != EST && mode != STEUER && mode != FREIBETRAG && mode != PROGNOSE)
         return false;
     const int fileYear = info.getSteuerjahr();
     const QList<CasePerson>& persons = info.getPersonen();

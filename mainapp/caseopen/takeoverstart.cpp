@@ -167,7 +167,7 @@ int kxQvkMainWindow::startDue(kxCommandEvt* event)
     }
     writePrivateNotPersistent(QStringLiteral("ImportDoneInSession"), DatenTyp(1));
     const int fromChoice = kxOptionsGlobal::getOptionData(FromProgramChoice, Private).toInt();
-    if (choice || (!GlobalInst::instance().isFENKOVersion() && KLT::Project::isModiActive(PROGRAM_MODE(0x10000)) && fromChoice != 0)) {
+    if (choice || (!GlobalInst::instance().isFENKOVersion() && KLT::Project::isModiActive(PROGNOSE) && fromChoice != 0)) {
         GlobalInst::instance().setDatenuebernahmeModus(1);
         runDatenuebernahmeAusProgrammAuswahl(file);
         markDueRunning(false);
@@ -250,11 +250,11 @@ void kxQvkMainWindow::slotDoAfterDatenuebernameDialog()
         if (barVisible)
             kxMainProgressBar::step(1);
     };
-    if (KLT::Project::isModiActive(PROGRAM_MODE(5)))
+    if (KLT::Project::isModiActive(PROGRAM_MODE(EST | STEUER)))
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("Lotse"), QString());
     refreshAfterCaseChange(true);
     step();
-    if (KLT::Project::isModiActive(PROGRAM_MODE(0x10035)))
+    if (KLT::Project::isModiActive(EST_MODUL))
         if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
             steuer->ensureFilter();
     if (fromChoice != 8)
@@ -290,7 +290,7 @@ void kxQvkMainWindow::slotDoAfterDatenuebernameDialog()
     startGlimoraAutomatic();
     KltServices::Cursor::deactivate();
     setProperty("Kein_HinweisDialog", 1);
-    if (KLT::Project::getCurrentModi() != 512)
+    if (KLT::Project::getCurrentModi() != EUE)
         askForSaveAfterDUE();
     setProperty("Kein_HinweisDialog", 0);
     // The notes the source file carries, after the save question.
@@ -302,19 +302,19 @@ void kxQvkMainWindow::slotDoAfterDatenuebernameDialog()
 void kxQvkMainWindow::speichernFrageAfterDatenuebernameDialog()
 {
     writePrivate(QStringLiteral("KeinFallAngelegt"), DatenTyp(0));
-    if (KLT::Project::isModiActive(PROGRAM_MODE(0x10037))
+    if (KLT::Project::isModiActive(PROGRAM_MODE(EST_MODUL | FREIBETRAG))
         && kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON")))
         closeBackStage();
     rebuildNaviView();
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
-    if (KLT::Project::isModiActive(PROGRAM_MODE(0x10037)) && (!steuer || steuer->isAllEmpty()))
+    if (KLT::Project::isModiActive(PROGRAM_MODE(EST_MODUL | FREIBETRAG)) && (!steuer || steuer->isAllEmpty()))
         return;
     // The start assistant of a new cash book took nothing over.
-    const bool newCashBook = KLT::Project::isModiActive(PROGRAM_MODE(0x200)) && property("eurStartKind").toInt() == 1;
+    const bool newCashBook = KLT::Project::isModiActive(EUE) && property("eurStartKind").toInt() == 1;
     setProperty("eurStartKind", QVariant());
     QString text = newCashBook ? QStringLiteral("<p>Ihre neue Einnahmenüberschussrechnung ist angelegt.")
                                : QStringLiteral("<p>Die Datenübernahme war erfolgreich.");
-    if (KLT::Project::isModiActive(PROGRAM_MODE(0x10037)))
+    if (KLT::Project::isModiActive(PROGRAM_MODE(EST_MODUL | FREIBETRAG)))
         text += QStringLiteral("<br>Übernommene Daten finden Sie in den Eingabemasken mit den gelben $IMAGE(ICON_DUE, 16, 16) "
                                "Symbolen.<br>Bitte prüfen Sie die Daten.");
     text += QStringLiteral("</p><p>Wir empfehlen Ihnen, die Datei jetzt zu $TR(speichern).</p>");
@@ -336,7 +336,7 @@ void kxQvkMainWindow::deleteFileAfterDue()
 {
     // Only the start assistant's own temporary case file goes, never a file
     // the user chose.
-    if (!KLT::Project::isModiActive(PROGRAM_MODE(0x200)))
+    if (!KLT::Project::isModiActive(EUE))
         return;
     const QString file = getFName(0);
     if (m_eurStart && !file.isEmpty() && QFileInfo(file).isFile()) {
@@ -670,8 +670,8 @@ int kxQvkMainWindow::importDueIntoModule(kxCommandEvt* event, bool vat)
     const DateiFabrik::VarkelProjectInfo header(file, false);
     const quint32 fileMode = header.getModiToLoadWith();
     const bool lastVersion = header.header().steuerjahr == GlobalInst::instance().getSteuerjahr();
-    const bool sameKind = vat ? (lastVersion && fileMode == 0x20000)
-                              : (fileMode == 0x80000 || (fileMode == 0x100000 && lastVersion));
+    const bool sameKind = vat ? (lastVersion && fileMode == USTVA)
+                              : (fileMode == ZUZAHLUNG || (fileMode == MINIJOB && lastVersion));
     const VORJAHRESDATEN kind = lastVersion ? CaseFile::AlsFall : CaseFile::AlsVorjahr;
 
     // The source goes into a free slot first: the open case changes only
@@ -718,7 +718,7 @@ int kxQvkMainWindow::importDueIntoModule(kxCommandEvt* event, bool vat)
         Steuer* active = GetSteuerPtr(activeIndex);
         if (!active)
             active = kx_neuesProjekt(activeIndex);
-        if (vat && (fileMode == 0x80 || fileMode == 0x100 || fileMode == 0x200)) {
+        if (vat && (fileMode == UST || fileMode == GEWST || fileMode == EUE)) {
             // Only the account master and address records, and the federal state.
             if (takeRecord(source, active, AccountMaster)) {
                 copied = true;

@@ -4,6 +4,7 @@
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/imports/eurlines.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/message.h>
@@ -236,11 +237,6 @@ namespace CashBookActions {
 
 namespace {
 
-QString money(const EuroType& v)
-{
-    return v.getText(2, EuroType::Grouping | EuroType::WithEuroSign);
-}
-
 QString why(KontoGlobal* book)
 {
     return KltServices::literalText(book->lastError());
@@ -441,7 +437,7 @@ int kassenabschluss(QWidget* parent, KontoGlobal* book)
     const QMap<QString, EuroType> closing = book->schlusssalden();
     for (auto it = closing.constBegin(); it != closing.constEnd(); ++it)
         lines << QStringLiteral("%1 %2: %3").arg(it.key(), book->kontoBezeichnung(it.key()).toHtmlEscaped(),
-                                                 money(it.value()));
+                                                 moneyText(it.value()));
     kltMessageHinweis(parent,
                       QStringLiteral("Der Jahresabschluss %1 ist durchgeführt. Alle Buchungen bis einschließlich "
                                      "31.12.%1 sind festgeschrieben.<br/><br/>Endbestände:<br/>%2")
@@ -529,7 +525,7 @@ int saldoVortraegeNachtragen(QWidget* parent, KontoGlobal* book, int mode)
     const QMap<QString, EuroType> now = book->saldovortraege();
     for (auto it = now.constBegin(); it != now.constEnd(); ++it)
         lines << QStringLiteral("%1 %2: %3").arg(it.key(), book->kontoBezeichnung(it.key()).toHtmlEscaped(),
-                                                 money(it.value()));
+                                                 moneyText(it.value()));
     kltMessageHinweis(parent,
                       QStringLiteral("Die Saldovorträge zum 01.01.%1:<br/>%2").arg(year).arg(lines.join(QStringLiteral("<br/>"))),
                       false, title);

@@ -312,7 +312,7 @@ int CashBookReview::verbuchen(const QList<int>& rows)
             kltMessageError(this,
                             QStringLiteral("Der Umsatz vom %1 über %2 wurde nicht verbucht:<br/>%3")
                                 .arg(r.datum.toString(QStringLiteral("dd.MM.yyyy")),
-                                     r.betrag.getText(2, EuroType::Grouping | EuroType::WithEuroSign),
+                                     moneyText(r.betrag),
                                      KltServices::literalText(m_book->lastError())),
                             false, Title);
             reload();

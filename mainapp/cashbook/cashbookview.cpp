@@ -7,6 +7,7 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/kontverify.h>
 #include <platform/accounting/ossmeldung.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/datehelper.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
@@ -31,11 +32,6 @@
 namespace {
 
 const QString Title = QStringLiteral("Kassenbuch");
-
-QString money(const EuroType& v)
-{
-    return v.getText(2, EuroType::Grouping | EuroType::WithEuroSign);
-}
 
 QTableWidgetItem* cell(const QString& text, bool right = false)
 {
@@ -315,8 +311,8 @@ void CashBookView::reload()
                                                              : QStringLiteral("OSS %1 %2").arg(b.euLand, OssMeldung::satzText(b.euSatz))));
         m_table->setItem(row, Beleg, cell(b.beleg));
         m_table->setItem(row, Text, cell(text));
-        m_table->setItem(row, Betrag, cell(money(b.betrag), true));
-        m_table->setItem(row, Saldo, cell(money(EuroType::fromCents(balance)), true));
+        m_table->setItem(row, Betrag, cell(moneyText(b.betrag), true));
+        m_table->setItem(row, Saldo, cell(moneyText(EuroType::fromCents(balance)), true));
         m_table->item(row, Nummer)->setData(Qt::UserRole, b.id);
         ++row;
     }
@@ -336,10 +332,10 @@ void CashBookView::reload()
             .arg(year)
             .arg(chart)
             .arg(all.size())
-            .arg(money(m_book->kontoSaldo(m_book->kasseKonto())), money(m_book->kontoSaldo(m_book->bankKonto())),
-                 money(EuroType::fromCents(s.einnahmen())), money(EuroType::fromCents(s.ausgaben)),
+            .arg(moneyText(m_book->kontoSaldo(m_book->kasseKonto())), moneyText(m_book->kontoSaldo(m_book->bankKonto())),
+                 moneyText(EuroType::fromCents(s.einnahmen())), moneyText(EuroType::fromCents(s.ausgaben)),
                  s.gewinn() < 0 ? QStringLiteral("Verlust") : QStringLiteral("Gewinn"),
-                 money(EuroType::fromCents(qAbs(s.gewinn()))),
+                 moneyText(EuroType::fromCents(qAbs(s.gewinn()))),
                  m_book->isJahresabschluss()
                      ? QStringLiteral("Das Jahr ist abgeschlossen.")
                      : (lock.isValid() ? QStringLiteral("Festgeschrieben bis %1.").arg(lock.getString())

@@ -2,6 +2,7 @@
 #include <mainapp/cashbook/rechnungsbuchstamm.h>
 
 #include <platform/accounting/kontoglobal.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/viewers.h>
@@ -82,7 +83,7 @@ int recordId(const DatenBase* r)
 QString betragText(const DatenBase* r)
 {
     const Variable* b = r->getVar(QStringLiteral("re_Betrag"));
-    return b && b->isNotEmptyValue() ? b->toEuro().getText(2, 0) + QStringLiteral(" €") : QString();
+    return b && b->isNotEmptyValue() ? moneyText(b->toEuro()) : QString();
 }
 
 QString datumText(const DatenBase* r, const char* name)

@@ -430,7 +430,7 @@ void csvImport(QWidget* parent, Steuer* steuer, Stammdaten art)
                           false, titel);
         return;
     }
-    if (!KLT::Project::isModiActive(0x200)) {
+    if (!KLT::Project::isModiActive(EUE)) {
         kltMessageHinweis(parent,
                           QStringLiteral("%1 werden in das Rechnungsbuch einer Einnahmenüberschussrechnung übernommen. "
                                          "Öffnen Sie dazu die Einnahmenüberschussrechnung.")

@@ -13,6 +13,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdatabaseviewdlg.h>
@@ -194,9 +195,9 @@ void kxQvkMainWindow::openDBViewer()
         return;
     }
     QMap<QString, int> offered{{QStringLiteral("VARKDB"), 8}};
-    if (KLT::Project::isModiActive(0x200))
+    if (KLT::Project::isModiActive(EUE))
         offered.insert(QStringLiteral("KONTODB"), 5);
-    if (KLT::Project::isModiActive(0x4000000))
+    if (KLT::Project::isModiActive(FAHRTENBUCH))
         offered.insert(QStringLiteral("FAHRTENBUCHDB"), 25);
     QWidget* main = kxCommonApplication::commonMainWidget();
     bool ok = false;

@@ -57,13 +57,13 @@ bool helpPageExists(quint16 id)
     const GlobalInst& g = GlobalInst::instance();
     switch (id) {
     case 1604:
-        return !KLT::QuonHelp::pageFile(g.Getquon_hlp(), QString()).isEmpty();
+        return KLT::QuonHelp::hasPage(g.Getquon_hlp(), QString());
     case cmd::GeneralHelp:
     case cmd::ContextHelp:  // without a dialog of its own the context help is the general help
-        return !KLT::QuonHelp::pageFile(g.Getfachhilf_hlp(), QString()).isEmpty();
+        return KLT::QuonHelp::hasPage(g.Getfachhilf_hlp(), QString());
     case cmd::VersionNotes: {
         const QString page = versionNotesPage(QCoreApplication::applicationVersion());
-        return !page.isEmpty() && !KLT::QuonHelp::pageFile(CommandRouting::versionHelpFile(), page).isEmpty();
+        return !page.isEmpty() && KLT::QuonHelp::hasPage(CommandRouting::versionHelpFile(), page);
     }
     default:
         return false;

@@ -19,6 +19,7 @@
 #include <platform/forms/plausiliste.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
+#include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/casefile/samplecasegenerator.h>
@@ -146,7 +147,7 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
     case Row::CashBook:
     case Row::UmsatzUebernahme:
         // The cash book's own functions; outside the cash-basis mode there is none.
-        if (KLT::Project::isModiActive(0x200)
+        if (KLT::Project::isModiActive(EUE)
             && CashBookActions::runCashBookCommand(kxCommonApplication::appMainWidget(false),
                                                    GetKontoGlobal(ProjektIndex::activeIndex(), false), id))
             updateModeToolbar();
@@ -268,14 +269,14 @@ CommandRouting::BookingTemplateStore* kxQvkMainWindow::bookingTemplateStore() co
     // The templates of the active case's cash book; none outside the
     // income-surplus accounting.
     static CashBookActions::TemplateStore store;
-    if (!KLT::Project::isModiActive(0x200) || !GetKontoGlobal(ProjektIndex::activeIndex()))
+    if (!KLT::Project::isModiActive(EUE) || !GetKontoGlobal(ProjektIndex::activeIndex()))
         return nullptr;
     return &store;
 }
 
 void kxQvkMainWindow::commandThemeFilter()
 {
-    if (KLT::Project::isModiActive(0x10037) && viewController()) {
+    if (KLT::Project::isModiActive(EST_MODUL | FREIBETRAG) && viewController()) {
         killAllDialogs(nullptr);
         viewController()->deleteViewer(0);
     }
@@ -370,7 +371,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         kxInet::callActionsOnProjectEnd();
     if (close)
         closeCloudFile();
-    if ((id == cmd::NewFile || close) && KLT::Project::isModiActive(5))
+    if ((id == cmd::NewFile || close) && KLT::Project::isModiActive(EST | STEUER))
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("Lotse"), QString());
     if (id == cmd::NewCaseMenu) {
         resetCase(true, false);
@@ -393,12 +394,12 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
     handelModiSelection(3, 0, 0, 0);
     // The navigation shows the topics of the new (or emptied) case.
     emit signal_rebuildNaviView();
-    if (!close && GlobalInst::instance().isFENKOVersion() && KLT::Project::isModiActive(2) &&
+    if (!close && GlobalInst::instance().isFENKOVersion() && KLT::Project::isModiActive(FREIBETRAG) &&
         !kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse")))
         updateGui(8);
     if (close) {
         handelModiSelection(99, 0, -1, 0);
-        if (!KLT::Project::isModiActive(0x200))
+        if (!KLT::Project::isModiActive(EUE))
             FallInfo::StoreIntoDict(QString(), 5, nullptr, ProjektIndex::activeIndex());
         // The closed sample's marks go with it: no sample toolbar, save rule
         // or caption of the sample is left for the next case.
@@ -437,13 +438,13 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
 
     if (id == cmd::NewFile) {
         if (useStartcenter == 0) {
-            if (KLT::Project::isModiActive(0x200)) {
+            if (KLT::Project::isModiActive(EUE)) {
                 if (!property("eurAssiCalled").toBool()) {
                     setProperty("eurAssiCalled", true);
                     // A new cash book starts with the start assistant.
                     QMetaObject::invokeMethod(this, "startEurAssistant", Qt::QueuedConnection);
                 }
-            } else if (KLT::Project::isModiActive(8)) {
+            } else if (KLT::Project::isModiActive(GEF_ONLY)) {
                 if (!property("gefAssiCalled").toBool()) {
                     setProperty("gefAssiCalled", true);
                     KLT::global::PostQtWmCommand(*this, 1353, 0u);
@@ -458,7 +459,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         NewCaseViews::showTheNewCase(this);
         // The new case starts on its mode's first page, unless a start
         // assistant of the mode leads the way.
-        if (!KLT::Project::isModiActive(0x200) && !KLT::Project::isModiActive(8))
+        if (!KLT::Project::isModiActive(EUE) && !KLT::Project::isModiActive(GEF_ONLY))
             QTimer::singleShot(0, this, [this] { showCasePage(true); });
     } else if (id == cmd::NewCaseImport51 || id == cmd::NewCaseImport50) {
         QMetaObject::invokeMethod(this, "importFromOtherPrograms", Qt::QueuedConnection,
@@ -671,7 +672,7 @@ int kxQvkMainWindow::commandBackToOutsideProgram(kxCommandEvt* event)
         if (box.isNo())
             return kxSteuerMainWindow::command(event);
     }
-    const int m = KLT::Project::isModiActive(2) ? 2 : 1;
+    const int m = KLT::Project::isModiActive(FREIBETRAG) ? 2 : 1;
 
     if (isClientManagementMode()) {
         // Control goes back to the client-management program: a new empty

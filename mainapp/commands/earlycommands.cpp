@@ -20,6 +20,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserexpression.h>
+#include <platform/core/project.h>
 #include <platform/core/translation.h>
 #include <platform/elstergui/elsterstapeldlg.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -276,7 +277,7 @@ void kxQvkMainWindow::switchInterview(kxCommandEvt* event)
     // protocol of the theme filter is not kept yet, so every time).
     bool show = true;
     const bool lotse = kxOptionsGlobal::getBoolOption(QStringLiteral("Lotse"));
-    if (!lotse && kxOptionsGlobal::getBoolOption(QStringLiteral("Themefilter")) && KLT::Project::isModiActive(0x10035))
+    if (!lotse && kxOptionsGlobal::getBoolOption(QStringLiteral("Themefilter")) && KLT::Project::isModiActive(EST_MODUL))
         if (filterDlg(this, show, false))
             emit filterChanged();
     if (show)
@@ -301,7 +302,7 @@ void kxQvkMainWindow::saveFromCommand(kxCommandEvt* event, bool firstTime)
     const bool sample = kxOptionsGlobal::getBoolOption(QStringLiteral("Musterfall"), QStringLiteral("FileProperties"));
     if (sample && !firstTime && (KLT::global::kx_getTestFlags() & TESTFLAG_DEVELOPER) == 0)
         return;
-    if (KLT::Project::isModiActive(0x200) && kx_execute(QStringLiteral("getKont(JAHRESABSCHLUSS)"), nullptr) == 2)
+    if (KLT::Project::isModiActive(EUE) && kx_execute(QStringLiteral("getKont(JAHRESABSCHLUSS)"), nullptr) == 2)
         return;
     if (firstTime)
         saveCaseFirstTime(event, ProjektIndex::activeIndex(), 0, QString());

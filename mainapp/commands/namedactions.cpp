@@ -61,13 +61,13 @@ int indexOf(const QString& name)
 
 QString startDialogPath()
 {
-    if (KLT::Project::isModiActive(8))
+    if (KLT::Project::isModiActive(GEF_ONLY))
         return QStringLiteral("GEF_AA[M]\\GEF0001");
-    if (KLT::Project::isModiActive(0x20180))
+    if (KLT::Project::isModiActive(UST | GEWST | USTVA))
         return QStringLiteral("KONT[M]\\STAMM001");
-    if (KLT::Project::isModiActive(0x100000))
+    if (KLT::Project::isModiActive(MINIJOB))
         return QStringLiteral("ZMM_PRIVAT[M]\\ZMM0001(16)");
-    if (KLT::Project::isModiActive(0x80000))
+    if (KLT::Project::isModiActive(ZUZAHLUNG))
         return QStringLiteral("ZMZ[M]\\ZMZ0001[0]");
     return QStringLiteral("AA[M]\\AA0001");
 }

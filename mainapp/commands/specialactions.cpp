@@ -206,7 +206,7 @@ void kxQvkMainWindow::specialAction(const QString& action)
         bool proceed = true;
         // The case's protocol of the theme filter is not kept yet: the step
         // counts as not taken for the year.
-        if (kxOptionsGlobal::getBoolOption(QStringLiteral("Themefilter")) && KLT::Project::isModiActive(0x10035)) {
+        if (kxOptionsGlobal::getBoolOption(QStringLiteral("Themefilter")) && KLT::Project::isModiActive(EST_MODUL)) {
             if (filterDlgPur(this, KLT::Project::getCurrentModi(), proceed, false, false))
                 emit filterChanged();
         }

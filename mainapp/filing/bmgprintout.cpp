@@ -1,5 +1,6 @@
 #include <mainapp/filing/bmgprintout.h>
 
+#include <platform/core/eurotype.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/resources/resourcemodule.h>
@@ -20,7 +21,7 @@ namespace {
 
 QString amount(const EuroType& e)
 {
-    return e.getText(2, 0x4C).toHtmlEscaped();
+    return moneyText(e).toHtmlEscaped();
 }
 
 } // namespace

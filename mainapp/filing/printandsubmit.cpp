@@ -207,7 +207,7 @@ int ViewController::runPrintDialog(int command)
 {
     printCommand = command != 0 ? quint32(command) : 3065u;
     EPA_* epa = printInfo();
-    if (KLT::Project::isModiActive(0x200)) {
+    if (KLT::Project::isModiActive(EUE)) {
         deleteViewer(1);
         // The chart of accounts shows no form while the dialog prints.
         quint32 marks = 0;
@@ -247,12 +247,12 @@ int ViewController::runPrintDialog(int command)
             }
         }
     }
-    if (KLT::Project::isModiActive(0x4000000)) {
+    if (KLT::Project::isModiActive(FAHRTENBUCH)) {
         deleteViewer(1);
         if (FormularTypeBase* content = epa->getFInhalt(true))
             content->clearFlag(0x4000000);
     }
-    if (KLT::Project::isModiActive(0x100000))
+    if (KLT::Project::isModiActive(MINIJOB))
         epa->outputKind = 11;
 
     const int a = epa->printDialog(mainWidget, getFInhalt(false), command == 3066);

@@ -60,7 +60,7 @@ QString quoted(const QString& path)
 
 void assertEue()
 {
-    if (!KLT::Project::isModiActive(0x200))
+    if (!KLT::Project::isModiActive(EUE))
         klt_logAssert("mainapp/quontest", __LINE__, QStringLiteral("KLT::Project::isModiActive( PROGRAM_MODE::EUE )"));
 }
 
@@ -311,7 +311,7 @@ void uebernahmen(const QString& subMode, const QString& caseFile)
 
 void gef(const QString& caseFile)
 {
-    if (!KLT::Project::isModiActive(8))
+    if (!KLT::Project::isModiActive(GEF_ONLY))
         return;
     KLT::global::kx_setTestFlags(0);
     GefTest checker(kx_checkerData(activeCase(), "Gef"));

@@ -134,10 +134,10 @@ void runElsterSchritt(bool pruefung, const SchrittUmgebung& u)
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("ERiCSchemaValidierung"),
                                                        QStringLiteral("Printer"));
         const int jahr = GlobalInst::instance().getSteuerjahr_4(0);
-        if (u.isModiActive(0x101bd)) {
+        if (u.isModiActive(EST_MODUL | GEF_ONLY | UST | GEWST)) {
             test(nullptr);
-        } else if (u.isModiActive(0x20200)) {
-            if (u.isModiActive(0x200)) {
+        } else if (u.isModiActive(EUE | USTVA)) {
+            if (u.isModiActive(EUE)) {
                 struct Row {
                     int datenart;
                     quint32 flag;
@@ -158,7 +158,7 @@ void runElsterSchritt(bool pruefung, const SchrittUmgebung& u)
             walk(u, test, QStringLiteral("Va_[M]\\Va0020_"), true);
             walk(u, test, QStringLiteral("Va_[M]\\Va0031_"), false);
             walk(u, test, QStringLiteral("Va_[M]\\Va0040_"), true);
-        } else if (u.isModiActive(0x100000)) {
+        } else if (u.isModiActive(MINIJOB)) {
             walk(u, test, QStringLiteral("Zmm_[M]\\Va0020_(16)"), true);
         } else {
             kx_logWarning(pruefung ? QStringLiteral("CALC_elster_check wird für dieses Modul nicht unterstützt.")

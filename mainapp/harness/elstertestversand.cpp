@@ -102,7 +102,7 @@ void jahressteuer(const Umgebung& u, const kltElsterCertificate& zertifikat)
             set("AuswahlStpfl", DatenTyp(p == BESITZER_STPFL ? 1 : 0));
             set("AuswahlGatte", DatenTyp(p == BESITZER_EHEGATTE ? 1 : 0));
         }
-        if (u.isModiActive(0x10035)) {
+        if (u.isModiActive(EST_MODUL)) {
             set("MITWIRK_ANGEHOERIGER_STEUERBERATENDER_BERUFE", DatenTyp(0), QString());
             // The office takes returns only authenticated: every pass is signed.
             set("Abgabeart", DatenTyp(4u));

@@ -12,6 +12,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/personenlist.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/gui/kxmainprogressbar.h>
@@ -146,7 +147,7 @@ Steuer* leererAktiverFall()
     Steuer* steuer = GetSteuerPtr(index);
     if (!steuer) {
         auto neu = std::make_unique<Steuer>();
-        neu->setModi(1);
+        neu->setModi(EST);
         neu->setSteuerjahr(GlobalInst::instance().getSteuerjahr());
         kx_setSteuerPtr(index, std::move(neu));
         return GetSteuerPtr(index);
@@ -228,7 +229,7 @@ std::unique_ptr<QMimeData> clipboardKopie()
 
 void kxQvkMainWindow::testElsterFormularImport(QStringList& projects)
 {
-    switchModeTo(PROGRAM_MODE(1), 0);
+    switchModeTo(EST, 0);
     KLT::global::kx_setTestFlags(0);
     for (const QString& e : projects) {
         const ElfoDateien d = ElfoDateien::fuer(e);
@@ -356,7 +357,7 @@ void kxQvkMainWindow::testElsterFormularImport(QStringList& projects)
 
 void kxQvkMainWindow::testVelmoJson(QStringList& projects)
 {
-    switchModeTo(PROGRAM_MODE(1), 0);
+    switchModeTo(EST, 0);
     KLT::global::kx_setTestFlags(0);
     for (const QString& j : projects) {
         const VelmoJsonDateien d = VelmoJsonDateien::fuer(j);
@@ -438,7 +439,7 @@ void kxQvkMainWindow::testVelmoJson(QStringList& projects)
 
 void kxQvkMainWindow::testVelmoImport(QStringList& projects)
 {
-    switchModeTo(PROGRAM_MODE(1), 0);
+    switchModeTo(EST, 0);
     KLT::global::kx_setTestFlags(0);
     const QStringList liste = projects;
     for (const QString& j : liste)

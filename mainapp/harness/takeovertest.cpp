@@ -4,6 +4,7 @@
 #include <mainapp/harness/testharness.h>
 
 #include <platform/casefile/dateifabrik.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/elster/vastlisting.h>
@@ -53,7 +54,7 @@ QString generatedFile(const QString& casePath)
 
 void run(const Window& window, const QStringList& files, const VarkelParameter& params)
 {
-    window.switchModeTo(1);
+    window.switchModeTo(EST);
     KLT::global::kx_setTestFlags(0);
     const bool prepare = params.getTestSubMode().startsWith(QLatin1String("DueIntelligencePrepare"));
     const bool convert = params.isIOConvert() != 0;

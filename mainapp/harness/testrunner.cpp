@@ -186,7 +186,7 @@ QuonTestRunner::CaseEnd QuonTestRunner::runCase(const QString& path, bool& loade
         Steuer* steuer = loaded ? activeCase() : nullptr;
         if (steuer)
             steuer->invariantAll();
-        if (m_subMode.startsWith(QLatin1String("CalcEue")) && !KLT::Project::isModiActive(0x200))
+        if (m_subMode.startsWith(QLatin1String("CalcEue")) && !KLT::Project::isModiActive(EUE))
             klt_logAssert("mainapp/quontest", __LINE__, QStringLiteral("KLT::Project::isModiActive( PROGRAM_MODE::EUE )"));
         for (const char* early : {"tavirel", "calcVaSt", "vaStDelete"}) {
             if (m_subMode.startsWith(QLatin1String(early))) {

@@ -243,7 +243,7 @@ Steuer* activeSteuer()
 
 void assertEueMode()
 {
-    if (!KLT::Project::isModiActive(0x200))
+    if (!KLT::Project::isModiActive(EUE))
         klt_logAssert("mainapp/quontest", __LINE__, QStringLiteral("KLT::Project::isModiActive( PROGRAM_MODE::EUE )"));
 }
 
@@ -275,7 +275,7 @@ QUON_CALC_COMPARE(CalcCompareEUR_ZM, VaTest, "Va", "ZM_UEB", "ZM_Test", "ZM_Test
 
 void kxQvkMainWindow::CalcCompareGef()
 {
-    if (!KLT::Project::isModiActive(8))
+    if (!KLT::Project::isModiActive(GEF_ONLY))
         return;
     GefTest checker(kx_checkerData(activeSteuer(), "Gef"));
     QHash<QString, QVariant> params;
@@ -311,13 +311,13 @@ void kxQvkMainWindow::compareReferenzrechnung()
     KltServices::WaitCursor wait;
     bool same = true;
     QHash<QString, QVariant> params;
-    if (KLT::Project::isModiActive(512)) {
+    if (KLT::Project::isModiActive(EUE)) {
         KontTest checker(kx_checkerData(activeSteuer(), "Kont"));
         same = checker.run(path, CompareTestBase::Compare, params);
-    } else if (KLT::Project::isModiActive(16384)) {
+    } else if (KLT::Project::isModiActive(GEHALT)) {
         GehaltTest checker(kx_checkerData(activeSteuer(), "Pl"));
         same = checker.run(path, CompareTestBase::Compare, params);
-    } else if (KLT::Project::isModiActive(0x10037)) {
+    } else if (KLT::Project::isModiActive(EST_MODUL | FREIBETRAG)) {
         if (ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr())
             if (TSteuer* t = zs->SteuerBerechnung(true))
                 same = t->compareDOMTree(QFileInfo(path), false, false, false, false, false) == 0;
@@ -338,13 +338,13 @@ void kxQvkMainWindow::exportReferenzrechnung()
     }
     KltServices::WaitCursor wait;
     QHash<QString, QVariant> params;
-    if (KLT::Project::isModiActive(512)) {
+    if (KLT::Project::isModiActive(EUE)) {
         KontTest(kx_checkerData(activeSteuer(), "Kont")).run(path, CompareTestBase::Export, params);
-    } else if (KLT::Project::isModiActive(8)) {
+    } else if (KLT::Project::isModiActive(GEF_ONLY)) {
         GefTest(kx_checkerData(activeSteuer(), "Gef")).run(path, CompareTestBase::Export, params);
-    } else if (KLT::Project::isModiActive(16384)) {
+    } else if (KLT::Project::isModiActive(GEHALT)) {
         GehaltTest(kx_checkerData(activeSteuer(), "Pl")).run(path, CompareTestBase::Export, params);
-    } else if (KLT::Project::isModiActive(0x10037)) {
+    } else if (KLT::Project::isModiActive(EST_MODUL | FREIBETRAG)) {
         if (ZeigeSteuer* zs = ProjektIndex::activeIndex().getSteuerberechnungPtr()) {
             zs->setBerechnungNoetig(true);
             if (TSteuer* t = zs->SteuerBerechnung(true)) {
@@ -358,7 +358,7 @@ void kxQvkMainWindow::exportReferenzrechnung()
 
 void kxQvkMainWindow::exportGefReferenzData()
 {
-    if (!KLT::Project::isModiActive(8))
+    if (!KLT::Project::isModiActive(GEF_ONLY))
         return;
     kxMainProgressBar::start(QStringLiteral("CalcCompareGef"), 0, 1, true, true);
     // The trade-tax data of the case as the checker lists them.

@@ -201,7 +201,7 @@ int kxQvkMainWindow::startUpdateCheck(kxCommandEvt* event)
         ask->setDontAskAgain(true);
     if (flags != 0 && UpdateMyself(flags, false) != 0)
         KLT::global::PostQtWmCommand(*this, viewcmd::PrintDialogState, 0);
-    else if (!KLT::Project::isModiActive(0x80000000u) && !kx_isBackStageActive())
+    else if (!KLT::Project::isModiActive(ALLE_DATEITYPEN) && !kx_isBackStageActive())
         KLT::global::PostQtWmCommand(*this, viewcmd::DefaultViewer, 0);
     if (silenced)
         ask->setDontAskAgain(false);

@@ -49,7 +49,7 @@ void kxQvkMainWindow::startGlimoraAutomatic()
 {
     using GlimoraAutomatic::Step;
     setProperty("glimora-newbelege", false);
-    if (!kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL")) || !KLT::Project::isModiActive(0x10035))
+    if (!kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL")) || !KLT::Project::isModiActive(EST_MODUL))
         return;
     if (kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance(); cloud && cloud->isLoggedIn())
         QMetaObject::invokeMethod(this, "updateToolbar", Qt::QueuedConnection);

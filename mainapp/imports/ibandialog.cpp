@@ -1,5 +1,7 @@
 #include <mainapp/imports/ibandialog.h>
 
+#include <platform/core/ibancheck.h>
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -14,81 +16,71 @@
 namespace Iban {
 
 namespace {
-QString compact(const QString& text)
-{
-    QString out = text.toUpper();
-    out.remove(QLatin1Char(' '));
-    return out;
-}
 bool digitsOnly(const QString& text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 } // namespace
 
-int mod97(const QString& text)
-{
-    int rest = 0;
-    for (const QChar c : text) {
-        int value = 0;
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            value = c.unicode() - '0';
-        else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            value = c.unicode() - 'A' + 10;
-        else
-            return -1;
-        rest = (value >= 10 ? rest * 100 + value : rest * 10 + value) % 97;
-    }
-    return rest;
-}
-
 QString germanIban(const QString& bankCode, const QString& account, QString* why)
 {
-    const QString blz = compact(bankCode);
-    QString konto = compact(account);
+    const QString blz = KLT_Validate::compactIban(bankCode);
+    const QString konto = KLT_Validate::compactIban(account);
     auto refuse = [why](const QString& text) {
         if (why)
             *why = text;
         return QString();
     };
+    // The reasons are the dialog's own; the IBAN is made where the program
+    // makes every German IBAN.
     if (!digitsOnly(blz) || blz.size() != 8)
         return refuse(QStringLiteral("Die Bankleitzahl hat 8 Ziffern."));
     if (!digitsOnly(konto) || konto.size() > 10)
         return refuse(QStringLiteral("Die Kontonummer hat höchstens 10 Ziffern."));
-    konto = konto.rightJustified(10, QLatin1Char('0'));
-    const QString bban = blz + konto;
-    // The check digits make the whole number leave 1 modulo 97.
-    const int check = 98 - mod97(bban + QStringLiteral("DE00"));
+    const QString iban = KLT_Validate::germanIban(blz, konto);
+    if (iban.isEmpty())
+        return refuse(QStringLiteral("Die Liste der IBAN-Länder ist nicht lesbar; die IBAN lässt sich nicht prüfen."));
     if (why)
         why->clear();
-    return QStringLiteral("DE%1%2").arg(check, 2, 10, QLatin1Char('0')).arg(bban);
+    return iban;
 }
 
 bool check(const QString& input, QString* why)
 {
-    const QString iban = compact(input);
-    auto refuse = [why](const QString& text) {
-        if (why)
-            *why = text;
-        return false;
-    };
-    static const QRegularExpression shape(QStringLiteral("^[A-Z]{2}[0-9]{2}[A-Z0-9]+$"));
-    if (!shape.match(iban).hasMatch())
-        return refuse(QStringLiteral("Eine IBAN beginnt mit dem Länderkennzeichen und zwei Prüfziffern."));
-    if (iban.startsWith(QLatin1String("DE")) && (iban.size() != 22 || !digitsOnly(iban.mid(2))))
-        return refuse(QStringLiteral("Eine deutsche IBAN hat 22 Stellen."));
-    if (iban.size() < 15 || iban.size() > 34)
-        return refuse(QStringLiteral("Eine IBAN hat 15 bis 34 Stellen."));
-    if (mod97(iban.mid(4) + iban.left(4)) != 1)
-        return refuse(QStringLiteral("Die Prüfziffern der IBAN stimmen nicht."));
+    using KLT_Validate::IbanVerdict;
+    const QString iban = KLT_Validate::compactIban(input);
+    QString reason;
+    switch (KLT_Validate::checkIban(iban)) {
+    case IbanVerdict::Valid:
+        break;
+    case IbanVerdict::NoCountry:
+        reason = QStringLiteral("Eine IBAN beginnt mit dem Länderkennzeichen und zwei Prüfziffern.");
+        break;
+    case IbanVerdict::UnknownCountry:
+        reason = QStringLiteral("Für das Länderkennzeichen „%1“ gibt es keine IBAN.").arg(iban.left(2));
+        break;
+    case IbanVerdict::WrongLength:
+        reason = iban.startsWith(QLatin1String("DE"))
+                     ? QStringLiteral("Eine deutsche IBAN hat 22 Stellen.")
+                     : QStringLiteral("Eine IBAN mit dem Länderkennzeichen „%1“ hat nicht %2 Stellen.")
+                           .arg(iban.left(2))
+                           .arg(iban.size());
+        break;
+    case IbanVerdict::WrongCheckDigits:
+        reason = QStringLiteral("Die Prüfziffern der IBAN stimmen nicht.");
+        break;
+    case IbanVerdict::NoTable:
+        reason = QStringLiteral("Die Liste der IBAN-Länder ist nicht lesbar; die IBAN lässt sich nicht prüfen.");
+        break;
+    }
     if (why)
-        why->clear();
-    return true;
+        *why = reason;
+    return reason.isEmpty();
 }
 
 QString formatted(const QString& iban)
 {
-    const QString c = compact(iban);
+    const QString c = KLT_Validate::compactIban(iban);
     QStringList groups;
     for (int i = 0; i < c.size(); i += 4)
         groups << c.mid(i, 4);

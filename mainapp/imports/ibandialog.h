@@ -1,7 +1,6 @@
 #pragma once
 // The IBAN calculator: makes the German IBAN of a bank code and an account
-// number with the check digits of ISO 7064 MOD 97-10 (ISO 13616), and
-// checks a typed IBAN.
+// number and checks a typed IBAN, both through platform/core/ibancheck.h.
 #include <QDialog>
 #include <QString>
 
@@ -11,15 +10,12 @@ class QPushButton;
 
 namespace Iban {
 
-// The remainder of the digits (letters counted as 10 to 35) modulo 97;
-// -1 for a character that is neither.
-int mod97(const QString& text);
 // "DE" + check digits + bank code (8 digits) + account number (up to 10
 // digits, filled with leading zeros); empty, with the reason, for anything
 // else.
 QString germanIban(const QString& bankCode, const QString& account, QString* why = nullptr);
-// Whether the IBAN (blanks allowed) has a country, its length (22 for
-// Germany, 15 to 34 elsewhere) and correct check digits; the reason when not.
+// Whether the IBAN (blanks and lower case allowed) is valid by
+// KLT_Validate::checkIban; the reason in German when not.
 bool check(const QString& iban, QString* why = nullptr);
 // The IBAN in groups of four.
 QString formatted(const QString& iban);

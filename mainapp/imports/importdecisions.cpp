@@ -99,7 +99,7 @@ Destination destination()
 {
     if (KLT::Project::isModiActive(0x40000200))
         return Destination::CashBook;
-    if (KLT::Project::isModiActive(0x10001))
+    if (KLT::Project::isModiActive(EST | PROGNOSE))
         return Destination::BookingTable;
     return Destination::ImportTree;
 }

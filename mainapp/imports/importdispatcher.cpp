@@ -22,6 +22,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/expressions/parserexpression.h>
@@ -80,7 +81,7 @@ QPair<int, int> eurImportMode()
     for (int mode : {0x20000, 0x80, 0x100, 0x10000, 8})
         if (KLT::Project::isModiActive(quint32(mode)))
             return {mode, 1};
-    if (KLT::Project::isModiActive(0x200))
+    if (KLT::Project::isModiActive(EUE))
         return {0x200, 0};
     return {1, 1};
 }
@@ -186,7 +187,7 @@ DB_ERROR importEST2Investitionsplanung(const QString& path)
         return read.error < 0 ? read.error : DB_ERROR(CaseFile::ErrDamaged);
     auto* source = static_cast<Steuer*>(read.steuer.get());
     // Only an income-tax return has what the planning takes.
-    if (!(source->getModi() & 0x10035))
+    if (!(source->getModi() & EST_MODUL))
         return CaseFile::ErrWrongKind;
     int taken = 0;
     for (const QString& record : {QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("Aa_[M]\\Aa0006_")}) {
@@ -621,7 +622,7 @@ int kxQvkMainWindow::runImportWizzard(int importId)
     unsigned long nextKey = 0;
 
     if (importId == 1370) {
-        if (KLT::Project::isModiActive(0x10005) && kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL"))) {
+        if (KLT::Project::isModiActive(EST | STEUER | PROGNOSE) && kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL"))) {
             // With the automatic filing the banking set-up takes the bookings.
             const QString title = expanded(kx_execute(QStringLiteral("isEdit(Ad_[M]\\Sks0001_)"), nullptr) == 1
                                                ? QStringLiteral("$TR(ZORVANE) starten")
@@ -639,7 +640,7 @@ int kxQvkMainWindow::runImportWizzard(int importId)
         }
         const int result = kx_importZelvanto(this, byAccount, &records);
         if (result == 4) {
-            if (KLT::Project::isModiActive(0x200)) {
+            if (KLT::Project::isModiActive(EUE)) {
                 // Into the cash book, noting the import state per online account.
                 for (auto it = byAccount.constBegin(); it != byAccount.constEnd(); ++it)
                     for (const KLT::BoxItem& item : it.value()) {
@@ -1038,7 +1039,7 @@ int kxQvkMainWindow::importXmlFiles(int kind)
 bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
 {
     // Client management holds no case.
-    if (KLT::Project::isModiActive(0x2000))
+    if (KLT::Project::isModiActive(MANDANTEN))
         return false;
     struct ImportEntry {
         int id;
@@ -1075,7 +1076,7 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
         });
     }
     // Topics of another income-tax return of the same or the previous year.
-    if (KLT::Project::isModiActive(0x10035)) {
+    if (KLT::Project::isModiActive(EST_MODUL)) {
         QAction* partial = menu->addAction(QStringLiteral("Teile einer Einkommensteuererklärung"));
         partial->setObjectName(QStringLiteral("import_1312"));
         connect(partial, &QAction::triggered, this, [this] { KLT::global::PostQtWmCommand(*this, 1312, 0u); });
@@ -1089,18 +1090,18 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
         });
         return action;
     };
-    if (KLT::Project::isModiActive(0x4000000)) {
+    if (KLT::Project::isModiActive(FAHRTENBUCH)) {
         importEntry(39, QStringLiteral("Import aus einem mobilen Fahrtenbuch"));
         importEntry(63, QStringLiteral("Fahrten aus einer Fahrtenbuch-Datei importieren"));
     }
     // The income-tax return as an ELSTER program exported it.
-    if (KLT::Project::isModiActive(0x10035)) {
+    if (KLT::Project::isModiActive(EST_MODUL)) {
         importEntry(50, QStringLiteral("ELSTER-Daten aus einer XML-Datei importieren"));
         importEntry(51, QStringLiteral("ELSTER-Daten aus der Zwischenablage importieren"));
     }
     // Income-surplus accounting: the bookings of another case's cash book, and
     // this cash book's bookings for another case.
-    if (KLT::Project::isModiActive(0x200)) {
+    if (KLT::Project::isModiActive(EUE)) {
         importEntry(35, QStringLiteral("Buchungen einer Einnahmen-Überschuss-Rechnung importieren"));
         // The invoice book's customers and articles from an invoicing program's CSV files.
         for (const auto& [name, text] : {std::pair<const char*, const char*>{"importrebcsv", "Kunden in das Rechnungsbuch importieren (CSV)..."},
@@ -1119,7 +1120,7 @@ bool kxQvkMainWindow::fillImportMenu(QMenu* menu)
             QMetaObject::invokeMethod(this, "exportBuchungenToCSV", Qt::QueuedConnection, Q_ARG(int, 0));
         });
     }
-    if (KLT::Project::isModiActive(0x10035)) {
+    if (KLT::Project::isModiActive(EST_MODUL)) {
         importEntry(64, QStringLiteral("Dienstplan"));
         // Exports of the landlord and office products and of the add-on modules.
         importEntry(37, QStringLiteral("Import aus QUON Vermieter"));

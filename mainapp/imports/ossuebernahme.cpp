@@ -2,6 +2,7 @@
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/ossmeldung.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
@@ -21,11 +22,6 @@ const char* const DialogPath = "VA[M]\\VA0050";
 namespace {
 
 const QString Title = QStringLiteral("One-Stop-Shop-Erklärung");
-
-QString euro(qint64 cents)
-{
-    return EuroType::fromCents(cents).getText(2, EuroType::Grouping | EuroType::WithEuroSign);
-}
 
 int intOf(const DatenBase* record, const char* name)
 {
@@ -141,7 +137,7 @@ bool kx_uebernahmeFuerMOSSErklaerungGUI()
                               : QStringLiteral("Es wurden %1 Zeilen für das %2 übernommen (%3).")
                                     .arg(n)
                                     .arg(chosen, staaten.join(QStringLiteral(", "))))
-                          + QStringLiteral(" Umsatzsteuer insgesamt: %1.").arg(OssUebernahme::euro(steuerSumme)),
+                          + QStringLiteral(" Umsatzsteuer insgesamt: %1.").arg(moneyText(EuroType::fromCents(steuerSumme))),
                       false, OssUebernahme::Title);
     return true;
 }

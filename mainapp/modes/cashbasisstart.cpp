@@ -24,7 +24,7 @@
 
 void kxQvkMainWindow::startEurAssistant()
 {
-    doEurStartAssi(1, PROGRAM_MODE(0x200), KLT::Project::getCurrentModi(), QString());
+    doEurStartAssi(1, EUE, KLT::Project::getCurrentModi(), QString());
 }
 
 int kxQvkMainWindow::doEurStartAssi(int startKind, PROGRAM_MODE targetMode, PROGRAM_MODE modeBefore,

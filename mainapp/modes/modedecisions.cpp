@@ -3,6 +3,7 @@
 
 #include <platform/casefile/casepassword.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/core/project.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
@@ -119,8 +120,8 @@ int newCaseAllowanceKind(quint32 chosen)
 quint32 startModeForCode(const QString& startCode, bool partnerEdition)
 {
     const quint32 mode = kx_getProgrammmodeForStartcode(startCode);
-    if (mode == 1 && partnerEdition)
-        return 4;
+    if (mode == EST && partnerEdition)
+        return STEUER;
     return mode;
 }
 

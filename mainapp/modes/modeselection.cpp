@@ -14,6 +14,7 @@
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
@@ -475,7 +476,7 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
         main->setProperty("fromBackstage", QStringLiteral("1"));
     if (command == modicmd::SampleCase)
         main->setProperty("musterfallFromBackstage", true);
-    if (((command == modicmd::NewFile || command == modicmd::NewCaseImport50) && (modi == 1 || modi == 4))
+    if (((command == modicmd::NewFile || command == modicmd::NewCaseImport50) && (modi == EST || modi == STEUER))
         || command == modicmd::NewCaseImport51)
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("Lotse"), QString());
 
@@ -517,7 +518,7 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
         return;
 
     const bool takeoverInIncomeTax =
-        modi == 1 && (command == modicmd::Takeover || command == modicmd::TakeoverOther);
+        modi == EST && (command == modicmd::Takeover || command == modicmd::TakeoverOther);
     KltServices::ScopedUpdateBlocker blocker(this);
     if (kxFensterStack* stack = GetFensterStack(1))
         stack->KillAll(nullptr);
@@ -545,14 +546,14 @@ void kxQvkMainWindow::slotHandleModiSelection(PROGRAM_MODE modi, unsigned long c
         }
         // A new case of the mode switched to starts on its first page, unless
         // the mode's start assistant leads the way.
-        if (command == modicmd::NewFile && modi != 0x200 && modi != 8)
+        if (command == modicmd::NewFile && modi != EUE && modi != GEF_ONLY)
             QTimer::singleShot(0, this, [this] { showCasePage(true); });
     } else {
         KLT::global::PostQtWmCommand(*main, unsigned(command), 0);
         if (takeoverInIncomeTax)
             return;
         queueSlot(main, "updateToolbar");
-        if (modi == 0x200 || modi == 0x4000000)
+        if (modi == EUE || modi == FAHRTENBUCH)
             return;
         if (toolbarComponent()) {
             if (fkEdition)

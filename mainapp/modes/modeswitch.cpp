@@ -104,7 +104,7 @@ kxQvkMainWindow::PreloadDecision kxQvkMainWindow::decidePreload(quint32 mode, co
             // A file of this program written for a mode that does not fit: in
             // mode 4 a developer may take it anyway.
             const bool ours = header.header().program == QLatin1String(CaseFile::ProgramId);
-            if (ours && KLT::Project::isModiActive(0x4) && (KLT::global::kx_getTestFlags() & TESTFLAG_DEVELOPER)
+            if (ours && KLT::Project::isModiActive(STEUER) && (KLT::global::kx_getTestFlags() & TESTFLAG_DEVELOPER)
                 && ask && ask()) {
                 acceptedForMode4 = true;
             } else {
@@ -218,7 +218,7 @@ void kxQvkMainWindow::toggleFormularDirekt()
 
 int kxQvkMainWindow::updateModeToolbar()
 {
-    if (!KLT::Project::isModiActive(0x200))
+    if (!KLT::Project::isModiActive(EUE))
         return 1;
     kxToolBar* bar = getToolbar(1, 0);
     updateToolbar();
@@ -240,7 +240,7 @@ int kxQvkMainWindow::updateModeToolbarAndConfirm()
 
 int kxQvkMainWindow::updateKontoYearState()
 {
-    if (KLT::Project::isModiActive(0x200))
+    if (KLT::Project::isModiActive(EUE))
         setMainCaption();
     return 1;
 }

@@ -11,6 +11,7 @@
 #include <platform/cloud/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
@@ -154,18 +155,18 @@ OpenDialog::OpenDialog(PROGRAM_MODE mode, OpenDialog::Type type, QWidget* parent
     }
 
     const bool fenko = GlobalInst::instance().isFENKO();
-    if (type == Musterfall || (type == Open && (mode == 1 || mode == 4) && !fenko)) {
+    if (type == Musterfall || (type == Open && (mode == EST || mode == STEUER) && !fenko)) {
         auto* samples = new MusterFallPage(mode, m_stack);
         connect(samples, &MusterFallPage::canClose, this, &QDialog::accept);
         addPage(QStringLiteral("Musterfälle"), QStringLiteral("ICON_MUSTERFALL"), samples);
     }
-    if (type == Takeover && mode == 1 && !fenko
+    if (type == Takeover && mode == EST && !fenko
         && (!kxOptionsGlobal::isProg(QStringLiteral("*EKV")) || (KLT::global::kx_getTestFlags() & 4))) {
         auto* lirabo = new LiraboPage(mode, m_stack);
         connect(lirabo, &LiraboPage::canClose, this, &QDialog::accept);
         addPage(QStringLiteral("Lirabo"), QStringLiteral("ICON_LIRABO"), lirabo);
     }
-    if (type == Takeover && (mode == 1 || mode == 4)
+    if (type == Takeover && (mode == EST || mode == STEUER)
         && kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_VELMO"))) {
         auto* velmo = new VelmoPage(mode, m_stack);
         connect(velmo, &VelmoPage::canClose, this, &QDialog::accept);

@@ -9,6 +9,7 @@
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/core/translation.h>
 #include <platform/gui/cloudlogindialog.h>
@@ -103,46 +104,38 @@ QList<kltDateiXmlEntry> previousYearList(int type, quint32 mode)
         if (current->lastError() == 0)
             list += current->getEntries(m, false, 0);
     };
+    // A mode this run offers gives its cases of both years.
+    auto addBothIfAvailable = [&](quint32 m) {
+        if (available(m)) {
+            addLast(m);
+            addThis(m);
+        }
+    };
     switch (mode) {
-    case 1:
-    case 4:
-        if (available(0x10000))
-            addLast(0x10000);
+    case EST:
+    case STEUER:
+        if (available(PROGNOSE))
+            addLast(PROGNOSE);
         break;
-    case 2:
-        if (available(1)) {
-            addLast(1);
-            addThis(1);
-        }
-        if (available(0x10000)) {
-            addLast(0x10000);
-            addThis(0x10000);
-        }
+    case FREIBETRAG:
+        addBothIfAvailable(EST);
+        addBothIfAvailable(PROGNOSE);
         break;
-    case 0x10000:
-        addThis(1);
-        addThis(2);
+    case PROGNOSE:
+        addThis(EST);
+        addThis(FREIBETRAG);
         break;
-    case 0x20000:
-        if (available(0x80)) {
-            addLast(0x80);
-            addThis(0x80);
-        }
-        if (available(0x100)) {
-            addLast(0x100);
-            addThis(0x100);
-        }
-        if (available(0x200))
-            addThis(0x200);
+    case USTVA:
+        addBothIfAvailable(UST);
+        addBothIfAvailable(GEWST);
+        if (available(EUE))
+            addThis(EUE);
         break;
-    case 0x100000:
-    case 0x80000:
-        if (available(1)) {
-            addLast(1);
-            addThis(1);
-        }
-        if (available(2))
-            addThis(2);
+    case MINIJOB:
+    case ZUZAHLUNG:
+        addBothIfAvailable(EST);
+        if (available(FREIBETRAG))
+            addThis(FREIBETRAG);
         break;
     default:
         break;
@@ -236,7 +229,7 @@ void LastFilePage::openFile(QString file)
         requestModeSwitch(main, m_mode, 1316, Qt::QueuedConnection);
         return;
     }
-    if (m_mode == 0x200 || m_mode == 0x4000000)
+    if (m_mode == EUE || m_mode == FAHRTENBUCH)
         kxOptionsGlobal::updateOptionData(file, QStringLiteral("DUEASSI_FALLNAME"), Private);
     if (!QMetaObject::invokeMethod(main, "startDueAuswahl", Qt::QueuedConnection, Q_ARG(PROGRAM_MODE, m_mode),
                                    Q_ARG(QString, file)))
@@ -565,17 +558,17 @@ CloudFilePage::CloudFilePage(PROGRAM_MODE mode, QWidget* parent) : QWidget(paren
 int CloudFilePage::filterTypeFor(quint32 mode)
 {
     switch (mode) {
-    case 0x100:
-    case 0x20000:
+    case GEWST:
+    case USTVA:
         return 2;
-    case 0x80:
+    case UST:
         return 1;
-    case 0x1:
-    case 0x4:
-    case 0x2:
-    case 0x10000:
-    case 0x100000:
-    case 0x80000:
+    case EST:
+    case STEUER:
+    case FREIBETRAG:
+    case PROGNOSE:
+    case MINIJOB:
+    case ZUZAHLUNG:
         return 0;
     default:
         return 3;
@@ -584,9 +577,9 @@ int CloudFilePage::filterTypeFor(quint32 mode)
 
 int CloudFilePage::filterFor(quint32 mode, bool takeover)
 {
-    if (!takeover || mode == 0x10000)
+    if (!takeover || mode == PROGNOSE)
         return 0;
-    if (mode == 0x2 || mode == 0x100000 || mode == 0x80000 || mode == 0x20000)
+    if (mode == FREIBETRAG || mode == MINIJOB || mode == ZUZAHLUNG || mode == USTVA)
         return 2;
     return 1;
 }
@@ -611,8 +604,8 @@ void CloudFilePage::loadFiles(bool takeover)
                 files.append(cloudFile::fromInfo(r));
     };
     take(filterType);
-    // A takeover in mode 0x20000 also offers the VAT cases, after the others.
-    if (m_mode == 0x20000 && takeover)
+    // A takeover in the VAT advance return mode also offers the VAT cases, after the others.
+    if (m_mode == USTVA && takeover)
         take(1);
     if (files.isEmpty()) {
         m_emptyText = takeover

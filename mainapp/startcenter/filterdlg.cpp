@@ -10,6 +10,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
@@ -189,7 +190,7 @@ bool chooseDeclarationKind(QWidget* parent, bool quiet)
     const int wanted = int(*answer);
     if ((wanted == 2 && current != 3) || (wanted == 3 && current != 2))
         return false;
-    if (hasDeclarationKindData(PROGRAM_MODE(8), current)) {
+    if (hasDeclarationKindData(GEF_ONLY, current)) {
         const QString question =
             wanted == 2 ? QStringLiteral("Möchten Sie wirklich zur gesondert und einheitlichen Feststellung "
                                          "umschalten?<br>Ihre bisherigen Eingaben für die gesonderte Feststellung "
@@ -216,7 +217,7 @@ void refreshAfterChange(PROGRAM_MODE mode)
     if (kxFensterStack* stack = GetFensterStack(1))
         if (auto* top = qobject_cast<kxDlgPathDialog*>(stack->GetTop()))
             top->reread();
-    if (mode == 8 && window)
+    if (mode == GEF_ONLY && window)
         window->rebuildNaviView();
 }
 
@@ -224,7 +225,7 @@ void refreshAfterChange(PROGRAM_MODE mode)
 
 bool hasDeclarationKindData(PROGRAM_MODE mode, int current)
 {
-    if (mode != 8)
+    if (mode != GEF_ONLY)
         return false;
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     if (!steuer)

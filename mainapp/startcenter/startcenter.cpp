@@ -23,6 +23,7 @@
 #include <platform/casefile/fallinfo.h>
 #include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/core/translation.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -383,11 +384,11 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
     case A::New:
         slotHandleModiSelection(mode, cmd::NewFile, QString());
         leaveStartCenterOnceCaseIsOpen(this, CaseCheck::Created);
-        if (c.mode == 512 && KLT::Project::isModiActive(512)) {
+        if (c.mode == EUE && KLT::Project::isModiActive(EUE)) {
             // A new cash book starts with the start assistant (name, year, chart, VAT).
             setProperty("eurAssiCalled", true);
             QMetaObject::invokeMethod(this, "startEurAssistant", Qt::QueuedConnection);
-        } else if (KLT::Project::isModiActive(8)) {
+        } else if (KLT::Project::isModiActive(GEF_ONLY)) {
             setProperty("gefAssiCalled", true);
             KLT::global::PostQtWmCommand(*this, 1353, 0u);
         }
@@ -506,7 +507,7 @@ void kxQvkMainWindow::openOtherFileFromStartCenter(quint32 mode, kxStartcenterRe
                 setFName(QString());
                 if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
                     steuer->ClearSichernNoetig();
-                slotHandleModiSelection(PROGRAM_MODE(0), cmd::Close, QString());
+                slotHandleModiSelection(KEIN_MODUS, cmd::Close, QString());
                 if (QWidget* main = kxCommonApplication::commonMainWidget())
                     main->setProperty("fromBackstage", QStringLiteral("1"));
                 path.clear();

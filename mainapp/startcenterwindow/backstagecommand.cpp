@@ -1,5 +1,7 @@
 #include "backstagecommand.h"
 
+#include <platform/core/project.h>
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -63,8 +65,8 @@ BackstageCommand BackstageCommand::parse(const QString& command, bool partnerEdi
         const quint32 n = mm.captured(1).toUInt(&ok, 10);
         c.mode = ok ? n : 0;
     }
-    if (c.mode == 1 && partnerEdition)
-        c.mode = 4;
+    if (c.mode == EST && partnerEdition)
+        c.mode = STEUER;
 
     const QString a = parts.at(2).toLower();
     if (a.startsWith(QLatin1String("eigenschaften"))) {

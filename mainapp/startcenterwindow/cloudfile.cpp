@@ -4,6 +4,7 @@
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/jsonreader.h>
+#include <platform/core/project.h>
 #include <platform/casefile/kltdateixml.h>
 
 #include <QDir>
@@ -14,9 +15,9 @@
 
 QString cloudFile::taxTypeOf(quint32 mode)
 {
-    if (mode == 0x100)
+    if (mode == GEWST)
         return QStringLiteral("GST");
-    if (mode == 0x80)
+    if (mode == UST)
         return QStringLiteral("UST");
     return QStringLiteral("EST");
 }

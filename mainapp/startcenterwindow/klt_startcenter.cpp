@@ -14,6 +14,7 @@
 #include <platform/cloud/newsmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/core/project.h>
 #include <platform/core/translation.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -134,7 +135,7 @@ QVector<quint32> buttonModes()
         if (Project::isModiAvailible(m))
             modes.append(m);
     };
-    if (Project::isModiAvailible(1) || Project::isModiAvailible(4))
+    if (Project::isModiAvailible(EST) || Project::isModiAvailible(STEUER))
         modes.append(1);
     add(512);
     const bool logbookEarly =
@@ -520,7 +521,7 @@ void KLT_StartCenterWidget::openFile()
 void KLT_StartCenterWidget::startDatenuebernahme()
 {
     const int mode = m_modeGroup.checkedId();
-    sendAction(mode == 512 || mode == 0x4000000 ? QStringLiteral("DueWeitere") : QStringLiteral("OeffneDueDialog"));
+    sendAction(mode == EUE || mode == FAHRTENBUCH ? QStringLiteral("DueWeitere") : QStringLiteral("OeffneDueDialog"));
 }
 
 void KLT_StartCenterWidget::importKasse()

@@ -1,5 +1,6 @@
 #include <mainapp/views/infocenterplan.h>
 
+#include <platform/core/project.h>
 #include <platform/widgets/infocenter.h>
 
 namespace InfocenterPlan {
@@ -17,7 +18,7 @@ Plan plan(const Situation& s)
     if (slider && !s.sibling)
         add(KLT::InfoTaxSlider, Area::Upper);
     add(KLT::InfoTooltipp, Area::Tab, s.sibling ? QStringLiteral("Eingabehilfe") : QStringLiteral("Hilfe"));
-    if ((s.modes & 0x200) != 0)
+    if ((s.modes & EUE) != 0)
         add(KLT::InfoAccountView, Area::Tab, QStringLiteral("Kontenplan"));
     if (s.member || s.clientManagement)
         add(KLT::InfoMandant, Area::Tab, s.member ? QStringLiteral("Mitglied") : QStringLiteral("Mandant"));

@@ -131,7 +131,7 @@ Sources ofActiveCase()
     if (!steuer)
         return s;
     s.steuer = steuer;
-    if (KLT::Project::isModiActive(2))
+    if (KLT::Project::isModiActive(FREIBETRAG))
         if (ZeigeLohnsteuer* lohn = KLT::global::getLohnsteuerberechnungPtr_global(false, active))
             s.wageTax = lohn->LohnsteuerBerechnung();
     if (ZeigeSteuer* calc = active.getSteuerberechnungPtr()) {

@@ -104,7 +104,7 @@ bool setupMode(quint32 mode)
         g.setUnternehmerVersion(true);
         g.setBusinessVersion(true);
     }
-    if (mode == 0x4000000 && ProgramInfo::programIsFahrtenbuch()) {
+    if (mode == FAHRTENBUCH && ProgramInfo::programIsFahrtenbuch()) {
         g.setFahrtenbuchVersion(true);
         g.setUnternehmerVersion(true);
     }
@@ -129,16 +129,16 @@ int taxYearOf(quint32 mode)
     for (const ModeRow& row : modeTable())
         if (row.mode == mode)
             return row.taxYear;
-    return mode == 0x80000 || mode == 0x100000 ? ClientManagementYear : 0;
+    return mode == ZUZAHLUNG || mode == MINIJOB ? ClientManagementYear : 0;
 }
 
 void setupClientManagement(quint32 mode)
 {
     setupBase();
     GlobalInst& g = GlobalInst::instance();
-    if (mode == 0x80000)
+    if (mode == ZUZAHLUNG)
         g.setProgModeName(QStringLiteral("Zuzahlungsbefreiung Krankenkasse"));
-    else if (mode == 0x100000)
+    else if (mode == MINIJOB)
         g.setProgModeName(QStringLiteral("Minijobs im Privathaushalt"));
     else
         KLT_LOG_ASSERT(QStringLiteral("nicht unterstützes Zusatzmodul"));
@@ -223,7 +223,7 @@ void setupProgramMode()
     g.setRestartModi(0);
     // The help files follow the mode set up (the plain default is mode 1).
     const PROGRAM_MODE current = KLT::Project::getCurrentModi();
-    setupHelpFiles(quint32(current) ? current : PROGRAM_MODE(1));
+    setupHelpFiles(quint32(current) ? current : EST);
 }
 
 } // namespace QuonModes

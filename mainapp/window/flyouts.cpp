@@ -90,13 +90,13 @@ QPair<QString, QString> kxQvkMainWindow::importFlyoutKey()
             break;
         }
     }
-    if (KLT::Project::isModiActive(0x200)) {
+    if (KLT::Project::isModiActive(EUE)) {
         key = QStringLiteral("Importe_EUE");
         title = QStringLiteral("Im-/Exporte");
     }
-    if (KLT::Project::isModiActive(0x1))
+    if (KLT::Project::isModiActive(EST))
         key = QStringLiteral("Importe_ESTK");
-    if (KLT::Project::isModiActive(0x4000000))
+    if (KLT::Project::isModiActive(FAHRTENBUCH))
         key = QStringLiteral("Importe_Fabu");
     return {key, title};
 }

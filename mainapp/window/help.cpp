@@ -36,7 +36,7 @@ Target resolve(const QString& link)
     // A page the expert help lacks and the program help has (its "tech/"
     // pages on the program's own functions) opens there.
     const GlobalInst& g = GlobalInst::instance();
-    if (KLT::QuonHelp::pageFile(g.Getfachhilf_hlp(), link).isEmpty() && !KLT::QuonHelp::pageFile(g.Getquon_hlp(), link).isEmpty())
+    if (!KLT::QuonHelp::hasPage(g.Getfachhilf_hlp(), link) && KLT::QuonHelp::hasPage(g.Getquon_hlp(), link))
         return {g.Getquon_hlp(), link};
     return {g.Getfachhilf_hlp(), link};
 }

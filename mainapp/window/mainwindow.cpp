@@ -151,7 +151,7 @@ QWidget* kxQuonHooks::createMainWidget()
                                    : QPixmap());
         if (!GlobalInst::instance().isFENKOVersion()) {
             window->setActionIcon(0, kx_getIcon(QStringLiteral("_TAMRIK_LOGO_GRAU")));
-            if (KLT::Project::isModiActive(0x10037)) {
+            if (KLT::Project::isModiActive(EST_MODUL | FREIBETRAG)) {
                 static const struct {
                     int type;
                     const char* icon;
@@ -649,7 +649,7 @@ void kxQvkMainWindow::appTimerTimeout()
     if (property("isWizzardActive").toBool() || (main && main->property("isWizzardActive").toBool()))
         return;
     const quint32 current = KLT::Project::getCurrentModi();
-    if (current == 0 || KLT::Project::isModiActive(0x84012200u))
+    if (current == 0 || KLT::Project::isModiActive(EUE | MANDANTEN | PROGNOSE | FAHRTENBUCH | ALLE_DATEITYPEN))
         return;
     AutoSave::autoSave(this, 0);
 }
@@ -683,7 +683,7 @@ bool kxQvkMainWindow::executeAcceleratorCommand(int command)
             return false;
         if (property("isFormularerfassung").toBool())
             return false;
-        return KLT::Project::isModiActive(0x1003F);
+        return KLT::Project::isModiActive(EST_MODUL | FREIBETRAG | GEF_ONLY);
     case cmd::Close:
         if (fenko)
             return !isBackStageActive();

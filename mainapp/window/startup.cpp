@@ -409,9 +409,9 @@ QString modeName(quint32 mode, int kind)
         return kind == 0 ? pattern.arg(row.nameYear) : QString(pattern).remove(QLatin1String("%1")).trimmed();
     }
     // The two add-on modules have no row of their own (their set-up names them).
-    if (mode == 0x80000)
+    if (mode == ZUZAHLUNG)
         return QStringLiteral("Zuzahlungsbefreiung Krankenkasse");
-    if (mode == 0x100000)
+    if (mode == MINIJOB)
         return QStringLiteral("Minijobs im Privathaushalt");
     return QString();
 }

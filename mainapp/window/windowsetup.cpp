@@ -78,7 +78,7 @@ bool naviNodeFilter(int nodeId)
 {
     if (nodeId == 0)
         return true;
-    if (KLT::Project::isModiActive(8))
+    if (KLT::Project::isModiActive(GEF_ONLY))
         return true;
     // The topic table judges the page kind by the theme filter and the mode.
     return kx_isNaviNodeRelevant(nodeId);
@@ -405,7 +405,7 @@ void kxQvkMainWindow::rebuildAfterFormularerfassung()
     if (ViewControllerBase* vc = viewController(); vc && !vc->existViewer(-2)) {
         if (!vc->existViewer(0))
             selectDefaultViewer(false);
-        if (!GlobalInst::instance().IsImport() && KLT::Project::isModiActive(512)
+        if (!GlobalInst::instance().IsImport() && KLT::Project::isModiActive(EUE)
             && GlobalInst::instance().isFENKOVersion())
             updateModeToolbar();
     }
@@ -543,7 +543,7 @@ void kxQvkMainWindow::UpdateDatenbankStatus()
 {
     // The state of the cash book and the logbook, in the status bar.
     QStringList parts;
-    if (KLT::Project::isModiActive(512)) {
+    if (KLT::Project::isModiActive(EUE)) {
         KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
         // A case that names no chart books with the standard chart, as the
         // cash book itself does.
@@ -554,7 +554,7 @@ void kxQvkMainWindow::UpdateDatenbankStatus()
                          .arg(Kontenplan::normalized(book->getKontenplanName()))
                          .arg(qMax(0, book->countOffeneUmsaetze()));
     }
-    if (KLT::Project::isModiActive(0x4000000)) {
+    if (KLT::Project::isModiActive(FAHRTENBUCH)) {
         FabuGlobal* fabu = GetFabuGlobal(1);
         const QString plate = fabu ? fabu->firstKennzeichen() : QString();
         parts << (plate.isEmpty() ? QStringLiteral("Fahrtenbuch: kein Fahrzeug")

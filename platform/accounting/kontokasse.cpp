@@ -8,6 +8,7 @@
 #include "kontosql.h"
 #include "kontverify.h"
 
+#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/expressions/parserfunction.h>
@@ -403,7 +404,7 @@ int KontoGlobal::verbucheOffeneUmsaetze()
             fail(QStringLiteral("Der Umsatz vom %1 über %2 liegt im festgeschriebenen Zeitraum; es wurde nichts "
                                 "verbucht")
                      .arg(row.datum.toString(QStringLiteral("dd.MM.yyyy")),
-                          row.betrag.getText(2, EuroType::Grouping | EuroType::WithEuroSign)),
+                          moneyText(row.betrag)),
                  QString());
             return -1;
         }

@@ -7,6 +7,7 @@
 #include "kontjournal.h"
 #include "kontoglobal.h"
 
+#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
@@ -106,12 +107,6 @@ namespace {
 
 using EurGewinn::Art;
 
-// "-1.234,50 €"
-QString betrag(qint64 cents)
-{
-    return EuroType::fromCents(cents).getText(2, EuroType::Grouping | EuroType::WithEuroSign);
-}
-
 QString tag(const QDate& day)
 {
     return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QStringLiteral("(ohne Datum)");
@@ -162,7 +157,7 @@ QStringList stornoFehler(const KontoBuchung& b, const QHash<int, KontoBuchung>& 
             if (original->betrag.cents() != -b.betrag.cents())
                 out << QStringLiteral("hebt die Buchung %1 über %2 nicht auf")
                            .arg(b.stornoVon)
-                           .arg(betrag(original->betrag.cents()));
+                           .arg(moneyText(EuroType::fromCents(original->betrag.cents())));
             if (!original->storniert)
                 out << QStringLiteral("storniert die Buchung %1, die nicht als storniert markiert ist").arg(b.stornoVon);
         }
@@ -200,7 +195,7 @@ bool Kont_::testCompGewinn()
     bool ok = true;
     if (gewinn != s.gewinn()) {
         kx_logError(QStringLiteral("testCompGewinn: Gewinn laut Buchungen %1, laut Einnahmen-Überschuss-Rechnung %2")
-                        .arg(betrag(s.gewinn()), betrag(gewinn)));
+                        .arg(moneyText(EuroType::fromCents(s.gewinn())), moneyText(EuroType::fromCents(gewinn))));
         ok = false;
     }
     bool hatEinnahmen = false;
@@ -210,7 +205,7 @@ bool Kont_::testCompGewinn()
     if ((hatEinnahmen || hatAusgaben) && einnahmen - ausgaben != gewinn) {
         kx_logError(QStringLiteral("testCompGewinn: in der Einnahmen-Überschuss-Rechnung ist der Gewinn %1 nicht "
                                    "Betriebseinnahmen %2 abzüglich Betriebsausgaben %3")
-                        .arg(betrag(gewinn), betrag(einnahmen), betrag(ausgaben)));
+                        .arg(moneyText(EuroType::fromCents(gewinn)), moneyText(EuroType::fromCents(einnahmen)), moneyText(EuroType::fromCents(ausgaben))));
         ok = false;
     }
     return ok;
@@ -254,7 +249,7 @@ int KontoGlobal::verifyBuchungen(const QString& konto, const QString& journal)
         ++bad;
         kx_logError(QStringLiteral("verifyBuchungen: Buchung %1 vom %2 über %3: %4")
                         .arg(b.id)
-                        .arg(tag(b.datum), betrag(b.betrag.cents()), faults.join(QStringLiteral("; "))));
+                        .arg(tag(b.datum), moneyText(EuroType::fromCents(b.betrag.cents())), faults.join(QStringLiteral("; "))));
     }
 
     // Each booked turnover takes one standing booking of its day and amount.
@@ -287,7 +282,7 @@ int KontoGlobal::verifyBuchungen(const QString& konto, const QString& journal)
         kx_logError(QStringLiteral("verifyBuchungen: Umsatz %1 vom %2 über %3 (%4) ist als verbucht markiert, steht "
                                    "aber nicht im Journal %5")
                         .arg(q.value(0).toULongLong())
-                        .arg(tag(QDate::fromString(day, Qt::ISODate)), betrag(cents), q.value(4).toString(), journal));
+                        .arg(tag(QDate::fromString(day, Qt::ISODate)), moneyText(EuroType::fromCents(cents)), q.value(4).toString(), journal));
     }
     kx_logInfo(QStringLiteral("verifyBuchungen: %1 Buchungen und %2 verbuchte Umsätze geprüft, %3 nicht stimmig")
                    .arg(checked)
@@ -316,6 +311,6 @@ bool KontoGlobal::updateStatus(const QString& text)
         if (Variable* var = form->getVar(QString::fromLatin1(v.name), QString(), true))
             var->setValue(DatenTyp(EuroType::fromCents(v.cents)));
     kx_logInfo(QStringLiteral("Kassenbuch: Einnahmen-Überschuss-Rechnung aktualisiert, Gewinn %1%2")
-                   .arg(betrag(s.gewinn()), text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text)));
+                   .arg(moneyText(EuroType::fromCents(s.gewinn())), text.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(text)));
     return true;
 }

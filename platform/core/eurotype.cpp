@@ -259,6 +259,11 @@ QString EuroType::getText(int decimals, int flags) const
     return text;
 }
 
+QString moneyText(const EuroType& amount, EuroSign sign)
+{
+    return amount.getText(2, EuroType::Grouping | (sign == EuroSign::With ? EuroType::WithEuroSign : 0));
+}
+
 int EuroType::calcNachkommastellen(const QString& format)
 {
     const int comma = format.lastIndexOf(QLatin1Char(','));

@@ -88,3 +88,13 @@ private:
 };
 
 Q_DECLARE_METATYPE(EuroType)
+
+// Whether moneyText writes the euro sign: a table column or a label that
+// names the currency already leaves it out.
+enum class EuroSign { With, Without };
+
+// An amount as the program shows it to users, in every message, table and
+// page alike: thousands grouped by ".", two decimals after ",", "-" before a
+// negative amount and " €" after it ("-1.234,56 €"); rounded half away from
+// zero to cents. A null amount gives "".
+QString moneyText(const EuroType& amount, EuroSign sign = EuroSign::With);

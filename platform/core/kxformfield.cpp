@@ -2,6 +2,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/germanamount.h>
+#include <platform/core/ibancheck.h>
 #include <platform/system/log.h>
 
 #include <QDate>
@@ -206,8 +207,8 @@ kxFieldCheck::Result parseYesNo(const QString& text)
 
 kxFieldCheck::Result parseIban(const QString& text)
 {
-    const QString iban = compact(text).toUpper();
-    if (!kxFieldCheck::isValidIban(iban))
+    const QString iban = KLT_Validate::compactIban(text);
+    if (!KLT_Validate::isIbanValid(iban))
         return rejected(QStringLiteral("Die IBAN ist ungültig: bitte prüfen Sie Länderkennung, Länge und Prüfziffer."));
     return accepted(DatenTyp(iban));
 }
@@ -454,24 +455,6 @@ QString kxFieldCheck::unitOf(const kxFieldSchema& field)
     if (!field.unit.isEmpty())
         return field.unit;
     return field.type == kxFieldType::Amount ? QStringLiteral("EUR") : QString();
-}
-
-bool kxFieldCheck::isValidIban(const QString& iban)
-{
-    static const QRegularExpression form(QStringLiteral("^[A-Z]{2}\\d{2}[A-Z0-9]{11,30}$"));
-    if (!form.match(iban).hasMatch())
-        return false;
-    if (iban.startsWith(QLatin1String("DE")) && iban.size() != 22)
-        return false;
-    // Country and check digits go to the end; letters count 10 to 35; the
-    // number must leave 1 modulo 97 (ISO 13616).
-    const QString moved = iban.mid(4) + iban.left(4);
-    int rest = 0;
-    for (QChar c : moved) {
-        const int v = c.isDigit() ? c.digitValue() : c.unicode() - 'A' + 10;
-        rest = (v >= 10 ? rest * 100 + v : rest * 10 + v) % 97;
-    }
-    return rest == 1;
 }
 
 int kxFieldCheck::taxIdCheckDigit(const QString& firstTen)

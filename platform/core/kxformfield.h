@@ -118,7 +118,6 @@ QStringList boundsExceeded(const kxRecordSchema& schema, const DatenBase* record
 // The unit a form page shows beside the field: its own, else "EUR" for amounts.
 QString unitOf(const kxFieldSchema& field);
 
-bool isValidIban(const QString& iban);
 // A BIC of 8 or 11 characters: bank, country, place and branch (ISO 9362).
 bool isValidBic(const QString& bic);
 // The tax number's format in the state (1 to 16) as written on the tax

@@ -36,11 +36,6 @@ const QStringList& lohnsteuerFelder()
     return felder;
 }
 
-QString euroText(qint64 cents)
-{
-    return QLocale(QLocale::German).toString(double(cents) / 100.0, 'f', 2) + QStringLiteral(" €");
-}
-
 // "12345.67" to cents; false for anything else.
 bool centsFromText(const QString& text, qint64& cents)
 {
@@ -379,7 +374,7 @@ bool Prt_::uebernehmen(kltVaStDaten& beleg, QString* why)
             }
             if (!refused.isEmpty()) {
                 beleg.hinweise << QStringLiteral("%1, %2: %3 laut Bescheinigung wurde nicht übernommen. %4")
-                                      .arg(beleg.datenuebermittler, f->label, euroText(w.second), refused);
+                                      .arg(beleg.datenuebermittler, f->label, moneyText(EuroType::fromCents(w.second)), refused);
                 continue;
             }
             Variable* v = target->getVar(w.first, QString(), true);
@@ -387,7 +382,7 @@ bool Prt_::uebernehmen(kltVaStDaten& beleg, QString* why)
             const EuroType before = v->toEuro(&euro);
             if (euro && v->isNotEmptyValue() && before.cents() != w.second)
                 beleg.hinweise << QStringLiteral("%1, %2: %3 wurde durch %4 laut Bescheinigung ersetzt.")
-                                      .arg(beleg.datenuebermittler, w.first, euroText(before.cents()), euroText(w.second));
+                                      .arg(beleg.datenuebermittler, w.first, moneyText(EuroType::fromCents(before.cents())), moneyText(EuroType::fromCents(w.second)));
             v->setValue(value);
         }
     QStringList marks = target->getVaStBelegHashList();

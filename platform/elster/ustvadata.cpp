@@ -236,11 +236,6 @@ QList<Fehler> pruefenLStA(int zeitraum, const QString& steuernummer, const QMap<
 
 namespace {
 
-QString euro(qint64 cents)
-{
-    return EuroType::fromCents(cents).getText(2, EuroType::Grouping | EuroType::WithEuroSign);
-}
-
 struct Zeile {
     const char* kz;
     const char* text;
@@ -301,14 +296,14 @@ bool kltElsterUStVAData::buildDatensatz(ElsterErrorList& errors)
         kennzahlen.insert(QLatin1String(z.kz), double(v));
         felder.append(QJsonObject{{QStringLiteral("kz"), QLatin1String(z.kz)},
                                   {QStringLiteral("pfad"), QString::fromUtf8(z.text)},
-                                  {QStringLiteral("text"), euro(v)}});
+                                  {QStringLiteral("text"), moneyText(EuroType::fromCents(v))}});
     }
     const qint64 zahlung = UStVA::vorauszahlung(m_kennzahlen);
     kennzahlen.insert(QLatin1String(UStVA::Kz83), double(zahlung));
     felder.append(QJsonObject{{QStringLiteral("kz"), QLatin1String(UStVA::Kz83)},
                               {QStringLiteral("pfad"), zahlung < 0 ? QStringLiteral("Verbleibender Überschuss (Erstattung)")
                                                                    : QStringLiteral("Verbleibende Umsatzsteuer-Vorauszahlung")},
-                              {QStringLiteral("text"), euro(zahlung)}});
+                              {QStringLiteral("text"), moneyText(EuroType::fromCents(zahlung))}});
     const QJsonObject hersteller{
         {QStringLiteral("id"), kxOptionsGlobal::getOptionData(QStringLiteral("HerstellerID"), QStringLiteral("Printer")).toQString()},
         {QStringLiteral("produkt"), QCoreApplication::applicationName()},
@@ -347,7 +342,7 @@ bool kltElsterZMData::buildDatensatz(ElsterErrorList& errors)
                                   {QStringLiteral("art"), z.art}});
         felder.append(QJsonObject{{QStringLiteral("kz"), id},
                                   {QStringLiteral("pfad"), QString::fromUtf8(Arten[qBound(0, z.art, 2)])},
-                                  {QStringLiteral("text"), euro(z.betrag)}});
+                                  {QStringLiteral("text"), moneyText(EuroType::fromCents(z.betrag))}});
     }
     m_datensatz = kopf(m_datenart, m_jahr, int(m_besitzer), m_zeitraum);
     m_datensatz.insert(QStringLiteral("ustidnr"), m_ustIdNr);
@@ -391,13 +386,13 @@ bool kltElsterLStAData::buildDatensatz(ElsterErrorList& errors)
         kennzahlen.insert(QLatin1String(z.kz), double(v));
         felder.append(QJsonObject{{QStringLiteral("kz"), QLatin1String(z.kz)},
                                   {QStringLiteral("pfad"), QString::fromUtf8(z.text)},
-                                  {QStringLiteral("text"), euro(v)}});
+                                  {QStringLiteral("text"), moneyText(EuroType::fromCents(v))}});
     }
     const qint64 gesamt = UStVA::lstaGesamt(m_kennzahlen);
     kennzahlen.insert(QStringLiteral("83"), double(gesamt));
     felder.append(QJsonObject{{QStringLiteral("kz"), QStringLiteral("83")},
                               {QStringLiteral("pfad"), QStringLiteral("Gesamtbetrag")},
-                              {QStringLiteral("text"), euro(gesamt)}});
+                              {QStringLiteral("text"), moneyText(EuroType::fromCents(gesamt))}});
     m_datensatz = kopf(m_datenart, m_jahr, int(m_besitzer), m_zeitraum);
     m_datensatz.insert(QStringLiteral("steuernummer"), m_steuernummer);
     m_datensatz.insert(QStringLiteral("kennzahlen"), kennzahlen);

@@ -2,6 +2,8 @@
 
 #include "dokalopreviewbutton.h"
 
+#include <platform/core/eurotype.h>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -93,7 +95,7 @@ void BookingWidget::fill(int row, const BoxItem& item, bool selected, bool previ
     m_date->setText(item.getDate().toString(QStringLiteral("dd.MM.yyyy")));
     const QString title = !item.getBookingText().isEmpty() ? item.getBookingText() : item.getPerson();
     m_title->setText(title.isEmpty() && !item.getDocuments().isEmpty() ? item.getDocuments().first().getFileTitle() : title);
-    m_amount->setText(item.getAmount().isZero() ? QString() : item.getAmount().getText(2, 12));
+    m_amount->setText(item.getAmount().isZero() ? QString() : moneyText(item.getAmount()));
     m_category->setText(item.getCategoryName());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, selected ? QColor(0xd6, 0xe6, 0xf5) : QColor(Qt::white));

@@ -141,17 +141,34 @@ QString QuonHelp::helpFolder()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/help");
 }
 
-QString QuonHelp::pageFile(const QString& helpFile, const QString& page)
+namespace {
+// The page's file in the folder of its help file below folder; empty when it
+// is no file or would lead out of that folder.
+QString pageBelow(const QString& folder, const QString& helpFile, const QString& page)
 {
     const QString file = helpFile.isEmpty() ? GlobalInst::instance().Getquon_hlp() : helpFile;
     if (file.isEmpty())
         return QString();
-    const QDir root(helpFolder() + QLatin1Char('/') + QFileInfo(file).completeBaseName());
+    const QDir root(folder + QLatin1Char('/') + QFileInfo(file).completeBaseName());
     const QString path = QDir::cleanPath(root.filePath(page.isEmpty() ? QStringLiteral("index.html") : page));
     // A page never leads out of its help file's folder.
     if (!path.startsWith(QDir::cleanPath(root.absolutePath()) + QLatin1Char('/')))
         return QString();
     return QFileInfo(path).isFile() ? path : QString();
+}
+} // namespace
+
+QString QuonHelp::pageFile(const QString& helpFile, const QString& page)
+{
+    return pageBelow(helpFolder(), helpFile, page);
+}
+
+bool QuonHelp::hasPage(const QString& helpFile, const QString& page)
+{
+    // The pages are copied out of the resources once a page is shown; until
+    // then the resources answer, which costs the start-up no copy.
+    const bool inResources = folderSetting().isEmpty() && !resourceSetting().isEmpty() && extractedFolder().isEmpty();
+    return !pageBelow(inResources ? resourceSetting() : helpFolder(), helpFile, page).isEmpty();
 }
 
 bool QuonHelp::record(const Call& c)

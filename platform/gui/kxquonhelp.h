@@ -63,6 +63,9 @@ public:
     static QString helpFolder();
     // The local file of a page, empty when it does not exist.
     static QString pageFile(const QString& helpFile, const QString& page);
+    // Whether the page exists. Help kept in the resources is looked at there,
+    // so asking (as every menu entry's availability does) copies no page out.
+    static bool hasPage(const QString& helpFile, const QString& page);
     // The help file of a help id in a program mode: 1604 program help, 1605
     // expert help (both by mode), 1617 laws, 1637 court decisions, 1639
     // administrative instructions, 1657 federal fiscal court decisions (any

@@ -35,33 +35,10 @@ QVariant TabListe::at(int row, int column) const
 
 namespace KLT_Validate {
 
-bool isIbanValid(const QString& text)
-{
-    QString iban = text;
-    iban.remove(QLatin1Char(' '));
-    iban = iban.toUpper();
-    if (iban.size() < 15 || iban.size() > 34)
-        return false;
-    for (const QChar c : iban)
-        if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))) || c.unicode() > 127)
-            return false;
-    if (!iban.at(0).isLetter() || !iban.at(1).isLetter() || !iban.at(2).isDigit() || !iban.at(3).isDigit())
-        return false;
-    const QString moved = iban.mid(4) + iban.left(4);
-    int rest = 0;
-    for (const QChar c : moved) {
-        const int v = c.isDigit() ? c.digitValue() : c.unicode() - 'A' + 10;
-        rest = (v >= 10 ? (rest * 100 + v) : (rest * 10 + v)) % 97;
-    }
-    return rest == 1;
-}
-
 bool getBLZundKontoFromIBAN(const QString& text, QString& blz, QString& konto)
 {
-    QString iban = text;
-    iban.remove(QLatin1Char(' '));
-    iban = iban.toUpper();
-    if (iban.size() != 22 || !iban.startsWith(QLatin1String("DE")) || !isIbanValid(iban))
+    const QString iban = compactIban(text);
+    if (!iban.startsWith(QLatin1String("DE")) || !isIbanValid(iban))
         return false;
     blz = iban.mid(4, 8);
     konto = iban.mid(12, 10);

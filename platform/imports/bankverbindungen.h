@@ -5,6 +5,8 @@
 // from outside are bound. The platform fills its bank-connection lists and
 // import tables from here through the main window's hook
 // (kxBankverbindungen::setHook, filled at start-up).
+#include <platform/core/ibancheck.h>
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -38,8 +40,6 @@ struct ulqsType {
 };
 
 namespace KLT_Validate {
-// Whether the IBAN's check digits hold (ISO 13616, mod 97).
-bool isIbanValid(const QString& iban);
 // Bank code and account number of a valid German IBAN; false otherwise.
 bool getBLZundKontoFromIBAN(const QString& iban, QString& blz, QString& konto);
 } // namespace KLT_Validate

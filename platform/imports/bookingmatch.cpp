@@ -2,29 +2,11 @@
 
 #include "bankverbindungen.h"
 
-#include <iban.h>
-
 #include <QRegularExpression>
-
-#include <memory>
 
 namespace KLT {
 
 namespace {
-
-// ktoblzcheck's IBAN table; null when its data cannot be read.
-const IbanCheck* ibanCheck()
-{
-    static const std::unique_ptr<IbanCheck> check = []() -> std::unique_ptr<IbanCheck> {
-        try {
-            auto c = std::make_unique<IbanCheck>();
-            return c->error() ? nullptr : std::move(c);
-        } catch (...) {
-            return nullptr;
-        }
-    }();
-    return check.get();
-}
 
 bool allDigits(const QString& text)
 {
@@ -32,15 +14,6 @@ bool allDigits(const QString& text)
         if (c.unicode() < '0' || c.unicode() > '9')
             return false;
     return !text.isEmpty();
-}
-
-// The remainder mod 97 of a string of digits.
-int mod97(const QString& digits)
-{
-    int rest = 0;
-    for (const QChar c : digits)
-        rest = (rest * 10 + c.digitValue()) % 97;
-    return rest;
 }
 
 // The SEPA tags a bank writes before the parts of a purpose.
@@ -55,34 +28,21 @@ const QRegularExpression& sepaTag()
 
 QString germanIban(const QString& bankCode, const QString& accountNumber)
 {
-    const QString code = bankCode.trimmed();
-    QString number = accountNumber.trimmed();
-    if (code.size() != 8 || !allDigits(code) || number.size() > 10 || !allDigits(number))
-        return QString();
-    number = number.rightJustified(10, QLatin1Char('0'));
-    // "DE" is 13 14; the check digits make the whole number 1 mod 97.
-    const int check = 98 - mod97(code + number + QStringLiteral("131400"));
-    const QString iban = QStringLiteral("DE%1%2%3").arg(check, 2, 10, QLatin1Char('0')).arg(code, number);
-    if (const IbanCheck* c = ibanCheck())
-        if (c->check(iban.toStdString(), "DE") != IbanCheck::OK)
-            return QString();
-    return iban;
+    return KLT_Validate::germanIban(bankCode, accountNumber);
 }
 
 QString normalizedAccountId(const QString& account)
 {
-    QString compact = account.trimmed();
-    compact.remove(QLatin1Char(' '));
-    const QString upper = compact.toUpper();
-    if (upper.size() >= 15 && upper.at(0).isLetter() && upper.at(1).isLetter() && KLT_Validate::isIbanValid(upper))
-        return upper;
+    const QString iban = KLT_Validate::compactIban(account);
+    if (KLT_Validate::isIbanValid(iban))
+        return iban;
     // "37040044/532013000", "37040044 532013000"
     static const QRegularExpression codeAndNumber(QStringLiteral("^\\s*(\\d{8})\\s*[/ ]\\s*(\\d{1,10})\\s*$"));
     const QRegularExpressionMatch m = codeAndNumber.match(account);
     if (m.hasMatch()) {
-        const QString iban = germanIban(m.captured(1), m.captured(2));
-        if (!iban.isEmpty())
-            return iban;
+        const QString german = germanIban(m.captured(1), m.captured(2));
+        if (!german.isEmpty())
+            return german;
     }
     return account.trimmed();
 }

@@ -14,9 +14,8 @@
 namespace KLT {
 
 // The German IBAN of a bank code (8 digits) and an account number (up to
-// 10 digits), by the IBAN rules (ISO 13616: "DE", check digits mod 97, the
-// code, the number padded with zeros) and checked by ktoblzcheck; empty
-// when code or number is not one.
+// 10 digits), as KLT_Validate::germanIban makes it; empty when code or
+// number is not one. The bank readers call it by this name.
 QString germanIban(const QString& bankCode, const QString& accountNumber);
 
 // One text for an account however a source names it: an IBAN without

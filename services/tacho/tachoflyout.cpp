@@ -62,11 +62,11 @@ void showTachoFlyout(QWidget* mainWindow)
 
 tachoContentWidget::PageChoice tachoContentWidget::choosePage()
 {
-    if (KLT::Project::isModiActive(512))
+    if (KLT::Project::isModiActive(EUE))
         return {QStringLiteral("$SEMIBOLD_ON()Gewinnermittlung$SEMIBOLD_OFF()"), 450, TachoEurData::instance()};
-    if (KLT::Project::isModiActive(128))
+    if (KLT::Project::isModiActive(UST))
         return {QStringLiteral("$SEMIBOLD_ON()Umsatzsteuer-Berechnung$SEMIBOLD_OFF()"), 600, TachoUstData::instance()};
-    if (KLT::Project::isModiActive(256))
+    if (KLT::Project::isModiActive(GEWST))
         return {QStringLiteral("$SEMIBOLD_ON()Gewerbesteuer-Berechnung$SEMIBOLD_OFF()"), 600, TachoGstData::instance()};
     return {QStringLiteral("$SEMIBOLD_ON()Steuertacho$SEMIBOLD_OFF()"), 600, TachoSteuerData::instance()};
 }
@@ -126,7 +126,7 @@ tachoContentWidget::tachoContentWidget(QWidget* flyout) : QFrame(flyout), m_flyo
 
 void tachoContentWidget::updatePlanspielButtons()
 {
-    if (KLT::Project::isModiActive(896)) {
+    if (KLT::Project::isModiActive(UST | GEWST | EUE)) {
         m_planspielAnButton->setVisible(false);
         m_planspielAusButton->setVisible(false);
         m_hilfeButton->setVisible(false);

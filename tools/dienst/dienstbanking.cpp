@@ -4,6 +4,7 @@
 #include "dienstproductpage.h"
 #include "dienstreplies.h"
 
+#include <platform/core/ibancheck.h>
 #include <platform/core/jsonreader.h>
 
 #include <QCryptographicHash>
@@ -61,16 +62,6 @@ const QJsonArray& germanBanks()
     return banks;
 }
 
-// The German IBAN of a bank code and account number (ISO 13616).
-QString ibanOf(const QString& bankCode, const QString& number)
-{
-    const QString bban = bankCode + number.rightJustified(10, QLatin1Char('0'));
-    int rest = 0;
-    for (const QChar c : bban + QStringLiteral("131400"))
-        rest = (rest * 10 + c.digitValue()) % 97;
-    return QStringLiteral("DE%1%2").arg(98 - rest, 2, 10, QLatin1Char('0')).arg(bban);
-}
-
 QJsonObject testBooking(const QString& id, const QDate& day, qint64 cents, const QString& person,
                         const QString& purpose, const QString& iban = QString())
 {
@@ -112,7 +103,7 @@ QJsonObject Banking::testBank() const
                                                              : QDate::currentDate().year() - 1;
     const QString code = testBankCode();
     const QString giro = access.value(QStringLiteral("iban")).toString().isEmpty()
-                             ? ibanOf(code, QStringLiteral("1234567890"))
+                             ? KLT_Validate::germanIban(code, QStringLiteral("1234567890"))
                              : access.value(QStringLiteral("iban")).toString();
     QJsonArray bookings = access.value(QStringLiteral("bookings")).toArray();
     if (bookings.isEmpty()) {

@@ -6,6 +6,8 @@
 #include "dienstreplies.h"
 #include "dienstservices.h"
 
+#include <platform/core/eurotype.h>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -30,12 +32,7 @@ QString cents(const QString& amountCents)
     const qint64 c = amountCents.toLongLong(&ok);
     if (!ok)
         return QString();
-    const qint64 whole = (c < 0 ? -c : c) / 100;
-    QString digits = QString::number(whole);
-    for (int i = digits.size() - 3; i > 0; i -= 3)
-        digits.insert(i, QLatin1Char('.'));
-    return QStringLiteral("%1%2,%3 €").arg(c < 0 ? QStringLiteral("-") : QString(), digits)
-        .arg((c < 0 ? -c : c) % 100, 2, 10, QLatin1Char('0'));
+    return moneyText(EuroType::fromCents(c));
 }
 
 // A whole page: title, the visit's account, the body, the note on returning to the program.

@@ -42,11 +42,6 @@ QJsonObject zeile(int code, const QString& text, const QString& feld)
     return QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("text"), text}, {QStringLiteral("feld"), feld}};
 }
 
-QString euro(qint64 cents)
-{
-    return EuroType::fromCents(cents).getText(2, EuroType::Grouping | EuroType::WithEuroSign);
-}
-
 } // namespace
 
 QJsonArray pruefen(const QJsonObject& datensatz)
@@ -65,7 +60,7 @@ QJsonArray pruefen(const QJsonObject& datensatz)
         fehler.append(zeile(111,
                             QStringLiteral("Die Vorauszahlung von %1 (Kz. 83) stimmt nicht mit den Umsätzen und der Vorsteuer "
                                            "überein; richtig wären %2.")
-                                .arg(euro(k.value(QLatin1String(UStVA::Kz83))), euro(UStVA::vorauszahlung(k))),
+                                .arg(moneyText(EuroType::fromCents(k.value(QLatin1String(UStVA::Kz83)))), moneyText(EuroType::fromCents(UStVA::vorauszahlung(k)))),
                             QStringLiteral("Kz. 83")));
     return fehler;
 }
@@ -75,8 +70,8 @@ QString hinweis(const QJsonObject& datensatz)
     const int jahr = datensatz.value(QStringLiteral("jahr")).toInt();
     const qint64 zahlung = kennzahlen(datensatz, nullptr).value(QLatin1String(UStVA::Kz83));
     const QString zeitraum = UStVA::zeitraumText(datensatz.value(QStringLiteral("zeitraum")).toInt(), jahr);
-    return zahlung < 0 ? QStringLiteral("Ihre Umsatzsteuer-Voranmeldung für %1 ist eingegangen. Überschuss: %2.").arg(zeitraum, euro(-zahlung))
-                       : QStringLiteral("Ihre Umsatzsteuer-Voranmeldung für %1 ist eingegangen. Vorauszahlung: %2.").arg(zeitraum, euro(zahlung));
+    return zahlung < 0 ? QStringLiteral("Ihre Umsatzsteuer-Voranmeldung für %1 ist eingegangen. Überschuss: %2.").arg(zeitraum, moneyText(EuroType::fromCents(-zahlung)))
+                       : QStringLiteral("Ihre Umsatzsteuer-Voranmeldung für %1 ist eingegangen. Vorauszahlung: %2.").arg(zeitraum, moneyText(EuroType::fromCents(zahlung)));
 }
 
 QJsonObject protokoll(const QJsonObject& datensatz)
@@ -118,7 +113,7 @@ QJsonArray pruefenLStA(const QJsonObject& datensatz)
         fehler.append(zeile(110, f.text, f.feld));
     if (!k.contains(QStringLiteral("83")) || k.value(QStringLiteral("83")) != UStVA::lstaGesamt(k))
         fehler.append(zeile(111, QStringLiteral("Der Gesamtbetrag (Kz. 83) stimmt nicht mit den Steuern überein; richtig wären %1.")
-                                     .arg(euro(UStVA::lstaGesamt(k))),
+                                     .arg(moneyText(EuroType::fromCents(UStVA::lstaGesamt(k)))),
                             QStringLiteral("Kz. 83")));
     return fehler;
 }
@@ -128,7 +123,7 @@ QString hinweisLStA(const QJsonObject& datensatz)
     const QMap<QString, qint64> k = kennzahlen(datensatz, nullptr);
     return QStringLiteral("Ihre Lohnsteuer-Anmeldung für %1 ist eingegangen. Gesamtbetrag: %2.")
         .arg(UStVA::zeitraumText(datensatz.value(QStringLiteral("zeitraum")).toInt(), datensatz.value(QStringLiteral("jahr")).toInt()),
-             euro(k.value(QStringLiteral("83"))));
+             moneyText(EuroType::fromCents(k.value(QStringLiteral("83")))));
 }
 
 QJsonArray pruefenZM(const QJsonObject& datensatz)
@@ -153,7 +148,7 @@ QString hinweisZM(const QJsonObject& datensatz)
     return QStringLiteral("Ihre Zusammenfassende Meldung für %1 ist eingegangen: %2 Zeilen, zusammen %3.")
         .arg(UStVA::zeitraumText(datensatz.value(QStringLiteral("zeitraum")).toInt(), datensatz.value(QStringLiteral("jahr")).toInt()))
         .arg(zeilen.size())
-        .arg(euro(summe));
+        .arg(moneyText(EuroType::fromCents(summe)));
 }
 
 QJsonObject protokollZM(const QJsonObject& datensatz)

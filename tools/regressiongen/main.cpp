@@ -5,6 +5,7 @@
 // written. The values are fixed, so the cases only change with the writer.
 #include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 
 #include <QCoreApplication>
@@ -116,7 +117,7 @@ int main(int argc, char** argv)
     for (const Fall& fall : faelle) {
         Steuer steuer;
         steuer.setSteuerjahr(2018);
-        steuer.setModi(1);
+        steuer.setModi(EST);
         fall.fill(steuer);
         QString error;
         const QString path = folder.filePath(QLatin1String(fall.file));

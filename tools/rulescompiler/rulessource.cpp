@@ -16,17 +16,70 @@ namespace RulesSource {
 
 namespace {
 
-// Names of the selectors, modes and type codes, in code order.
-const QStringList inputNames = {"code",        "amount",       "counterparty", "counterpartyWords",
-                                "purpose",     "purposeWords", "purposeLines", "account",
-                                "counterpartyOrPurpose",       "counterpartyOrPurposeWords",
-                                "infoNumber",  "historyCount", "template",     "secondText",
-                                "secondTextWords"};
-const QStringList matchNames = {"starts", "ends", "inside", "whole", "less", "greater", "between", "equal"};
-const QStringList typeNames = {"text",           "regex", "cardNumber",      "licenseNumber", "zipCode",
-                               "taxNumber",      "customerNumber",         "date",          "internetAddress",
-                               "email",          "cashTerminal",           "account",       "number",
-                               "templateRule"};
+namespace ac = autocategorization_manager;
+
+// The name the rules source gives a code of the engine.
+struct NamedCode {
+    std::int32_t code;
+    const char* name;
+};
+
+// One table per enum of constants.h: each code beside its name, in code
+// order, so that a code's name is its table entry (checked below).
+constexpr NamedCode inputNames[] = {
+    {ac::selector::code_text, "code"},         {ac::selector::amount, "amount"},
+    {ac::selector::counterparty, "counterparty"}, {ac::selector::counterparty_words, "counterpartyWords"},
+    {ac::selector::purpose_text, "purpose"},   {ac::selector::purpose_words, "purposeWords"},
+    {ac::selector::purpose_lines, "purposeLines"}, {ac::selector::account_data, "account"},
+    {ac::selector::counterparty_and_purpose, "counterpartyOrPurpose"},
+    {ac::selector::counterparty_and_purpose_words, "counterpartyOrPurposeWords"},
+    {ac::selector::info_number, "infoNumber"}, {ac::selector::history_count, "historyCount"},
+    {ac::selector::template_rule, "template"}, {ac::selector::second_text, "secondText"},
+    {ac::selector::second_text_words, "secondTextWords"},
+};
+constexpr NamedCode matchNames[] = {
+    {ac::mode::starts, "starts"},   {ac::mode::ends, "ends"},       {ac::mode::inside, "inside"},
+    {ac::mode::whole, "whole"},     {ac::mode::less, "less"},       {ac::mode::greater, "greater"},
+    {ac::mode::between, "between"}, {ac::mode::equal, "equal"},
+};
+constexpr NamedCode typeNames[] = {
+    {ac::term_code::text, "text"},
+    {ac::term_code::regular_expression, "regex"},
+    {ac::term_code::credit_card_number, "cardNumber"},
+    {ac::term_code::license_number, "licenseNumber"},
+    {ac::term_code::zip_code, "zipCode"},
+    {ac::term_code::tax_number, "taxNumber"},
+    {ac::term_code::customer_number, "customerNumber"},
+    {ac::term_code::date, "date"},
+    {ac::term_code::internet_address, "internetAddress"},
+    {ac::term_code::email, "email"},
+    {ac::term_code::cash_terminal, "cashTerminal"},
+    {ac::term_code::account_data, "account"},
+    {ac::term_code::number, "number"},
+    {ac::term_code::template_rule, "templateRule"},
+};
+
+// Whether every entry stands at the index of its code and the last code of
+// the enum has one.
+template <std::size_t N>
+constexpr bool inCodeOrder(const NamedCode (&table)[N], std::int32_t lastCode)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (table[i].code != static_cast<std::int32_t>(i))
+            return false;
+    return table[N - 1].code == lastCode;
+}
+static_assert(inCodeOrder(inputNames, ac::selector::second_text_words), "input names out of the selectors' order");
+static_assert(inCodeOrder(matchNames, ac::mode::equal), "match names out of the modes' order");
+static_assert(inCodeOrder(typeNames, ac::term_code::template_rule), "type names out of the term codes' order");
+
+// The name of a code, or the code itself as a number where the table has none.
+template <std::size_t N>
+QJsonValue nameOf(const NamedCode (&table)[N], int code)
+{
+    return code >= 0 && static_cast<std::size_t>(code) < N ? QJsonValue(QLatin1String(table[code].name))
+                                                          : QJsonValue(code);
+}
 
 struct failure {
     QString text;
@@ -34,16 +87,17 @@ struct failure {
 
 [[noreturn]] void fail(const QString& where, const QString& what) { throw failure{where + ": " + what}; }
 
-int byName(const QStringList& names, const QJsonValue& v, const QString& where, const QString& what, int fallback)
+template <std::size_t N>
+int byName(const NamedCode (&table)[N], const QJsonValue& v, const QString& where, const QString& what, int fallback)
 {
     if (v.isUndefined())
         return fallback;
     if (v.isDouble())
         return v.toInt();
-    const int i = names.indexOf(v.toString());
-    if (i < 0)
-        fail(where, QStringLiteral("unknown %1 \"%2\"").arg(what, v.toString()));
-    return i;
+    for (const NamedCode& entry : table)
+        if (v.toString() == QLatin1String(entry.name))
+            return entry.code;
+    fail(where, QStringLiteral("unknown %1 \"%2\"").arg(what, v.toString()));
 }
 
 qint64 integer(const QJsonObject& o, const QString& key, const QString& where, qint64 low, qint64 high,
@@ -130,9 +184,9 @@ public:
     {
         checkKeys(o, {"input", "match", "type", "values", "weight", "negate", "line", "comment"}, where);
         rf::term t;
-        t.selector = static_cast<std::uint8_t>(byName(inputNames, o.value("input"), where, "input", 4));
-        t.mode = static_cast<std::uint8_t>(byName(matchNames, o.value("match"), where, "match", 2));
-        const int defaultType = t.selector == autocategorization_manager::selector::template_rule ? 13 : 0;
+        t.selector = static_cast<std::uint8_t>(byName(inputNames, o.value("input"), where, "input", ac::selector::purpose_text));
+        t.mode = static_cast<std::uint8_t>(byName(matchNames, o.value("match"), where, "match", ac::mode::inside));
+        const int defaultType = t.selector == ac::selector::template_rule ? ac::term_code::template_rule : ac::term_code::text;
         t.typeCode = static_cast<std::uint8_t>(byName(typeNames, o.value("type"), where, "type", defaultType));
         t.weight = static_cast<std::uint8_t>(integer(o, "weight", where, 0, 255));
         t.lineIndex = static_cast<std::int8_t>(integer(o, "line", where, -128, 127));
@@ -312,9 +366,9 @@ QJsonValue valueJson(const rf::value& v, bool withReferences)
 QJsonObject termJson(const rf::term& t, bool withReferences)
 {
     QJsonObject o;
-    o.insert("input", t.selector < inputNames.size() ? QJsonValue(inputNames[t.selector]) : QJsonValue(t.selector));
-    o.insert("match", t.mode < matchNames.size() ? QJsonValue(matchNames[t.mode]) : QJsonValue(t.mode));
-    o.insert("type", t.typeCode < typeNames.size() ? QJsonValue(typeNames[t.typeCode]) : QJsonValue(t.typeCode));
+    o.insert("input", nameOf(inputNames, t.selector));
+    o.insert("match", nameOf(matchNames, t.mode));
+    o.insert("type", nameOf(typeNames, t.typeCode));
     if (t.weight)
         o.insert("weight", t.weight);
     if (t.lineIndex)

@@ -4,6 +4,7 @@
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
+#include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -223,7 +224,7 @@ QWidget* BescheidpruefungStepBescheiddownload::createContent()
     const auto spacer = [grid](int row) {
         grid->addItem(new QSpacerItem(1, 10, QSizePolicy::Fixed, QSizePolicy::Minimum), row, 0);
     };
-    const auto betrag = [](const EuroType& e) { return e.getText(2, 12); };
+    const auto betrag = [](const EuroType& e) { return moneyText(e); };
 
     const bool geaendert = d->isGeaenderterBescheid();
     grid->addWidget(label(content,

@@ -8,6 +8,7 @@
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
+#include <platform/core/eurotype.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
@@ -224,7 +225,7 @@ QString BescheidpruefungStepBescheidpruefung::vergleichText(const Bescheidpruefu
         if (betrag.isNull() || betrag.cents() == 0)
             return QStringLiteral("0,00&nbsp;€");
         return (erstattung ? QStringLiteral("Erstattung ") : QStringLiteral("Nachzahlung "))
-               + betrag.getText(2, 12).toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+               + moneyText(betrag).toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
     };
     const bool abgabeErstattung = d.isGemerkterProgrammwertErstattung();
     QString html = QStringLiteral("<table><tr><td>Finanzamt (Bescheid):</td><td align=\"right\">&nbsp;&nbsp;%1</td></tr>"
@@ -235,7 +236,7 @@ QString BescheidpruefungStepBescheidpruefung::vergleichText(const Bescheidpruefu
                             ergebnis(d.getProgrammwert(), d.isProgrammErstattung()));
     if (!d.hatAbweichung() && d.hatAktuelleAbweichung()) {
         const EuroType diff = d.getAenderungSeitAbgabe();
-        const QString betrag = EuroType::fromCents(qAbs(diff.cents())).getText(2, 12).toHtmlEscaped();
+        const QString betrag = moneyText(EuroType::fromCents(qAbs(diff.cents()))).toHtmlEscaped();
         html += QStringLiteral("<p>$SEMIBOLD_ON()Das Finanzamt hat Ihre Steuererklärung so anerkannt, wie Sie sie "
                                "abgegeben haben.$SEMIBOLD_OFF()</p>")
                 + QStringLiteral("<p>Seit der Abgabe haben Sie Ihre Daten geändert: das Programm kommt jetzt auf %1 %2 "
@@ -270,7 +271,7 @@ void BescheidpruefungStepBescheidpruefung::buildAgreeing(QWidget* content)
     f.setPointSizeF(f.pointSizeF() * 1.4);
     title->setFont(f);
     top->addWidget(title);
-    const QString betrag = d->getFestsetzungsbetrag().getText(2, 12);
+    const QString betrag = moneyText(d->getFestsetzungsbetrag());
     const bool business = GlobalInst::instance().isBusinessVersion();
     QString html = QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Alles anerkannt!$SEMIBOLD_OFF()</font></p>"
                                   "<p>Das Finanzamt kommt auf dasselbe Ergebnis wie das Programm:</p>");

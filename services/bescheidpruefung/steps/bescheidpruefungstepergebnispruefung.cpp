@@ -8,6 +8,7 @@
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
+#include <platform/core/eurotype.h>
 #include <platform/core/globalinst.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/elster/abgabe.h>
@@ -334,7 +335,7 @@ void BescheidpruefungStepErgebnispruefung::refreshResult()
                                        "also alle Punkte in Ihrer Steuererklärung anerkannt.</p>") +
                         QStringLiteral("<p><b>Bitte beachten Sie:</b></p><p>Nur der Papiersteuerbescheid ist rechtlich "
                                        "relevant.</p>"));
-        const QString betrag = d->getFestsetzungsbetrag().getText(2, 12);
+        const QString betrag = moneyText(d->getFestsetzungsbetrag());
         const bool business = GlobalInst::instance().isBusinessVersion();
         QString html = QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Alles anerkannt!$SEMIBOLD_OFF()</font></p>"
                                       "<p>Das Finanzamt kommt auf das selbe Ergebnis wie das Programm:</p>");
@@ -407,9 +408,9 @@ void BescheidpruefungStepErgebnispruefung::refreshKorrekturen()
             abgabe = QString::number(w->orgBetrag().cents() / 100);
             jetzt = QString::number(w->programmBetrag().cents() / 100);
         } else {
-            amt = w->amtBetrag().getText(2, 12);
-            abgabe = w->orgBetrag().getText(2, 12);
-            jetzt = w->programmBetrag().getText(2, 12);
+            amt = moneyText(w->amtBetrag());
+            abgabe = moneyText(w->orgBetrag());
+            jetzt = moneyText(w->programmBetrag());
         }
         // An amount keeps its euro sign on its line; a text may wrap.
         const bool text = p.first.contains(QLatin1String("_TXT"));

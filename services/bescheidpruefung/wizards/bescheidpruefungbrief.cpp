@@ -151,18 +151,19 @@ QHash<int, EinspruchAbsender> BescheidpruefungWizardData::getAbsenderListe(bool 
     QHash<int, EinspruchAbsender> out;
     const int gemerkt = m_absender;
     const QString prefix = KltServices::AppContext::instance().isFenkoVersion() ? QStringLiteral("ICON_") : QStringLiteral("ICON_NAVI_");
-    for (int nr = 0; nr <= 2; ++nr) {
+    for (int nr = AbsenderSelbst; nr <= AbsenderMitwirkender; ++nr) {
         m_absender = nr;
         QString name, anschrift;
         const QString kopf = getBriefkopf(plain, false, &name, &anschrift);
         if (name.isEmpty())
             continue;
         EinspruchAbsender a;
-        a.setName(name + (nr == 1 ? QStringLiteral(" (Empfangsbevollmächtigter)")
-                                  : nr == 2 ? QStringLiteral(" (Mitwirkender)") : QString()));
+        a.setName(name + (nr == AbsenderEmpfangsbevollmaechtigter ? QStringLiteral(" (Empfangsbevollmächtigter)")
+                          : nr == AbsenderMitwirkender             ? QStringLiteral(" (Mitwirkender)")
+                                                                   : QString()));
         a.setAnschrift(anschrift);
         a.setBriefkopf(kopf);
-        if (nr == 0) {
+        if (nr == AbsenderSelbst) {
             const QString person = m_besitzer == BESITZER_BEIDE    ? QStringLiteral("$PERSONICONNAME(BEIDE)")
                                    : m_besitzer == BESITZER_EHEGATTE ? QStringLiteral("$PERSONICONNAME(FRAU)")
                                                                      : QStringLiteral("$PERSONICONNAME(MANN)");
@@ -191,12 +192,12 @@ QString BescheidpruefungWizardData::getBriefkopf(bool plain, bool store, QString
                                    "&bull; {ABSENDER_PLZ} {ABSENDER_ORT}</font>\n"
                                    "{EMPFAENGER_NAME}\n{EMPFAENGER_STRASSE}\n{EMPFAENGER_PLZ} {EMPFAENGER_ORT}\n"
                                    "\n\n\n\n\n{ABSENDER_ORT}, {Datum}\n\n");
-        result = brZeilen(replaceBriefPlatzhalter(vorlage, false, true));
+        result = brZeilen(replaceBriefPlatzhalter(vorlage, false));
         if (store && table)
             table->setBriefkopf(result);
     }
     auto zeile = [this](const QString& vorlage) {
-        QString t = replaceBriefPlatzhalter(vorlage, false, true);
+        QString t = replaceBriefPlatzhalter(vorlage, false);
         t.replace(QLatin1Char('\n'), QLatin1Char(' '));
         QString rest = t;
         rest.remove(QLatin1Char(' ')).remove(QLatin1Char(','));
@@ -224,8 +225,8 @@ QString BescheidpruefungWizardData::getEinleitung(QVector<QPair<QString, QString
         return text;
     QString einleitung = text;
     alternativen->append({QStringLiteral("Einleitungstext"), einleitung.replace(QStringLiteral("<br>"), QStringLiteral("\n"))});
-    const PersonInfo stpfl = getPersonInfo(0);
-    const PersonInfo ehegatte = getPersonInfo(1);
+    const PersonInfo stpfl = getPersonInfo(ArtSteuerpflichtiger);
+    const PersonInfo ehegatte = getPersonInfo(ArtEhegatte);
     const bool zusammen = isZusammenveranlagung();
     if (m_besitzer != BESITZER_EHEGATTE)
         alternativen->append({kx_replaceMacroText(QStringLiteral("Steuernummer $PERSON(0)"), nullptr, nullptr),
@@ -251,7 +252,7 @@ QString BescheidpruefungWizardData::getStandardEinleitung()
         "{DATUM} {ZUSAMMENEINZELN} Einspruch ein.\n");
     if (!m_adv)
         vorlage += QLatin1Char('\n');
-    return brZeilen(replaceBriefPlatzhalter(vorlage, false, true));
+    return brZeilen(replaceBriefPlatzhalter(vorlage, false));
 }
 
 QString BescheidpruefungWizardData::getGrussformel(QVector<QPair<QString, QString>>* alternativen)
@@ -274,7 +275,7 @@ QString BescheidpruefungWizardData::getGrussformel(QVector<QPair<QString, QStrin
 QString BescheidpruefungWizardData::getStandardGrussformel()
 {
     // Signed by whoever the letter speaks for.
-    return replaceBriefPlatzhalter(brZeilen(QStringLiteral("\n\nMit freundlichen Grüßen\n\n\n{UNTERSCHRIFT}\n")), false, true);
+    return replaceBriefPlatzhalter(brZeilen(QStringLiteral("\n\nMit freundlichen Grüßen\n\n\n{UNTERSCHRIFT}\n")), false);
 }
 
 QString BescheidpruefungWizardData::getAdVText() const
@@ -296,7 +297,7 @@ QVector<QPair<QString, QString>> BescheidpruefungWizardData::getMusterbriefBaust
         if (id.simplified().isEmpty())
             continue;
         QString beschreibung;
-        const QString brief = replaceBriefPlatzhalter(getMusterbrief(id, beschreibung), false, false);
+        const QString brief = replaceBriefPlatzhalter(getMusterbrief(id, beschreibung), false);
         if (!beschreibung.isEmpty() && !brief.isEmpty())
             out.append({beschreibung, brief});
     }
@@ -396,8 +397,8 @@ QStringList BescheidpruefungWizardData::getPlatzhalterInBegruendung(int width)
 
 QString BescheidpruefungWizardData::getEinspruchPdfDateiname(bool nameOnly, int number) const
 {
-    const PersonInfo stpfl = getPersonInfo(0);
-    const PersonInfo ehegatte = getPersonInfo(1);
+    const PersonInfo stpfl = getPersonInfo(ArtSteuerpflichtiger);
+    const PersonInfo ehegatte = getPersonInfo(ArtEhegatte);
     QString name = stpfl.name;
     if (!stpfl.vorname.isEmpty())
         name += (name.isEmpty() ? QString() : QStringLiteral(", ")) + stpfl.vorname;
@@ -424,7 +425,7 @@ QString BescheidpruefungWizardData::getEinspruchPdfDateiname(bool nameOnly, int 
 
 // ---------------------------------------------------------------- placeholders
 
-QString BescheidpruefungWizardData::replaceBriefPlatzhalter(const QString& vorlage, bool keepRtf, bool direct)
+QString BescheidpruefungWizardData::replaceBriefPlatzhalter(const QString& vorlage, bool keepRtf)
 {
     QString text = vorlage;
     static const QRegExp par(QStringLiteral("\\\\par[^\\s]"));
@@ -436,22 +437,33 @@ QString BescheidpruefungWizardData::replaceBriefPlatzhalter(const QString& vorla
 
     QMap<QString, QString> map;
     map.insert(QStringLiteral("{Datum}"), DateHelper::today().toQDate().toString(QStringLiteral("dd.MM.yyyy")));
-    int absenderArt = -1, stpflArt = -1;
+    // The sender's details depend on who sends and whose assessment it is;
+    // a letter of nobody's assessment has no sender to fill in.
     const int b = m_besitzer;
-    switch (m_absender) {
-    case 0: absenderArt = b == 1 ? 0 : b == 2 ? 1 : b == 3 ? 8 : -1; break;
-    case 1: absenderArt = b == 2 ? 7 : (b == 1 || b == 3) ? 6 : -1; break;
-    case 2: absenderArt = (b >= 1 && b <= 3) ? 5 : -1; break;
-    default: break;
+    const bool hatBesitzer = b == BESITZER_STPFL || b == BESITZER_EHEGATTE || b == BESITZER_BEIDE;
+    int absenderArt = -1;
+    if (hatBesitzer) {
+        switch (m_absender) {
+        case AbsenderSelbst:
+            absenderArt = b == BESITZER_STPFL ? ArtSteuerpflichtiger : b == BESITZER_EHEGATTE ? ArtEhegatte : ArtEhegattenGemeinsam;
+            break;
+        case AbsenderEmpfangsbevollmaechtigter:
+            absenderArt = b == BESITZER_EHEGATTE ? ArtEmpfangsbevollmaechtigterEhegatte : ArtEmpfangsbevollmaechtigter;
+            break;
+        case AbsenderMitwirkender:
+            absenderArt = ArtMitwirkender;
+            break;
+        default:
+            break;
+        }
     }
     if (absenderArt >= 0) {
-        stpflArt = b == 2 ? 1 : 0;
+        const int stpflArt = b == BESITZER_EHEGATTE ? ArtEhegatte : ArtSteuerpflichtiger;
         map = getBriefPlatzhalter(absenderArt, stpflArt, map);
     }
     // One pass over the text: a value is inserted as literal text, so that a
     // name holding "$TR(" or a placeholder in braces is neither replaced nor
-    // expanded again (with or without the direct flag).
-    Q_UNUSED(direct);
+    // expanded again.
     static const QRegularExpression feld(QStringLiteral("\\{[A-Za-z_]+\\}"));
     QString gefuellt;
     int last = 0;
@@ -480,15 +492,15 @@ QMap<QString, QString> BescheidpruefungWizardData::getBriefPlatzhalter(int absen
                                                                        const QMap<QString, QString>& vorher)
 {
     QMap<QString, QString> map = vorher;
-    const PersonInfo absender = getPersonInfo(absenderArt == 8 ? 0 : absenderArt);
-    const PersonInfo ehegatte = getPersonInfo(1);
+    const PersonInfo absender = getPersonInfo(absenderArt == ArtEhegattenGemeinsam ? ArtSteuerpflichtiger : absenderArt);
+    const PersonInfo ehegatte = getPersonInfo(ArtEhegatte);
     const PersonInfo stpfl = getPersonInfo(stpflArt);
     const FinanzamtInfo amt = getFinanzamtInfo();
     auto mitTitel = [](const PersonInfo& p) {
         return p.titel.isEmpty() ? p.vorname : p.titel + QLatin1Char(' ') + p.vorname;
     };
     QString vorname, vornameTitel, name;
-    if (m_besitzer != BESITZER_BEIDE || absenderArt != 8) {
+    if (m_besitzer != BESITZER_BEIDE || absenderArt != ArtEhegattenGemeinsam) {
         vorname = absender.vorname;
         vornameTitel = mitTitel(absender);
         name = absender.name;
@@ -505,9 +517,9 @@ QMap<QString, QString> BescheidpruefungWizardData::getBriefPlatzhalter(int absen
     auto set = [&map](const char* key, const QString& value) { map.insert(QString::fromLatin1(key), value); };
     const auto voll = [&mitTitel](const PersonInfo& p) { return (mitTitel(p) + QLatin1Char(' ') + p.name).trimmed(); };
     QString unterschrift;
-    if (absenderArt == 0 || absenderArt == 1 || absenderArt == 8) {
+    if (absenderArt == ArtSteuerpflichtiger || absenderArt == ArtEhegatte || absenderArt == ArtEhegattenGemeinsam) {
         // The taxpayers themselves: both sign a joint objection.
-        unterschrift = m_besitzer == BESITZER_EHEGATTE ? voll(ehegatte) : voll(getPersonInfo(0));
+        unterschrift = m_besitzer == BESITZER_EHEGATTE ? voll(ehegatte) : voll(getPersonInfo(ArtSteuerpflichtiger));
         if (m_besitzer != BESITZER_EHEGATTE && zusammen && !voll(ehegatte).isEmpty())
             unterschrift += QStringLiteral(" und ") + voll(ehegatte);
     } else {
@@ -586,8 +598,8 @@ std::optional<Musterbriefe::BriefAngaben> BescheidpruefungWizardData::briefAngab
 Musterbriefe::BriefAngaben BescheidpruefungWizardData::getBriefAngaben() const
 {
     Musterbriefe::BriefAngaben a;
-    const PersonInfo stpfl = getPersonInfo(0);
-    const PersonInfo ehegatte = getPersonInfo(1);
+    const PersonInfo stpfl = getPersonInfo(ArtSteuerpflichtiger);
+    const PersonInfo ehegatte = getPersonInfo(ArtEhegatte);
     a.zusammen = isZusammenveranlagung();
     const auto voll = [](const PersonInfo& p) { return (p.vorname + QLatin1Char(' ') + p.name).trimmed(); };
     if (!voll(stpfl).isEmpty())

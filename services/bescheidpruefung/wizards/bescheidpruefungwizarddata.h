@@ -193,7 +193,24 @@ public:
     QString getEinspruchPdfDateiname(bool nameOnly, int number) const;
 
     // -- placeholders
-    QString replaceBriefPlatzhalter(const QString& text, bool keepRtf, bool direct);
+    // Who sends the objection, as the letter's sender choice stores it.
+    enum Absender : int {
+        AbsenderSelbst = 0,                   // the taxpayers themselves
+        AbsenderEmpfangsbevollmaechtigter = 1, // their authorised recipient
+        AbsenderMitwirkender = 2,             // an adviser who took part
+    };
+    // Whose details fill the sender's placeholders. The numbers are the
+    // person kinds of the letter templates; only the taxpayer, the spouse
+    // and both together have details in the case.
+    enum AbsenderArt : int {
+        ArtSteuerpflichtiger = 0,                 // the taxpayer
+        ArtEhegatte = 1,                          // the spouse
+        ArtMitwirkender = 5,                      // the adviser who took part
+        ArtEmpfangsbevollmaechtigter = 6,         // the recipient authorised by the taxpayer or by both
+        ArtEmpfangsbevollmaechtigterEhegatte = 7, // the recipient authorised by the spouse
+        ArtEhegattenGemeinsam = 8,                // both spouses together
+    };
+    QString replaceBriefPlatzhalter(const QString& text, bool keepRtf);
     QMap<QString, QString> getBriefPlatzhalter(int absenderArt, int stpflArt, const QMap<QString, QString>& map);
     // Joint assessment of the case's filing.
     bool isZusammenveranlagung() const;

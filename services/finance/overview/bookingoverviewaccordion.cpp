@@ -5,6 +5,7 @@
 #include "bookingoverviewmodel.h"
 #include "bookingoverviewstyle.h"
 
+#include <platform/core/eurotype.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/bookingfactory.h>
@@ -241,7 +242,7 @@ bool BookingOverviewAccordion::setBookingIndex(QModelIndex proxyIndex, QModelInd
         klt_logAssert(source, __LINE__, QStringLiteral("boxitem.isValid() == true"));
 
     const QString date = item.getDate().toString(QStringLiteral("dd.MM.yyyy"));
-    QString amount = item.getAmount().getText(2, 12);
+    QString amount = moneyText(item.getAmount());
     if (!amount.startsWith(QLatin1Char('-')))
         amount.prepend(QLatin1Char('+'));
     const QString person = item.getPerson();

@@ -2,6 +2,7 @@
 
 #include "bookingoverviewkeys.h"
 
+#include <platform/core/eurotype.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/system/log.h>
 
@@ -162,36 +163,6 @@ struct FoldedSink
     }
 };
 
-// "-1.234,56 €" as EuroType::getText(2, Grouping | WithEuroSign) writes it,
-// without its temporaries: it is made for every booking.
-template <typename Sink>
-void writeAmount(Sink& t, const EuroType& amount)
-{
-    if (amount.isNull())
-        return;
-    const qint64 c = amount.cents();
-    quint64 rest = c < 0 ? quint64(-(c + 1)) + 1 : quint64(c);
-    const int cents = int(rest % 100);
-    rest /= 100;
-    char digits[32];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + rest % 10);
-        rest /= 10;
-    } while (rest > 0);
-    if (c < 0)
-        t.ascii('-');
-    for (int i = n - 1; i >= 0; --i) {
-        t.ascii(digits[i]);
-        if (i > 0 && i % 3 == 0)
-            t.ascii('.');
-    }
-    t.ascii(',');
-    t.ascii(char('0' + cents / 10));
-    t.ascii(char('0' + cents % 10));
-    t.text(u" \u20AC");
-}
-
 // Date, amount, purpose, person and category name, each followed by ";;;".
 template <typename Sink>
 void writeSearchText(Sink& t, const BoxItem& i)
@@ -221,7 +192,7 @@ void writeSearchText(Sink& t, const BoxItem& i)
         t.ascii(';');
     };
     sep();
-    writeAmount(t, i.getAmount());
+    t.text(moneyText(i.getAmount()));
     sep();
     const QStringList purpose = i.getPurpose();
     for (int k = 0; k < purpose.size(); ++k) {
@@ -296,7 +267,7 @@ QVariant BookingOverviewItem::data(int role) const
     case 258: return i.getCategory();
     case 259: return i.getCategoryName();
     case 260: return i.getBookingText();
-    case 261: return i.getAmount().getText(2, 12);
+    case 261: return moneyText(i.getAmount());
     case 262: return i.getDate().toString(QStringLiteral("dd.MM.yyyy"));
     case 263: return i.getPerson();
     case 264: return QStringLiteral("%1 / %2").arg(i.getIBAN(), i.getBIC());
@@ -570,7 +541,7 @@ static void dumpNode(const BookingOverviewItem* node, int depth, QString& out)
         out += QStringLiteral("CategoryEntry: ") + node->category().id + QStringLiteral(": ") + node->category().name;
         break;
     case ItemData::BookingData:
-        out += QStringLiteral("Booking: ") + item.getID() + QStringLiteral(": ") + item.getAmount().getText(2, 12)
+        out += QStringLiteral("Booking: ") + item.getID() + QStringLiteral(": ") + moneyText(item.getAmount())
                + QStringLiteral(": ") + item.getCategoryName() + QStringLiteral(": ")
                + item.getDate().toString(QStringLiteral("dd.MM.yyyy"));
         break;

@@ -136,7 +136,7 @@ void BookingStarter::makeRows() const
         // and then changed costs the list a change notice each time.
         auto* row = new QListWidgetItem(QStringLiteral("%1%2  %3  %4")
                                             .arg(kind, item.getDate().toString(QStringLiteral("dd.MM.yyyy")),
-                                                 item.getAmount().getText(2, 12),
+                                                 moneyText(item.getAmount()),
                                                  item.getPerson().isEmpty() ? name : item.getPerson()));
         row->setData(Qt::UserRole, item.getID());
         row->setToolTip(name);
@@ -261,7 +261,11 @@ void BookingStarter::slotSelectBooking(QString bookingId)
 
 QString BookingStarter::selectedBookingId() const
 {
-    makeRows();
+    // Rows that still wait were never shown, and the list was emptied when
+    // they were read, so none of them is selected: the answer is known
+    // without making them (a case of 100,000 bookings would make them all).
+    if (m_rowsWaiting)
+        return QString();
     const QListWidgetItem* item = m_list->currentItem();
     return item ? item->data(Qt::UserRole).toString() : QString();
 }

@@ -1,5 +1,6 @@
 #include "tachodeclaration.h"
 
+#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/core/projektindex.h>
@@ -91,7 +92,7 @@ QString tachoDeclarationPage(const QVector<TachoLine>& lines, Varlist* data, con
             page.label(QStringLiteral("label_erg_text"), QString(), row + 1, 0, 2,
                        tachoBold(result.backPayment ? QStringLiteral("Nachzahlung") : QStringLiteral("Erstattung")));
             page.label(QStringLiteral("label_erg_aktuell"), QStringLiteral("right"), row + 1, 2, 0,
-                       TachoPageWriter::noWrap(tachoBold(result.amount.getText(2, 12))));
+                       TachoPageWriter::noWrap(tachoBold(moneyText(result.amount))));
             row += 2;
             break;
         case TachoLine::BlockBegin: {

@@ -1,6 +1,7 @@
 #include "tachoeurdata.h"
 
 #include <platform/accounting/kontoglobal.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
 #include <platform/system/log.h>
 
@@ -45,7 +46,6 @@ QVector<Range> ranges(const QString& kategorien)
     return out;
 }
 
-QString money(const EuroType& amount) { return amount.getText(2, 12); }
 
 } // namespace
 
@@ -206,7 +206,7 @@ QString TachoEurData::pageXml(const QVector<TachoLine>& lines, const QVector<Tac
                     if (line.flag(TachoLine::HabenPositiv))
                         amount = amount * -1.0;
                     blockTotal += amount;
-                    const QString text = money(amount);
+                    const QString text = moneyText(amount);
                     flushTo(bodyXml, [&](TachoPageWriter& w) {
                         w.label(QStringLiteral("label_erg_text"), QString(), row, 0, 0,
                                 QStringLiteral("%1 %2").arg(account.number, 4, 10, QLatin1Char('0')).arg(account.name));
@@ -220,7 +220,7 @@ QString TachoEurData::pageXml(const QVector<TachoLine>& lines, const QVector<Tac
         }
         case TachoLine::BlockEnd:
             if (!bodyXml.isEmpty()) {
-                const QString total = blockTotal < EuroType(0) ? markImportant(money(blockTotal)) : money(blockTotal);
+                const QString total = blockTotal < EuroType(0) ? markImportant(moneyText(blockTotal)) : moneyText(blockTotal);
                 headXml.replace(QStringLiteral("##BLOCK_SUMME##"), total);
                 pageItems += headXml + bodyXml;
                 flushTo(pageItems, [&](TachoPageWriter& w) {
@@ -244,7 +244,7 @@ QString TachoEurData::pageXml(const QVector<TachoLine>& lines, const QVector<Tac
         profit = profit * -1.0;
         label = QStringLiteral("Verlust");
     }
-    QString amount = money(profit);
+    QString amount = moneyText(profit);
     if (label == QLatin1String("Verlust"))
         amount = markImportant(amount);
     xml.replace(QStringLiteral("##GEWINN##"), label);

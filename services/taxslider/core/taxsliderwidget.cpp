@@ -3,8 +3,8 @@
 #include "taxcategorydata.h"
 #include "taxslider.h"
 
+#include <platform/core/eurotype.h>
 #include <platform/expressions/parserreplace.h>
-#include <platform/expressions/parserstringhelper.h>
 #include <platform/gui/kxdialogobserver.h>
 #include <platform/widgets/kltresources.h>
 
@@ -37,8 +37,7 @@ QFont semibold(const QFont& base)
 // The amounts of the table: euros and cents, grouped, with the euro sign.
 QString tableAmount(double amount)
 {
-    return StringHelper::getNumWithFlags(amount, StringHelper::NumGrouping | StringHelper::NumFixedDecimals | 2)
-           + QStringLiteral(" €");
+    return moneyText(EuroType(amount));
 }
 
 // Words broken into lines that fit the width.

@@ -184,10 +184,12 @@ private slots:
         QTest::addColumn<QString>("iban");
         QTest::newRow("the standard example") << "37040044" << "0532013000" << "DE89370400440532013000";
         QTest::newRow("short account filled with zeros") << "37040044" << "532013000" << "DE89370400440532013000";
-        QTest::newRow("check digits below ten") << "10000000" << "0000000001" << "";
+        // The check digits 03 keep their leading zero.
+        QTest::newRow("check digits below ten") << "37040044" << "6" << "DE03370400440000000006";
         QTest::newRow("bank code too short") << "3704004" << "0532013000" << "";
         QTest::newRow("account too long") << "37040044" << "05320130001" << "";
         QTest::newRow("letters") << "3704004A" << "0532013000" << "";
+        QTest::newRow("no account") << "37040044" << "" << "";
     }
     void iban()
     {
@@ -196,12 +198,6 @@ private slots:
         QFETCH(QString, iban);
         QString why;
         const QString made = Iban::germanIban(blz, konto, &why);
-        if (QTest::currentDataTag() == QByteArray("check digits below ten")) {
-            // Whatever the digits, the result checks and keeps its two places.
-            QCOMPARE(made.size(), 22);
-            QVERIFY(Iban::check(made));
-            return;
-        }
         QCOMPARE(made, iban);
         QCOMPARE(why.isEmpty(), !iban.isEmpty());
         if (!made.isEmpty())
@@ -219,6 +215,10 @@ private slots:
         QTest::newRow("German, too short") << "DE8937040044053201300" << false;
         QTest::newRow("British") << "GB82 WEST 1234 5698 7654 32" << true;
         QTest::newRow("no country") << "8937040044053201300012" << false;
+        // Check digits that hold, but an Austrian IBAN has 20 places.
+        QTest::newRow("Austrian with 21 places") << "AT0619043002345732012" << false;
+        QTest::newRow("Austrian") << "AT61 1904 3002 3457 3201" << true;
+        QTest::newRow("unknown country") << "XX46370400440532013000" << false;
     }
     void ibanCheck()
     {

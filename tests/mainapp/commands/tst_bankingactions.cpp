@@ -197,6 +197,8 @@ private slots:
         QTest::newRow("wrong check digits") << "DE00370400440532013000" << false << "" << "";
         QTest::newRow("foreign") << "GB82WEST12345698765432" << true << "" << "";
         QTest::newRow("too short") << "DE8937040044" << false << "" << "";
+        QTest::newRow("Austrian with 21 places") << "AT0619043002345732012" << false << "" << "";
+        QTest::newRow("lower case") << "de89370400440532013000" << true << "37040044" << "532013000";
     }
     void ibanCheckDigits()
     {

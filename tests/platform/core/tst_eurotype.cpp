@@ -183,6 +183,41 @@ private slots:
         QCOMPARE(EuroType::fromCents(250).toEuros(), qint64(3));
     }
 
+    // The amount as every message, table and page shows it. The rows are
+    // where the program's former printers differed: the invoice book wrote
+    // no thousands separator, the tax slider's table and the receipt
+    // retrieval went through binary floating point (rounding down a
+    // half cent of a large amount, losing cents beyond 2^53), the banking
+    // page and the booking list wrote the digits by hand.
+    void moneyText_data()
+    {
+        QTest::addColumn<EuroType>("amount");
+        QTest::addColumn<QString>("withSign");
+        QTest::addColumn<QString>("withoutSign");
+        QTest::newRow("null") << EuroType() << "" << "";
+        QTest::newRow("zero") << EuroType::fromCents(0) << "0,00 \u20AC" << "0,00";
+        QTest::newRow("cents only") << EuroType::fromCents(5) << "0,05 \u20AC" << "0,05";
+        QTest::newRow("negative below one euro") << EuroType::fromCents(-50) << "-0,50 \u20AC" << "-0,50";
+        QTest::newRow("thousands") << EuroType::fromCents(123456) << "1.234,56 \u20AC" << "1.234,56";
+        QTest::newRow("negative thousands") << EuroType::fromCents(-123456) << "-1.234,56 \u20AC" << "-1.234,56";
+        QTest::newRow("a million") << EuroType::fromCents(100000000) << "1.000.000,00 \u20AC" << "1.000.000,00";
+        QTest::newRow("three digits, no separator") << EuroType::fromCents(99999) << "999,99 \u20AC" << "999,99";
+        QTest::newRow("half a cent rounds away from zero") << EuroType(1234567.005) << "1.234.567,01 \u20AC"
+                                                           << "1.234.567,01";
+        QTest::newRow("negative half a cent") << EuroType(-2.675) << "-2,68 \u20AC" << "-2,68";
+        QTest::newRow("less than half a cent below zero") << EuroType(-0.004) << "0,00 \u20AC" << "0,00";
+        QTest::newRow("beyond a double's exact cents") << EuroType::fromCents(9007199254740993LL)
+                                                       << "90.071.992.547.409,93 \u20AC" << "90.071.992.547.409,93";
+    }
+    void moneyText()
+    {
+        QFETCH(EuroType, amount);
+        QFETCH(QString, withSign);
+        QFETCH(QString, withoutSign);
+        QCOMPARE(::moneyText(amount), withSign);
+        QCOMPARE(::moneyText(amount, EuroSign::Without), withoutSign);
+    }
+
     void decimalsOfFormat_data()
     {
         QTest::addColumn<QString>("format");

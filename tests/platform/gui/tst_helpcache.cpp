@@ -30,6 +30,22 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// XDG_CACHE_HOME set to a test's own folder while it lives.
+struct OwnCache {
+    explicit OwnCache(const QString& folder) : before(qgetenv("XDG_CACHE_HOME"))
+    {
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(folder));
+    }
+    ~OwnCache()
+    {
+        if (before.isNull())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", before);
+    }
+    const QByteArray before;
+};
+
 } // namespace
 
 class TestHelpCache : public QObject
@@ -83,6 +99,43 @@ private slots:
         QFile page(folder + QStringLiteral("/quonhilfe/index.html"));
         QVERIFY(page.open(QIODevice::ReadOnly));
         QCOMPARE(page.readAll(), QByteArray("<p>Inhalt</p>"));
+    }
+
+    // Whether a page exists is answered from the pages compiled in, as the
+    // menu's availability asks at every start: nothing is copied out until a
+    // page is shown, and the answers are those of the copied pages. The
+    // folders' names are this test's own, as the cache may hold pages
+    // another test copied out.
+    void askingForAPageCopiesNothing()
+    {
+        QTemporaryDir dir;
+        const QString resources = dir.filePath(QStringLiteral("eingebaut"));
+        for (const char* page : {"/nurgefragt/index.html", "/nurgezeigt/einspruch.html"})
+            QVERIFY(dir.isValid() && writeFile(resources + QLatin1String(page), "<p>Seite</p>"));
+        const OwnCache ownCache(dir.filePath(QStringLiteral("cache")));
+        const QString copies = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
+        KLT::QuonHelp::setHelpFolder(QString());
+        KLT::QuonHelp::setHelpResource(resources);
+        const QList<QPair<QString, QString>> asked{{QStringLiteral("nurgefragt.chm"), QString()},
+                                                   {QStringLiteral("nurgezeigt.chm"), QStringLiteral("einspruch.html")},
+                                                   {QStringLiteral("nurgezeigt.chm"), QStringLiteral("fehlt.html")},
+                                                   {QStringLiteral("nurgezeigt.chm"), QStringLiteral("../nurgefragt/index.html")}};
+        QList<bool> exists, shown;
+        for (const auto& page : asked)
+            exists << KLT::QuonHelp::hasPage(page.first, page.second);
+        const bool copiedWhileAsking = QFileInfo::exists(copies + QStringLiteral("/nurgefragt"))
+                                       || QFileInfo::exists(copies + QStringLiteral("/nurgezeigt"));
+        for (const auto& page : asked)
+            shown << !KLT::QuonHelp::pageFile(page.first, page.second).isEmpty();
+        const bool copiedWhenShown = QFileInfo::exists(copies + QStringLiteral("/nurgezeigt/einspruch.html"));
+        KLT::QuonHelp::setHelpResource(QString());
+        QDir(copies + QStringLiteral("/nurgefragt")).removeRecursively();
+        QDir(copies + QStringLiteral("/nurgezeigt")).removeRecursively();
+
+        QVERIFY(!copiedWhileAsking);
+        QVERIFY(copiedWhenShown);
+        QCOMPARE(exists, shown);
+        QCOMPARE(exists, QList<bool>({true, true, false, false}));
     }
 };
 

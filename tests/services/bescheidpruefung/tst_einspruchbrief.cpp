@@ -82,7 +82,7 @@ private slots:
         BescheidpruefungWizardData data{QString()};
         data.setBesitzer(besitzer);
         data.loadElsterBescheid();
-        QCOMPARE(data.replaceBriefPlatzhalter(vorlage, false, true), ergebnis);
+        QCOMPARE(data.replaceBriefPlatzhalter(vorlage, false), ergebnis);
     }
 
     void valuesAreNotExpandedAgain()
@@ -90,9 +90,9 @@ private slots:
         Steuer* fall = BescheidFall::neu();
         BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Name"), QStringLiteral("$TR(X) {ABSENDER_ORT}"));
         BescheidpruefungWizardData data{QString()};
-        QCOMPARE(data.replaceBriefPlatzhalter(QStringLiteral("{ABSENDER_NAME}|{ABSENDER_ORT}"), false, true),
+        QCOMPARE(data.replaceBriefPlatzhalter(QStringLiteral("{ABSENDER_NAME}|{ABSENDER_ORT}"), false),
                  QStringLiteral("$TR(X) {ABSENDER_ORT}|Berlin"));
-        QCOMPARE(data.replaceBriefPlatzhalter(QStringLiteral("{ABSENDER_NAME}"), false, false),
+        QCOMPARE(data.replaceBriefPlatzhalter(QStringLiteral("{ABSENDER_NAME}"), false),
                  QStringLiteral("$TR(X) {ABSENDER_ORT}"));
     }
 
@@ -103,7 +103,7 @@ private slots:
         BescheidpruefungWizardData data{QString()};
         data.setBesitzer(3);
         QCOMPARE(data.replaceBriefPlatzhalter(QStringLiteral("[{STEUERIDENTIFIKATIONSNUMMER}{STEUERIDENTIFIKATIONSNUMMEROHNETEXT}]"),
-                                              false, true),
+                                              false),
                  QStringLiteral("[]"));
     }
 

@@ -106,8 +106,13 @@ private slots:
         form.clear();
         starter.slotCheckVisibility();
         QCOMPARE(rows->count(), 0);
+        // Asking for the selection (as the main window does after a case is
+        // read) makes no row: none of the waiting rows can be selected.
+        QVERIFY(starter.selectedBookingId().isEmpty());
+        QCOMPARE(rows->count(), 0);
         starter.show();
         QTRY_COMPARE_WITH_TIMEOUT(rows->count(), 3, 10000);
+        QVERIFY(starter.selectedBookingId().isEmpty()); // the same answer once they are made
         const QStringList expected{QStringLiteral("01.03.2018  %1  Bank").arg(EuroType::fromCents(-1234).getText(2, 12)),
                                    QStringLiteral("02.03.2018  %1  Stadtwerke").arg(EuroType::fromCents(-2468).getText(2, 12)),
                                    QStringLiteral("Beleg 03.03.2018  %1  Bank").arg(EuroType::fromCents(-3702).getText(2, 12))};
