@@ -122,40 +122,29 @@ int kxQvkMainWindow::openHandbuch(kxCommandEvt* event)
 
 void kxQvkMainWindow::openKalender(const BesitzerType& owner)
 {
-    // The calendar names whose appointments it shows: the taxpayer's or,
-    // from "Terminkalender (Ehegatte)", the spouse's.
-    const bool spouse = owner == BESITZER_EHEGATTE;
-    const QString title = spouse ? QStringLiteral("Terminkalender (Ehegatte)") : QStringLiteral("Terminkalender");
+    if (m_calendarDialog) {
+        m_calendarDialog->show();
+        m_calendarDialog->raise();
+        return;
+    }
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
     QString name;
     if (PersonenList* persons = PN(ProjektIndex::activeIndex()))
-        if (const Person* p = persons->getPerson(spouse ? 1 : 0)) {
+        if (const Person* p = persons->getPerson(0)) {
             name = p->getNachname();
             if (!p->getVorname().isEmpty())
                 name = name.isEmpty() ? p->getVorname() : name + QStringLiteral(", ") + p->getVorname();
         }
     // A cash-basis case names its owner in the accounting's master data.
-    if (name.isEmpty() && steuer && !spouse)
+    if (name.isEmpty() && steuer)
         if (const DatenBase* master = steuer->findDB(QStringLiteral("KONT[M]\\STAMM001")))
             if (const Variable* v = master->getVar(QStringLiteral("Name")))
                 name = v->value().toQString().trimmed();
-    if (m_calendarDialog) {
-        // The open calendar turns to the person asked for.
-        if (m_calendarDialog->appointmentOwner() != (spouse ? 2 : 1)) {
-            m_calendarDialog->setAppointmentOwner(spouse ? 2 : 1);
-            m_calendarDialog->setPersonName(name);
-            m_calendarDialog->setWindowTitle(title);
-        }
-        m_calendarDialog->show();
-        m_calendarDialog->raise();
-        return;
-    }
     kxCalendarHelper::getInstance()->setTerminList(kxTermine::read(steuer));
     auto* dialog = new kxCalendarDialog(this);
     m_calendarDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAppointmentOwner(spouse ? 2 : 1);
-    dialog->setWindowTitle(title);
+    dialog->setAppointmentOwner(owner == BESITZER_EHEGATTE ? 2 : 1);
     connect(this, &kxQvkMainWindow::modeAboutToChanged, dialog, &QWidget::close);
     connect(kxCalendarHelper::getInstance(), &kxCalendarHelper::termineChanged, dialog, &kxQvkMainWindow::setTermine);
     connect(dialog, &kxCalendarDialog::openIndiTermin, this, &kxQvkMainWindow::slot_openIndiTermin);

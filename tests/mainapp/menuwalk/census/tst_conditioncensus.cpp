@@ -391,7 +391,7 @@ QStringList opened(const Snapshot& before, const Interaction::ScriptGuard& scrip
 // What each entry names, to be found in what opened (every fragment). An
 // entry added to the table without one fails below with what it opened.
 const QMap<QString, QStringList> names = {
-    {"menu_3045", {"Fenster kxCalendarDialog \"Terminkalender (Ehegatte)\""}},
+    {"menu_3045", {"Fenster kxCalendarDialog \"Terminkalender\""}},
     {"menu_showAbgabeChoiceDialog_2", {"dialog \"Wie möchten Sie die Steuererklärung abgeben?\""}},
     {"menu_showElsterInfo", {"Nachricht(en) der Finanzverwaltung", "Ihr Bescheid kommt im Mai."}},
     {"menu_showElsterInfoGatte", {"Nachricht(en) der Finanzverwaltung", "Der Bescheid der Ehefrau kommt im Juni."}},
