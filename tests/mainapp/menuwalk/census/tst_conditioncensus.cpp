@@ -298,7 +298,8 @@ QMap<QString, Fixture> fixtures()
         }
     };
     f["withoutBriefbogen"].write = singleCase;
-    f["withoutBriefbogen"].make << [](bool holds) { QString error;
+    f["withoutBriefbogen"].make << [](bool holds) {
+        QString error;
         if (holds)
             QFile::remove(Musterbriefe::briefbogenPath());
         else
@@ -309,7 +310,7 @@ QMap<QString, Fixture> fixtures()
     // The certificate of the retrieval service set up.
     f["retrievalServiceOffered"].write = singleCase;
     f["retrievalServiceOffered"].make << [](bool holds) {
-        setOption("ElsterSigPath", "Printer", DatenTyp(holds ? QStringLiteral("/tmp/zertifikat.pfx") : QString()));
+        setOption("ElsterSigPath", "Printer", DatenTyp(holds ? QStringLiteral("zertifikat.pfx") : QString()));
     };
     f["miravelPresent"].write = singleCase;
     f["miravelPresent"].make << [](bool holds) { setOption("COMPONENTSDB_OPTION_FEAT_MIRAVEL", "Components", DatenTyp(holds ? 1 : 0)); };
