@@ -30,7 +30,21 @@ void kxQvkMainWindow::checkABAEinspruchPending(QString& p_person)
     data.loadElsterBescheid();
     data.collectEinsprueche();
     const kltABAEinspruchData einspruch = data.getABAEinspruchData(nullptr);
-    if (gui.abaGetEinspruchResult(einspruch, person, accountId, true) != 1)
+    const int status = gui.abaGetEinspruchResult(einspruch, person, accountId, true);
+    // The user asked for the state: every answer of the service is told
+    // (its errors were shown by the call itself).
+    if (status == kltABATaxCore::Sent) {
+        kltMessageHinweis(this, QStringLiteral("Der Sendedienst hat Ihren Einspruch an das Finanzamt übermittelt."), false,
+                          QStringLiteral("Stand des Einspruchs"));
+        return;
+    }
+    if (status == kltABATaxCore::NoAssessment) {
+        kltMessageHinweis(this,
+                          QStringLiteral("Beim Sendedienst liegt für diese Person kein Einspruch gegen diesen Bescheid vor."),
+                          false, QStringLiteral("Stand des Einspruchs"));
+        return;
+    }
+    if (status != kltABATaxCore::Pending)
         return;
     ElsterErrorSourceInfo source;
     source.prozessart = 6;

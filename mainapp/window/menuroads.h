@@ -22,6 +22,8 @@ struct Road {
     bool onMenu = false;
     bool onRibbon = false;
     bool conditional = false;  // offered only while the case allows it
+    QString condition;         // the name of that condition ("withSpouse"), empty without one
+    bool (*holds)() = nullptr; // the condition itself, asked as the menu asks it
 };
 
 // Every entry of the table, in its order.

@@ -234,6 +234,46 @@ bool notLoggedIn()
     return cloud && !cloud->isLoggedIn();
 }
 
+// The conditions by name, for the checks that each one is met and followed.
+struct ConditionName {
+    bool (*holds)();
+    const char* name;
+};
+const ConditionName conditionNames[] = {
+    {&hasElsterInfo, "hasElsterInfo"},
+    {&hasElsterInfoGatte, "hasElsterInfoGatte"},
+    {&hasEarlierSubmissions, "hasEarlierSubmissions"},
+    {&elsterNotPossible, "elsterNotPossible"},
+    {&hasPflichtveranlagung, "hasPflichtveranlagung"},
+    {&sentThroughService, "sentThroughService"},
+    {&sentThroughServiceGatte, "sentThroughServiceGatte"},
+    {&objectionSent, "objectionSent"},
+    {&objectionSentGatte, "objectionSentGatte"},
+    {&withSpouse, "withSpouse"},
+    {&lotseOn, "lotseOn"},
+    {&lotseOff, "lotseOff"},
+    {&formViewerHidden, "formViewerHidden"},
+    {&formViewerMade, "formViewerMade"},
+    {&planspielOn, "planspielOn"},
+    {&planspielOff, "planspielOff"},
+    {&steuerberechnungGemerkt, "steuerberechnungGemerkt"},
+    {&withUnpaidInvoices, "withUnpaidInvoices"},
+    {&withoutBriefbogen, "withoutBriefbogen"},
+    {&withBriefbogen, "withBriefbogen"},
+    {&howtoVideoShown, "howtoVideoShown"},
+    {&retrievalServiceOffered, "retrievalServiceOffered"},
+    {&miravelPresent, "miravelPresent"},
+    {&notLoggedIn, "notLoggedIn"},
+};
+
+QString conditionName(bool (*holds)())
+{
+    for (const ConditionName& c : conditionNames)
+        if (c.holds == holds)
+            return QString::fromLatin1(c.name);
+    return QString();
+}
+
 // Entries of the window's own functions: a named special action, a slot
 // with its argument.
 Entry named(const char* text, const char* shortText, const char* menu, const char* tab, const char* group,
@@ -1563,6 +1603,8 @@ QList<Road> entries()
         r.onMenu = (e.surfaces & OnMenu) != 0;
         r.onRibbon = (e.surfaces & OnRibbon) != 0;
         r.conditional = e.shownIf != nullptr;
+        r.condition = conditionName(e.shownIf);
+        r.holds = e.shownIf;
         roads << r;
     }
     return roads;
@@ -1580,6 +1622,8 @@ QList<Road> controls()
         r.modes = c.modes;
         r.onRibbon = true;
         r.conditional = c.shownIf != nullptr;
+        r.condition = conditionName(c.shownIf);
+        r.holds = c.shownIf;
         roads << r;
     }
     return roads;

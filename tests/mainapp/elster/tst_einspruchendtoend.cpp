@@ -79,6 +79,8 @@ private slots:
         });
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        // The service has no objection of the taxpayer against this assessment yet: it says so.
+        script.expect(Kind::Message).title(QStringLiteral("Stand des Einspruchs")).text(QStringLiteral("kein Einspruch")).answer(QStringLiteral("OK"));
 
         ProgramRun run;
         QString steuernummer, datum, einleitung;
