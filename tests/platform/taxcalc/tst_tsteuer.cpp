@@ -1028,7 +1028,12 @@ private slots:
         setzeFelder(fall, felder);
         TSteuer* t = rechne();
         QVERIFY(t);
-        QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
+        // A trade tax assumed is the missing line named under "Nicht
+        // berücksichtigt"; nothing else is left aside.
+        const QStringList offen = erwartet.contains(QLatin1String("Par35.GewerbesteuerAngenommen=1"))
+            ? QStringList{QStringLiteral("Ge_[M]\\Ge0001_\\Gewerbesteuer")}
+            : QStringList();
+        QCOMPARE(t->nichtBeruecksichtigt(), offen);
         vergleiche(t, erwartet);
     }
 
