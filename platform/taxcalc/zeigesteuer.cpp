@@ -136,6 +136,11 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
         return QStringLiteral("Den Splittingtarif im Jahr der Auflösung der Ehe, wenn der frühere Ehegatte wieder geheiratet "
                               "hat (§ 32a Abs. 6 Nr. 2 EStG), berechnet das Programm nicht; es rechnet nach dem "
                               "Familienstand.");
+    if (feld == QLatin1String("ki1_Geburtsdatum"))
+        return QStringLiteral("Für ein Kind ab 18 Jahren zählen Kindergeld und Freibeträge nur unter den Voraussetzungen "
+                              "des § 32 Abs. 4 EStG (Berufsausbildung, Übergangszeit, Suche eines Ausbildungsplatzes, "
+                              "Freiwilligendienst, ab 25 Jahren nur eine Behinderung); das Programm fragt sie nicht ab "
+                              "und rechnet die Freibeträge für das ganze Jahr.");
     if (feld == QLatin1String("ki1_darfAusbildungsfreibetrag"))
         return QStringLiteral("Den Freibetrag für ein volljähriges, auswärts untergebrachtes Kind in Berufsausbildung "
                               "(§ 33a Abs. 2 EStG) berechnet das Programm nicht.");
@@ -552,7 +557,7 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     // Children: how many, and for the relief of single parents (§24b) whether
     // each lives in the household and for how many months.
     int kinder = 0;
-    QStringList kindPfade;
+    QStringList kindPfade, volljaehrig;
     if (DatenBase* ki = fall->GetDB(QStringLiteral("Ki_[M]\\Ki0000_")))
         for (const DatenBase* kind : ki->GetChildlist())
             if (kind->getName() == QLatin1String("Ki0001_") && !kind->isAllEmpty()) {
@@ -580,6 +585,10 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
                     const bool unter14 = QDate(g.year() + 14, g.month(), g.day() == 29 && g.month() == 2 ? 28 : g.day())
                         > QDate(t.Grunddaten().getJahr(), 1, 1);
                     t.setWert(QStringLiteral("Kinder.Kind[%1].Unter14").arg(kinder), int(unter14 ? 1 : 0));
+                    // Of age before the year's last month: the conditions of
+                    // §32(4) count from the month after, and are not asked.
+                    if (QDate(g.year() + 18, g.month(), 1) < QDate(t.Grunddaten().getJahr(), 12, 1))
+                        volljaehrig << pfad + QStringLiteral("ki1_Geburtsdatum");
                     if (const Variable* kosten = kind->getVar(QStringLiteral("ki1_Kinderbetreuungskosten"))) {
                         t.setWert(QStringLiteral("Kinder.Kind[%1].Betreuungskosten").arg(kinder), kosten->value());
                         if (unter14)
@@ -617,6 +626,7 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     sammleBmgEingaben(fall, t, benutzt);
     QStringList offen;
     sammleUnbenutzte(fall, benutzt, offen);
+    offen << volljaehrig;
     // Widowhood the computation does not cover is listed: widowed without
     // the date of death (the tariff of §32a(6) cannot be told), a death
     // after the tax year, a death in the tax year without the spouse's data

@@ -206,7 +206,7 @@ QString grundfallFuer(const QString& record, const QString& name)
 DatenTyp probe(const Feld& f, const Variable* jetzt)
 {
     if (f.name.endsWith(QLatin1String("_Geburtsdatum")))
-        return DatenTyp(f.name.startsWith(QLatin1String("ki1_")) ? zDate(15, 3, 2000) : zDate(10, 5, 1950));
+        return DatenTyp(f.name.startsWith(QLatin1String("ki1_")) ? zDate(15, 3, 2003) : zDate(10, 5, 1950));
     if (f.name.endsWith(QLatin1String("_PLZ")))
         return DatenTyp(QStringLiteral("80331"));
     if (f.name.endsWith(QLatin1String("_Religion")))
@@ -404,6 +404,15 @@ private slots:
         QTest::newRow("gain of a private sale")
             << "paar" << QStringList{QStringLiteral("SO_[M]\\Sos0001_\\VeraeusserungGrundstuecke=e:5000")}
             << QStringLiteral("SO_[M]\\Sos0001_\\VeraeusserungGrundstuecke|§ 23 EStG");
+        QTest::newRow("child of age")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=d:15.03.1995")}
+            << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum|§ 32 Abs. 4 EStG");
+        QTest::newRow("child of age in November")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=d:20.11.2000")}
+            << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum|§ 32 Abs. 4 EStG");
+        QTest::newRow("child of age in December")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=d:02.12.2000")}
+            << QString();
         QTest::newRow("child away in education")
             << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_darfAusbildungsfreibetrag=i:1")}
             << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_darfAusbildungsfreibetrag|§ 33a Abs. 2 EStG");
@@ -436,7 +445,7 @@ private slots:
         for (const QString& w : werte)
             QVERIFY2(!offen.contains(w.section(QLatin1Char('='), 0, 0)) || w.section(QLatin1Char('='), 0, 0) == eintrag,
                      qPrintable(offen.join(QLatin1Char(','))));
-        for (const char* feld : {"Gewerbesteuer", "aa1_dauerndGetrenntSeit", "aa1_dauerndGetrenntVorher"})
+        for (const char* feld : {"Gewerbesteuer", "aa1_dauerndGetrenntSeit", "aa1_dauerndGetrenntVorher", "ki1_Geburtsdatum"})
             for (const QString& o : offen)
                 if (o.endsWith(QLatin1String(feld)))
                     QVERIFY2(o == eintrag, qPrintable(o));

@@ -785,7 +785,7 @@ private slots:
     {
         Steuer* fall = ledig(4000000);
         setzeFelder(fall, QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Vorname=Paul;"
-                                         "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=D:15.03.2000;"
+                                         "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=D:15.03.2002;"
                                          "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kinderbetreuungskosten=E:100000;"
                                          "Bk_[M]\\Bk0001_\\IBAN=DE02120300000000202051;Bk_[M]\\Bk0001_\\Kreditinstitut=Bank;"
                                          "Ad_[M]\\Sts0000_\\Sts0003_\\Arbeitgeber=Muster GmbH;"
