@@ -296,7 +296,14 @@ private slots:
                                     QStringLiteral("Ansicht > Steuerberechnung erneut"));
                       })
             .thenWhen([&] { return details().contains(QStringLiteral("angenommen")); }, QStringLiteral("Details ohne Gewerbesteuer"),
-                      [&] { ohneSteuer = details(); });
+                      [&] {
+                          ohneSteuer = details();
+                          // The page's end, where the missing trade tax is named.
+                          if (QTextBrowser* text = resultBrowser())
+                              text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+                          QCoreApplication::processEvents();
+                          mainWindow()->window()->grab().save(shot(QStringLiteral("steuerberechnung-ohne-gewerbesteuer.png")));
+                      });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
