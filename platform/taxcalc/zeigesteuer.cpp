@@ -141,6 +141,10 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
                               "des § 32 Abs. 4 EStG (Berufsausbildung, Übergangszeit, Suche eines Ausbildungsplatzes, "
                               "Freiwilligendienst, ab 25 Jahren nur eine Behinderung); das Programm fragt sie nicht ab "
                               "und rechnet die Freibeträge für das ganze Jahr.");
+    if (feld == QLatin1String("ki1_Kindschaftsverhaeltnis"))
+        return QStringLiteral("Für ein Enkel- oder Stiefkind stehen die Freibeträge für Kinder den Eltern zu; auf Sie "
+                              "gehen sie nur auf Antrag über (§ 32 Abs. 6 Satz 10 EStG). Die Übertragung prüft das "
+                              "Programm nicht: es rechnet die Freibeträge wie für ein eigenes Kind.");
     if (feld == QLatin1String("ki1_darfAusbildungsfreibetrag"))
         return QStringLiteral("Den Freibetrag für ein volljähriges, auswärts untergebrachtes Kind in Berufsausbildung "
                               "(§ 33a Abs. 2 EStG) berechnet das Programm nicht.");
@@ -557,7 +561,7 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     // Children: how many, and for the relief of single parents (§24b) whether
     // each lives in the household and for how many months.
     int kinder = 0;
-    QStringList kindPfade, volljaehrig;
+    QStringList kindPfade, kindHinweise;
     if (DatenBase* ki = fall->GetDB(QStringLiteral("Ki_[M]\\Ki0000_")))
         for (const DatenBase* kind : ki->GetChildlist())
             if (kind->getName() == QLatin1String("Ki0001_") && !kind->isAllEmpty()) {
@@ -588,13 +592,17 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
                     // Of age before the year's last month: the conditions of
                     // §32(4) count from the month after, and are not asked.
                     if (QDate(g.year() + 18, g.month(), 1) < QDate(t.Grunddaten().getJahr(), 12, 1))
-                        volljaehrig << pfad + QStringLiteral("ki1_Geburtsdatum");
+                        kindHinweise << pfad + QStringLiteral("ki1_Geburtsdatum");
                     if (const Variable* kosten = kind->getVar(QStringLiteral("ki1_Kinderbetreuungskosten"))) {
                         t.setWert(QStringLiteral("Kinder.Kind[%1].Betreuungskosten").arg(kinder), kosten->value());
                         if (unter14)
                             benutzt.append(pfad + QStringLiteral("ki1_Kinderbetreuungskosten"));
                     }
                 }
+                // A grandchild's or stepchild's allowances are its parents',
+                // transferred only on application: not computed.
+                if (const Variable* kv = kind->getVar(QStringLiteral("ki1_Kindschaftsverhaeltnis")); kv && kv->toInt() == 3)
+                    kindHinweise << kind->GetPath(0) + QStringLiteral("\\ki1_Kindschaftsverhaeltnis");
                 if (const Variable* schulgeld = kind->getVar(QStringLiteral("ki1_Schulgeld"))) {
                     t.setWert(QStringLiteral("Kinder.Kind[%1].Schulgeld").arg(kinder), schulgeld->value());
                     benutzt.append(pfad + QStringLiteral("ki1_Schulgeld"));
@@ -626,7 +634,7 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     sammleBmgEingaben(fall, t, benutzt);
     QStringList offen;
     sammleUnbenutzte(fall, benutzt, offen);
-    offen << volljaehrig;
+    offen << kindHinweise;
     // Widowhood the computation does not cover is listed: widowed without
     // the date of death (the tariff of §32a(6) cannot be told), a death
     // after the tax year, a death in the tax year without the spouse's data

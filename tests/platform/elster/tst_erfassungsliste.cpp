@@ -223,6 +223,8 @@ DatenTyp probe(const Feld& f, const Variable* jetzt)
         return DatenTyp(2010);
     if (f.name == QLatin1String("ki1_EntlastungsbetragBeruecksichtigungsmonate"))
         return DatenTyp(6);
+    if (f.name == QLatin1String("ki1_Kindschaftsverhaeltnis"))
+        return DatenTyp(3);  // a grandchild or stepchild
     if (f.type == QLatin1String("amount"))
         return EuroType::fromCents((jetzt ? jetzt->toEuro().cents() : 0) + 100000);
     if (f.type == QLatin1String("yesno"))
@@ -413,6 +415,11 @@ private slots:
         QTest::newRow("child of age in December")
             << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=d:02.12.2000")}
             << QString();
+        QTest::newRow("grandchild or stepchild")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kindschaftsverhaeltnis=i:3")}
+            << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kindschaftsverhaeltnis|§ 32 Abs. 6 Satz 10 EStG");
+        QTest::newRow("foster child")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kindschaftsverhaeltnis=i:2")} << QString();
         QTest::newRow("child away in education")
             << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_darfAusbildungsfreibetrag=i:1")}
             << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_darfAusbildungsfreibetrag|§ 33a Abs. 2 EStG");
@@ -445,7 +452,8 @@ private slots:
         for (const QString& w : werte)
             QVERIFY2(!offen.contains(w.section(QLatin1Char('='), 0, 0)) || w.section(QLatin1Char('='), 0, 0) == eintrag,
                      qPrintable(offen.join(QLatin1Char(','))));
-        for (const char* feld : {"Gewerbesteuer", "aa1_dauerndGetrenntSeit", "aa1_dauerndGetrenntVorher", "ki1_Geburtsdatum"})
+        for (const char* feld : {"Gewerbesteuer", "aa1_dauerndGetrenntSeit", "aa1_dauerndGetrenntVorher", "ki1_Geburtsdatum",
+                                 "ki1_Kindschaftsverhaeltnis"})
             for (const QString& o : offen)
                 if (o.endsWith(QLatin1String(feld)))
                     QVERIFY2(o == eintrag, qPrintable(o));
