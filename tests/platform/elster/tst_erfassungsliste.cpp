@@ -34,8 +34,8 @@ struct Feld {
 };
 
 // The income-tax pages as the program's form reader reads them: records with
-// a form of 2001 to 2029, but the VAT page (2008) and the office's
-// assessment (2009), both persons' kinds of a record of both. The ledger
+// a form of 2001 to 2039, but the VAT page, the office's assessment and the
+// wage-tax calculator, both persons' kinds of a record of both. The ledger
 // and the transmission's number are the resource's own notes on each field;
 // a spouse's field carries the taxpayer's number with the person digit 2.
 QList<Feld> felder()
@@ -57,7 +57,10 @@ QList<Feld> felder()
                            fv.toObject());
     }
     for (const auto& r : gelesen.schema->records()) {
-        if (r->formNr < 2001 || r->formNr > 2029 || r->formNr == 2008 || r->formNr == 2009)
+        if (r->formNr < 2001 || r->formNr > 2039)
+            continue;
+        if (r->path.startsWith(QLatin1String("Va")) || r->path.startsWith(QLatin1String("Losst_"))
+            || r->path.startsWith(QLatin1String("Lst_")))
             continue;
         const bool ehegatte = r->path.contains(QLatin1String("_[F]"));
         QString quelle = r->path;
