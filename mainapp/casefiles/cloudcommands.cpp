@@ -3,6 +3,7 @@
 // of the open case between the store and this computer, the two-step logout,
 // the follow-up of the login state, the account's flyout and the question
 // on a stalled transfer.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/casefiles/cloudhooks.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/casefiles/cloudserverdlg.h>
@@ -26,6 +27,7 @@
 #include <platform/gui/cloudtransferdialogs.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
+#include <platform/gui/kxmainprogressbar.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/desktop.h>
@@ -40,6 +42,7 @@
 #include <platform/widgets/ribbon.h>
 #include <platform/gui/webpages.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,6 +58,43 @@
 namespace {
 
 const QString Tavirel = QStringLiteral("$TR(TAVIREL)");
+
+// The progress of a cloud transfer in the main progress bar, from 0 to
+// 100: shown when it may (the start center shows, or always for a move of
+// the open case), ended with the scope.
+class CloudProgress
+{
+public:
+    CloudProgress(bool allowed, const QString& text) : m_on(allowed && !kxMainProgressBar::isVisible())
+    {
+        if (!m_on)
+            return;
+        kxMainProgressBar::start(kx_replaceMacroText(text, nullptr, nullptr), 0, 100, true, true);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~CloudProgress()
+    {
+        if (!m_on)
+            return;
+        kxMainProgressBar::step(100);
+        kxMainProgressBar::close();
+    }
+    CloudProgress(const CloudProgress&) = delete;
+    CloudProgress& operator=(const CloudProgress&) = delete;
+    void step(int n, const QString& text = QString())
+    {
+        if (!m_on)
+            return;
+        if (!text.isEmpty())
+            kxMainProgressBar::setText(kx_replaceMacroText(text, nullptr, nullptr));
+        kxMainProgressBar::step(n);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    bool shown() const { return m_on; }
+
+private:
+    bool m_on;
+};
 const QString Private = QStringLiteral("Private");
 
 kxCloudAccessManager* cloud()
@@ -194,7 +234,7 @@ void kxQvkMainWindow::nimbraCommand(const QString& name)
         if (kxNimbraUtils::isNimbraFall(getFName(0))) {
             // The close uploads the case and then logs out.
             setCloudActionFlag(true);
-            KLT::global::PostQtWmCommand(*this, 3079, 0u);
+            KLT::global::PostQtWmCommand(*this, cmd::Close, 0u);
         } else {
             cloud()->logout();
         }
@@ -329,7 +369,7 @@ bool kxQvkMainWindow::downloadAndOpen(quint32 mode, const kxCloudFileInfo& recor
     // any other failure opens nothing (and never saves over the store).
     if (error.type() != kxCloudAccessManager::Error::ErrorType::Empty || record.size >= 0)
         return false;
-    slotHandleModiSelection(PROGRAM_MODE(mode), 3060, kx_getStartcodeForProgrammmode(mode));
+    slotHandleModiSelection(PROGRAM_MODE(mode), cmd::NewFile, kx_getStartcodeForProgrammmode(mode));
     if (KLT::global::kx_sichernDB(working, ProjektIndex::activeIndex()) != 0)
         return false;
     file.saveAsAccFile(QFileInfo(working).absolutePath());
@@ -343,13 +383,17 @@ void kxQvkMainWindow::nimbraOpenFile(quint32 mode, bool folderExists)
         guard.setReshow(1);
         return;
     }
+    CloudProgress progress(canShowBackStageProgress(), QStringLiteral("$TR(TAVIREL)-Dateien werden geprüft..."));
+    progress.step(10);
     uploadOpenFilesAfterLogin();
+    progress.step(20);
     QList<kxCloudFileInfo> list;
     if (!cloud()->loadFileList(list, 0, 3).isOk()) {
         tellNoConnection();
         guard.setReshow(1);
         return;
     }
+    progress.step(10);
     if (kxNimbraUtils::isNimbraFall(getFName(0)))
         closeCloudFile();
 
@@ -399,7 +443,9 @@ void kxQvkMainWindow::nimbraOpenFile(quint32 mode, bool folderExists)
             lockRefused = true;
         }
         if (!lockRefused) {
+            progress.step(10, QStringLiteral("Die Datei wird aus $TR(TAVIREL) geladen..."));
             opened = downloadAndOpen(mode, record, working);
+            progress.step(40);
             if (!opened && cloud()->isLoggedIn())
                 cloud()->unlockFile(record);
             // Only what this command downloaded goes again.
@@ -474,10 +520,14 @@ void kxQvkMainWindow::nimbraOpenLastProject(quint32 mode, const QStringList& arg
     cloud()->loadFileList(list, 0, 3);
     if (!loggedInIfNeeded())
         return;
+    CloudProgress progress(canShowBackStageProgress(), QStringLiteral("$TR(TAVIREL)-Dateien werden geprüft..."));
     if (!fileName.isEmpty() && joined(kxNimbraUtils::cloudFileDirectory(true), fileName) == QDir::toNativeSeparators(getFName(0)))
         closeCloudFile();
+    progress.step(10);
     uploadOpenFilesAfterLogin();
+    progress.step(20);
     cloud()->loadFileList(list, 0, 3);
+    progress.step(10);
 
     bool found = false;
     for (const kxCloudFileInfo& candidate : list) {
@@ -514,7 +564,9 @@ void kxQvkMainWindow::nimbraOpenLastProject(quint32 mode, const QStringList& arg
             file.saveAsAccFile(kxNimbraUtils::cloudFileDirectory(false));
         bool opened = false;
         if (!lockRefused) {
+            progress.step(10, QStringLiteral("Die Datei wird aus $TR(TAVIREL) geladen..."));
             opened = downloadAndOpen(modeForFile, record, working);
+            progress.step(40);
             if (!opened && cloud()->isLoggedIn())
                 cloud()->unlockFile(record);
             if (!opened)
@@ -567,7 +619,7 @@ void kxQvkMainWindow::nimbraDue(quint32 mode, bool folderExists)
         if (QFileInfo::exists(path)) {
             path = QDir::toNativeSeparators(path);
             if (kxOptionsGlobal::getOptionData(QStringLiteral("UseStartcenter"), Private).toInt() == 0) {
-                kxCommandEvt close(this, 3079);
+                kxCommandEvt close(this, cmd::Close);
                 command(&close);
             }
         }
@@ -593,8 +645,10 @@ void kxQvkMainWindow::moveOpenFileToCloud(QString path)
     const QString taxType = cloudFile::modiToTaxType(KLT::Project::getCurrentModi());
     if (!taxType.isEmpty()) {
         KltServices::WaitCursor wait;
+        CloudProgress progress(true, QStringLiteral("Die Datei wird nach $TR(TAVIREL) verschoben..."));
         int id = -1;
         cloud()->getFileId(id, path, taxType, true);
+        progress.step(20);
         if (id != -1) {
             cloudFile file;
             file.fileId = id;
@@ -610,8 +664,10 @@ void kxQvkMainWindow::moveOpenFileToCloud(QString path)
             } else {
                 const QString newPath = joined(kxNimbraUtils::cloudFileDirectory(true), file.workingFileName());
                 kxCloudTimeoutWatch watch(this);
-                if (KLT::global::kx_sichernDB(newPath, ProjektIndex::activeIndex()) != 0
-                    || !cloud()->upload(id, newPath).isOk()) {
+                progress.step(20, QStringLiteral("Die Datei wird hochgeladen..."));
+                const bool saved = KLT::global::kx_sichernDB(newPath, ProjektIndex::activeIndex()) == 0;
+                progress.step(10);
+                if (!saved || !cloud()->upload(id, newPath).isOk()) {
                     // Nothing is lost: the local case stays open and on disk,
                     // the half-made store entry goes again.
                     QFile::remove(newPath);
@@ -661,9 +717,11 @@ void kxQvkMainWindow::moveOpenFileToLocalRechner(QString target)
         kx_logWarning(QStringLiteral("Cloud: Freigabe der Datei %1 fehlgeschlagen: %2").arg(file.fileId).arg(unlocked.text()));
     if (file.isValid() && unlocked.isOk()) {
         KltServices::WaitCursor wait;
+        CloudProgress progress(true, QStringLiteral("Die Datei wird auf Ihren Rechner verschoben..."));
         // The local copy first: the store's copy goes only once the case is
         // safe on this computer.
         const DB_ERROR saved = KLT::global::kx_sichernDB(QDir::fromNativeSeparators(target), ProjektIndex::activeIndex());
+        progress.step(50, QStringLiteral("Die Datei wird aus $TR(TAVIREL) entfernt..."));
         if (saved != 0) {
             kx_logWarning(QStringLiteral("Cloud: lokale Sicherung nach %1 fehlgeschlagen (%2)").arg(target).arg(saved));
             cloud()->lockFile(file.toInfo());
@@ -745,7 +803,7 @@ void kxQvkMainWindow::logoutCloudStep1()
     if (!cloud()->isLoggedIn())
         return;
     if (kxNimbraUtils::isNimbraFall(getFName(0))) {
-        kxCommandEvt close(this, 3079);
+        kxCommandEvt close(this, cmd::Close);
         command(&close);
     }
     emit logoutCloudStep1Finished();

@@ -6,7 +6,11 @@
 #include <platform/casefile/fallinfo.h>
 #include <platform/services/interaction.h>
 
+#include <platform/core/optionsglobal.h>
+#include <platform/core/projektindex.h>
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
@@ -52,6 +56,20 @@ QString origin(const FilePropertiesDict& p, bool vorjahr)
 }
 
 } // namespace
+
+const char* const CaseFileProperties::NotesKey = "DateiHinweise";
+const char* const CaseFileProperties::NotesShownOption = "HinweisErscheinen";
+
+QString CaseFileProperties::notes(const FilePropertiesDict& properties)
+{
+    return properties.value(QLatin1String(NotesKey)).toQString().trimmed();
+}
+
+bool CaseFileProperties::notesShownOnOpen()
+{
+    const DatenTyp value = kxOptionsGlobal::getOptionData(QLatin1String(NotesShownOption), QString());
+    return value.toQString().isEmpty() || value.toInt() != 0;
+}
 
 QList<QPair<QString, QString>> CaseFileProperties::rows(const QString& path, const FilePropertiesDict& p)
 {
@@ -117,11 +135,44 @@ kxFallEigenschaftenDialog::kxFallEigenschaftenDialog(QWidget* parent, const QStr
         form->addRow(row.first + QLatin1Char(':'), value);
     }
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    // The notes on the file: written here for the open case, read-only for another file.
+    const QString notes = CaseFileProperties::notes(properties);
+    if (!otherFile || !notes.isEmpty()) {
+        layout->addWidget(new QLabel(QStringLiteral("Hinweise zur Datei:"), this));
+        m_notes = new QPlainTextEdit(notes, this);
+        m_notes->setObjectName(QStringLiteral("hinweiseZurDatei"));
+        m_notes->setReadOnly(otherFile);
+        m_notes->setPlaceholderText(QStringLiteral("Was Sie beim nächsten Öffnen dieser Datei lesen möchten"));
+        m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 5 + 12);
+        layout->addWidget(m_notes);
+    }
+    if (!otherFile) {
+        m_showOnOpen = new QCheckBox(QStringLiteral("Hinweise beim Öffnen der Datei anzeigen"), this);
+        m_showOnOpen->setObjectName(QStringLiteral("hinweiseAnzeigen"));
+        m_showOnOpen->setChecked(CaseFileProperties::notesShownOnOpen());
+        layout->addWidget(m_showOnOpen);
+    }
+    auto* buttons = new QDialogButtonBox(otherFile ? QDialogButtonBox::Close : QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    if (otherFile) {
+        buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
+    } else {
+        buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+        buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    }
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     setMinimumWidth(460);
+}
+
+QString kxFallEigenschaftenDialog::notesText() const
+{
+    return m_notes ? m_notes->toPlainText().trimmed() : QString();
+}
+
+bool kxFallEigenschaftenDialog::showNotesOnOpen() const
+{
+    return !m_showOnOpen || m_showOnOpen->isChecked();
 }
 
 int kx_showFallEigenschaften(FilePropertiesDict* properties, bool, int, int, QWidget* parent, bool, bool otherFile,
@@ -130,5 +181,19 @@ int kx_showFallEigenschaften(FilePropertiesDict* properties, bool, int, int, QWi
     if (!properties)
         return 0;
     kxFallEigenschaftenDialog dialog(parent, path, *properties, otherFile);
-    return KltServices::Interaction::execDialog(&dialog);
+    const int result = KltServices::Interaction::execDialog(&dialog);
+    if (otherFile || result != QDialog::Accepted)
+        return result;
+    // The open case keeps the notes with its file; a change needs saving.
+    kxOptionsGlobal::updateOptionData(DatenTyp(dialog.showNotesOnOpen() ? 1 : 0),
+                                      QLatin1String(CaseFileProperties::NotesShownOption), QString());
+    const QString notes = dialog.notesText();
+    if (notes != CaseFileProperties::notes(*properties)) {
+        properties->insert(QLatin1String(CaseFileProperties::NotesKey), DatenTyp(notes));
+        kxOptionsGlobal::updateOptionData(DatenTyp(notes), QLatin1String(CaseFileProperties::NotesKey),
+                                          QLatin1String(FallInfo::Section));
+        if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
+            steuer->SetSichernNoetig();
+    }
+    return result;
 }

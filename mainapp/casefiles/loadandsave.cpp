@@ -102,8 +102,14 @@ DB_ERROR kxQvkMainWindow::loadProjectFile(const QString& path, ProjektIndex inde
     // Whatever road read the case (start center, open dialog, recent-file
     // menu, command line, auto-save copy): the navigation shows its pages
     // (the employers, children and spouse it has), not the former case's.
-    if (CaseFile::isSuccess(r) && kind == CaseFile::AlsFall && index == ProjektIndex::activeIndex())
+    // No page of the case before stays in view either: its fields would show
+    // that case's entries and take what is typed into the case read now. The
+    // opened case's own page follows (slotDoAfterLaden).
+    if (CaseFile::isSuccess(r) && kind == CaseFile::AlsFall && index == ProjektIndex::activeIndex()) {
+        if (viewController())
+            viewController()->reset(true);
         rebuildNaviView();
+    }
     return r;
 }
 
@@ -397,6 +403,7 @@ int kxQvkMainWindow::openCaseFile(QString path, int, bool withoutGui)
             // without a file name: the start center gives way to the main window.
             if (QWidget* center = startCenter(); center && center->isVisible())
                 closeBackStage(QString());
+            afterCaseLoaded(true);
         } else if (ribbonOrBackstage()) {
             showBackStage();
         }

@@ -5,6 +5,7 @@
 // into the forms; their logic without the window is in cashbookactions.cpp.
 // The data takeover is in takeoverstart.cpp, calendar and handbooks in
 // calendarandhandbooks.cpp.
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/caseopen/eurvorjahr.h>
 #include <mainapp/caseopen/logbooktakeover.h>
 #include <mainapp/imports/ossuebernahme.h>
@@ -47,9 +48,13 @@
 
 #include <mainapp/commands/commandids.h>
 
+#include <mainapp/casefiles/fileproperties.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/varkelparameter.h>
+#include <platform/gui/kxcommonapplication.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxhelpbrowser.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/message.h>
@@ -57,15 +62,35 @@
 #include <platform/system/log.h>
 
 #include <QApplication>
+#include <QTimer>
 
 // The mode predicates and the client text are in clientmanagement.cpp, the what-if
 // mode in whatifmode.cpp, the interview switch in interviewassistant.cpp.
 
 void kxQvkMainWindow::afterCaseLoaded(bool)
 {
-    // The after-load hook asks for the GUI update alone; the after-load steps
-    // run in slotDoAfterLaden.
+    // The after-load hook asks for the GUI update; the page of the case
+    // follows in slotDoAfterLaden.
     updateGui(0x28);
+    // The notes on the file, once the opened case is in front. A takeover
+    // asks its save question first and shows them itself after it.
+    bool isNumber = false;
+    const int quiet = property("Kein_HinweisDialog").toInt(&isNumber);
+    if (!isNumber || quiet == 0)
+        QTimer::singleShot(0, this, [this] { showFileNotes(); });
+}
+
+void kxQvkMainWindow::showFileNotes()
+{
+    // What the user wrote for this file in its properties, unless turned off there.
+    if (!CaseFileProperties::notesShownOnOpen())
+        return;
+    const QString notes = CaseFileProperties::notes(FallInfo::activeProperties());
+    if (notes.isEmpty())
+        return;
+    QWidget* parent = kxCommonApplication::commonMainWidget();
+    Hinweis(parent ? parent : this, KltServices::literalText(notes).replace(QLatin1Char('\n'), QStringLiteral("<br>")),
+            QStringLiteral("Hinweise zur Datei"));
 }
 
 void kxQvkMainWindow::slotDoAfterLaden()
@@ -266,13 +291,21 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
 {
     QWidget* topAtStart = topOfStack();
     switch (id) {
-    case 1200: {
+    case cmd::EditMenu: {
         const bool ribbon = kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_RIBBON"));
         const bool toolbar = kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR"));
         if (ribbon && toolbar)
             return;
-        // The search line of the ribbon, else the one of the window.
-        if (auto* line = findChild<QLineEdit*>(QStringLiteral("kxSearchLine"))) {
+        // The search line of the ribbon, else the one of the help window.
+        QLineEdit* line = findChild<QLineEdit*>(QStringLiteral("kxSearchLine"));
+        if (!line)
+            if (KLT::HelpBrowser* help = KLT::HelpBrowser::instance(true)) {
+                help->show();
+                help->raise();
+                help->activateWindow();
+                line = help->searchWidget()->line();
+            }
+        if (line) {
             line->selectAll();
             line->setFocus(Qt::ShortcutFocusReason);
         }
@@ -291,7 +324,7 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
         }
         return;
     }
-    case 1209:
+    case cmd::DatenuebernahmeAusProgramm:
         GlobalInst::instance().setDatenuebernahmeModus(2);
         runDatenuebernahmeAusProgrammAuswahl(QString());
         return;
@@ -299,7 +332,7 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
     case 1211:
         KLT_LOG_ASSERT(QStringLiteral("0"));
         return;
-    case 1216: {
+    case viewcmd::Jahresabschluss: {
         if (!KLT::Project::isModiActive(ModeEur))
             KLT_LOG_ASSERT(QStringLiteral("KLT::Project::isModiActive( PROGRAM_MODE::EUE )"));
         KontoGlobal* book = activeBook();
@@ -712,7 +745,7 @@ int startFabuDueAssi(QWidget* parent, int kind, const QString& caseFile, bool* d
                 result = kltOverlayWizzardDialog::StateCancelled;
         } else if (result == 256 || result == 128) {
             if (auto* main = qobject_cast<kxQvkMainWindow*>(kxCommonApplication::commonMainWidget())) {
-                kxCommandEvt modeSwitch(main, 3079);
+                kxCommandEvt modeSwitch(main, cmd::Close);
                 main->command(&modeSwitch);
             }
             kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("KeinFallAngelegt"), Private);

@@ -1,5 +1,6 @@
 // The start-center command "DueProject": a file of last year's list as a
 // takeover source.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/casefiles/filenameproposal.h>
@@ -51,7 +52,7 @@ void kxQvkMainWindow::takeOverFromLastYearFile(PROGRAM_MODE mode, const QString&
         kxOptionsGlobal::getOptionData(QStringLiteral("UseStartcenter"), QStringLiteral("Private")).toInt() == 0;
     if (noStartCenter && !kxOptionsGlobal::isProg(QStringLiteral("*FK*"))) {
         // Without the start center the open case is closed before the takeover.
-        kxCommandEvt close(this, 3079);
+        kxCommandEvt close(this, cmd::Close);
         command(&close);
     }
     if (header.getModiToLoadWith() == 512) {
@@ -59,7 +60,7 @@ void kxQvkMainWindow::takeOverFromLastYearFile(PROGRAM_MODE mode, const QString&
         if (doEurStartAssi(2, mode, PROGRAM_MODE(saved), path) == 0) {
             KLT::Project::setCurrentModi(PROGRAM_MODE(saved));
             if (noStartCenter) {
-                kxCommandEvt close(this, 3079);
+                kxCommandEvt close(this, cmd::Close);
                 command(&close);
             }
         }

@@ -1,6 +1,7 @@
 // The open-case step: one case file, given by path or named by "LastProject",
 // opened around the open wrapper with the save question, the file password
 // and the program mode the file needs.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/modes/modedecisions.h>
@@ -58,7 +59,7 @@ int kxQvkMainWindow::openCase(const QString& casePath)
         if (question.isYes()) {
             // A save that did not happen ends the step: the case the user
             // wanted kept is not replaced.
-            kxCommandEvt save(this, 3063);
+            kxCommandEvt save(this, cmd::Save);
             if (saveCase(&save, ProjektIndex::activeIndex(), 0, QString()) == 0)
                 return -1;
         }
@@ -77,7 +78,7 @@ int kxQvkMainWindow::openCase(const QString& casePath)
     if (openInNextYearProgramm(file)) {
         setFName(QString());
         markSaved();
-        slotHandleModiSelection(PROGRAM_MODE(0), 3079, QString());
+        slotHandleModiSelection(PROGRAM_MODE(0), cmd::Close, QString());
         if (QWidget* main = kxCommonApplication::commonMainWidget())
             main->setProperty("fromBackstage", QStringLiteral("1"));
         return 0;

@@ -1,11 +1,16 @@
 // The open command (ids 3061 and 1315) and the save question.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/casefiles/filenameproposal.h>
 
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/opendialog/opendialog.h>
+#include <mainapp/opendialog/opendialogpages.h>
 #include <mandverw/mvlink.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/core/project.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
@@ -21,6 +26,11 @@
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 
@@ -60,6 +70,49 @@ void killAllDialogs()
 
 } // namespace
 
+namespace {
+
+// The one local case file a drag carries, empty for anything else.
+QString droppedCaseFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().first().isLocalFile())
+        return QString();
+    const QString path = data->urls().first().toLocalFile();
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return QString();
+    for (const QString& extension : CaseFileNames::allExtensionsWithPoint())
+        if (path.endsWith(extension, Qt::CaseInsensitive))
+            return path;
+    return QString();
+}
+
+} // namespace
+
+void kxQvkMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!isPlatformCase() && !droppedCaseFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        kxSteuerMainWindow::dragEnterEvent(event);
+}
+
+void kxQvkMainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = isPlatformCase() ? QString() : droppedCaseFile(event->mimeData());
+    if (path.isEmpty()) {
+        kxSteuerMainWindow::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    // The open case is not read again over its unsaved changes; another
+    // case asks to save the open one first (the mode switch asks).
+    if (!checkIfDifferentFile(path))
+        return;
+    // After the drop has ended: the opening asks questions of its own.
+    QTimer::singleShot(0, this, [this, path] { loadFall(path); });
+}
+
 int kxQvkMainWindow::readCaseFile(const QString& path, ProjektIndex index)
 {
     return loadProjectFile(path, index, CaseFile::AlsFall, nullptr, 0);
@@ -82,8 +135,15 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
         if (!checkIfDifferentFile(file))
             return 1;
     } else {
-        file = KltServices::Interaction::getOpenFileName(this, QStringLiteral("Öffnen"), openFolder(getFName()),
-                                                         openFilter());
+        // The program's open dialog with the recent files of the mode and
+        // the folder page; with no recent file to offer, its folder page's
+        // file chooser at once.
+        if (kltDateiXml::instance()->lastError() == 0
+            && !OpenDialogLists::recentList(OpenDialog::OpenForCaller, KLT::Project::getCurrentModi()).isEmpty())
+            runOpenDialog(file, PROGRAM_MODE(0), false, QString());
+        else
+            file = KltServices::Interaction::getOpenFileName(this, QStringLiteral("Öffnen"), openFolder(getFName()),
+                                                             openFilter());
         if (file.isEmpty()) {
             if (id == OpenWithoutQuestion)
                 KLT::global::PostQtWmCommand(*this, AfterTakeoverRefresh, 0u);
@@ -123,7 +183,7 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
             // The refused case is already replaced by an empty one; nothing is recorded.
             setMainCaption();
             if (isPlatformCase())
-                KLT::global::SendQtWmCommand(*this, 3068, 0u);
+                KLT::global::SendQtWmCommand(*this, cmd::Exit, 0u);
             return 0;
         }
         updateLastProject(file);
@@ -173,6 +233,8 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
     // The property is left set for the retrieval command (1430).
     startGlimoraAutomatic();
     setMainCaption();
+    // The after-load steps of every opening: the notes on the file among them.
+    afterCaseLoaded(true);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 // The last-project menu: opening an entry or a path handed with the
 // command, the GUI after such an open, and which files enter the list.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/casefiles/casesave.h>
@@ -76,7 +77,7 @@ int kxQvkMainWindow::menuLastProject(kxCommandEvt* event)
             QuonIni().writeString(QStringLiteral("LastProject"), file);
             kxOptionsGlobal::updateOptionData(DatenTyp(file), QStringLiteral("DatenuebernahmeDateiAusProgrammAuswahl"),
                                               QStringLiteral("Private"));
-            slotHandleModiSelection(PROGRAM_MODE(mode), 1316, QStringLiteral("NOTAVAILABLE"));
+            slotHandleModiSelection(PROGRAM_MODE(mode), cmd::ModeSelection, QStringLiteral("NOTAVAILABLE"));
             return 1;
         }
         kxCommandEvt open(this, event->getCommandId());
@@ -104,6 +105,10 @@ int kxQvkMainWindow::menuLastProject(kxCommandEvt* event)
     } else {
         kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("KeinFallAngelegt"), QStringLiteral("Private"));
         updateLastProject(file);
+        MenuLastProject_AfterLadenDB(1);
+        // The after-load steps of every opening: the notes on the file among them.
+        afterCaseLoaded(true);
+        return 1;
     }
     MenuLastProject_AfterLadenDB(1);
     return 1;

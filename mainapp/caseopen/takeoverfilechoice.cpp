@@ -3,6 +3,7 @@
 // (startDueForFile), and the refusal of a source whose persons died in its
 // year (checkDueDeceased). The source travels to the mode switch through the
 // Private options, as the mode switch expects.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/window/notavailable.h>
@@ -166,7 +167,7 @@ void kxQvkMainWindow::startDueAuswahl(PROGRAM_MODE modi, QString fall)
                            GlobalInst::instance().getProgModeName(), kxMessageFlags::YesNoCancel);
         bool cancelled = question.isCancel();
         if (!cancelled && question.isYes()) {
-            kxCommandEvt save(this, 3063);
+            kxCommandEvt save(this, cmd::Save);
             cancelled = saveCase(&save, ProjektIndex::activeIndex(), 0, QString()) == 0;
         }
         if (cancelled) {
@@ -185,7 +186,7 @@ void kxQvkMainWindow::startDueAuswahl(PROGRAM_MODE modi, QString fall)
         if (quint32(modi) == 512u) {
             if (doEurStartAssi(1, modi, PROGRAM_MODE(remembered), QString()) == 0) {
                 KLT::Project::setCurrentModi(PROGRAM_MODE(remembered));
-                kxCommandEvt close(this, 3079);
+                kxCommandEvt close(this, cmd::Close);
                 command(&close);
                 if (kxOptionsGlobal::getOptionData(QStringLiteral("UseStartcenter"), Private).toInt() != 0)
                     QMetaObject::invokeMethod(this, "showBackStage", Qt::DirectConnection);
@@ -267,14 +268,14 @@ void kxQvkMainWindow::startDueAuswahl(PROGRAM_MODE modi, QString fall)
     writePrivate(ChosenFile, DatenTyp(QString()));
     if (f.isEmpty()) {
         if (quint32(modi) == 0x4000000u)
-            slotHandleModiSelection(modi, 1311, QString());
+            slotHandleModiSelection(modi, cmd::TakeoverStartPlatform, QString());
         return;
     }
     const quint32 m = quint32(modi);
     if (m == 1 || m == 2 || m == 4 || m == 0x10000)
         writePrivate(FromProgramChoice, DatenTyp(8));
     writePrivate(ChosenFile, DatenTyp(f));
-    slotHandleModiSelection(modi, 1311, QString());
+    slotHandleModiSelection(modi, cmd::TakeoverStartPlatform, QString());
     rememberDueFolder(modi, f);
 }
 
@@ -296,7 +297,7 @@ int kxQvkMainWindow::startDueForFile(PROGRAM_MODE mode, const QString& file, int
     const int k = kind ? *kind : 0;
     writePrivate(FromProgramChoice, DatenTyp(k == 1 ? 0 : 8));
     if (k != 1)
-        KLT::global::PostQtWmCommand(*this, 1310, f);
+        KLT::global::PostQtWmCommand(*this, cmd::TakeoverStart, f);
     return 1;
 }
 

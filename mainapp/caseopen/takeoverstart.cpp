@@ -291,10 +291,12 @@ void kxQvkMainWindow::slotDoAfterDatenuebernameDialog()
     KltServices::Cursor::deactivate();
     setProperty("Kein_HinweisDialog", 1);
     if (KLT::Project::getCurrentModi() != 512)
-        speichernFrageAfterDatenuebernameDialog();
+        askForSaveAfterDUE();
     setProperty("Kein_HinweisDialog", 0);
+    // The notes the source file carries, after the save question.
+    showFileNotes();
     if (property("glimora-newbelege").toBool())
-        KLT::global::PostQtWmCommand(*this, 1430, 0u);
+        KLT::global::PostQtWmCommand(*this, cmd::Bescheinigungen, 0u);
 }
 
 void kxQvkMainWindow::speichernFrageAfterDatenuebernameDialog()

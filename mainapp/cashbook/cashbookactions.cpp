@@ -1,3 +1,4 @@
+#include <mainapp/commands/commandids.h>
 #include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/cashbook/cashbookreview.h>
 
@@ -574,8 +575,8 @@ int runCashBookCommand(QWidget* parent, KontoGlobal* book, int id)
     case 1245: return importKassenbuchungen(parent, book);
     case 1248: return kassenabschluss(parent, book);
     case 1249: return kasseFreigeben(parent, book);
-    case 1259: return saldoVortraegeNachtragen(parent, book, 0);
-    case 1261: return saldoVortraegeNachtragen(parent, book, 1);
+    case cmd::KassenbuchSaldoNachtragen: return saldoVortraegeNachtragen(parent, book, 0);
+    case cmd::KassenbuchSaldoNachtragen1: return saldoVortraegeNachtragen(parent, book, 1);
     case 1260: return umsatzUebernahme(parent, book);
     default: return 0;
     }

@@ -2,6 +2,7 @@
 // read marks of hints, bookmarks, the interview view, the workshop flyout,
 // the font checker, the banking advert, the news and the module
 // information.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/window/flyoutplace.h>
@@ -244,7 +245,7 @@ void kxQvkMainWindow::startLotseInterview()
         return;
     }
     if (kxToolBar* bar = getToolbar(1, 0))
-        if (QAction* action = bar->getAction(1412)) {
+        if (QAction* action = bar->getAction(cmd::InterviewSwitch)) {
             action->setCheckable(true);
             action->setChecked(on);
         }

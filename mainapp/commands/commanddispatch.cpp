@@ -10,6 +10,7 @@
 
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/commandrouting.h>
+#include <mainapp/window/taschenrechner.h>
 
 #include <mandverw/mvlink.h>
 #include <platform/accounting/kontoglobal.h>
@@ -222,6 +223,9 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
         break;
     case Row::Calendar:
         openKalender(id == 3032 ? BESITZER_STPFL : BESITZER_EHEGATTE);
+        break;
+    case Row::Calculator:
+        kxTaschenrechner::showCalculator(this);
         break;
     case Row::Nothing:
         break;
@@ -448,7 +452,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
         }
         if (property("newvast").toBool()) {
             setProperty("newvast", false);
-            KLT::global::PostQtWmCommand(*this, 1430, 0u);
+            KLT::global::PostQtWmCommand(*this, cmd::Bescheinigungen, 0u);
         }
         // Nothing of the case before stays on screen.
         NewCaseViews::showTheNewCase(this);
@@ -557,7 +561,7 @@ int kxQvkMainWindow::commandModeSwitchOrExit(kxCommandEvt* event)
         viewController()->deleteViewer(-2);
     if (switchModeForCommand(id) != 0) {
         if (event->getLParam() != 0)
-            KLT::global::PostQtWmCommand(*this, 1320, unsigned(event->getLParam()));
+            KLT::global::PostQtWmCommand(*this, cmd::OpenCasePath, unsigned(event->getLParam()));
         return 1;
     }
     if (!exitCommand)

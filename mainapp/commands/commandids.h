@@ -12,6 +12,7 @@ constexpr quint16 Exit = 3068;
 constexpr quint16 Close = 3079;
 constexpr quint16 AutoSave = 3182;
 constexpr quint16 BoxEinrichtung = 3195;  // the document-box set-up wizard (startBoxEinrichtung)
+constexpr quint16 Taschenrechner = 3031;  // the calculator (menu, ribbon and the title bar's button)
 constexpr quint16 OpenCase = 1292;
 constexpr quint16 ModeSelection = 1316;
 constexpr quint16 OpenCasePath = 1320;    // with a string parameter: opens that case file

@@ -52,33 +52,33 @@ FirstRow firstRoute(quint16 id)
     case 29: return FirstRow::ImportFromOtherPrograms;
     case 1205: case 1210: case 1212: case 1330: case 1331: case 1332: case 1333: case 1337: case 1341: case 1390:
         return FirstRow::ToolsResultDropped;
-    case 1209: return FirstRow::TakeoverByCommand;
+    case cmd::DatenuebernahmeAusProgramm: return FirstRow::TakeoverByCommand;
     case 1252: return FirstRow::AfterNewCase;
     case 1307: return FirstRow::CheckNewReceipts;
-    case 1308: case 1313: return FirstRow::CaseProperties;
-    case 1310: case 1311: case 1338: return FirstRow::TakeoverStart;
+    case cmd::CaseProperties: case cmd::CasePropertiesMain: return FirstRow::CaseProperties;
+    case cmd::TakeoverStart: case cmd::TakeoverStartPlatform: case cmd::TakeoverStartOther: return FirstRow::TakeoverStart;
     case 1312: return FirstRow::PartialTakeover;
     case 1315: case 3061: return FirstRow::AfterOpenFile;
-    case 1336: return FirstRow::TakeoverOpenDialog;
-    case 1339: return FirstRow::BatchTakeover;
-    case 1412: return FirstRow::InterviewSwitch;
-    case 1413: return FirstRow::ThemeBarOrView;
+    case cmd::TakeoverOpenDialog: return FirstRow::TakeoverOpenDialog;
+    case cmd::BatchTakeover: return FirstRow::BatchTakeover;
+    case cmd::InterviewSwitch: return FirstRow::InterviewSwitch;
+    case cmd::ThemeBar: return FirstRow::ThemeBarOrView;
     case 1415: return FirstRow::BatchFiling;
     case 1416: case 1417: case 1418: return FirstRow::BatchFilingDialog;
     case 1419: return FirstRow::CloseStartCenterToTax;
     case 1423: case 1424: return FirstRow::ElsterPreview;
-    case 1430: case 1439: case 1440: case 1441: return FirstRow::CertificateAssistant;
-    case 1431: return FirstRow::CertificatesAll;
-    case 1432: return FirstRow::CertificateHints;
+    case cmd::Bescheinigungen: case 1439: case 1440: case 1441: return FirstRow::CertificateAssistant;
+    case cmd::BescheinigungenAlle: return FirstRow::CertificatesAll;
+    case cmd::BescheinigungenHinweise: return FirstRow::CertificateHints;
     case 1436: case 1437: case 1438: return FirstRow::Retired;
     case 1582: return FirstRow::ClearSentFlag;
-    case 1584: case 1585: case 1586: case 1587: return FirstRow::UpdateCheck;
+    case 1584: case 1585: case cmd::UpdateSearch: case 1587: return FirstRow::UpdateCheck;
     case 1591: case 1596: case 1597: return FirstRow::ProfilePage;
     case 1595: return FirstRow::Workshop;
     case 1949: return FirstRow::DefaultViewer;
-    case 1950: return FirstRow::NaviMode;
-    case 3020: case 3021: case 3022: return FirstRow::Planspiel;
-    case 3063: case 3064: return FirstRow::Save;
+    case cmd::NaviMode: return FirstRow::NaviMode;
+    case cmd::PlanspielEin: case cmd::PlanspielAus: case cmd::PlanspielUmschalten: return FirstRow::Planspiel;
+    case cmd::Save: case cmd::FirstSave: return FirstRow::Save;
     case 3253: return FirstRow::Caption;
     case 3258: return FirstRow::CompactAccountDb;
     case 8832: case 8968: case 8976: return FirstRow::PostRetired;
@@ -148,7 +148,7 @@ Route table2(quint16 id)
         return {Row::ModeGuiRefresh, Finish::Done};
     if (id == 1256)
         return {Row::KontoYearState, Finish::Done};
-    if (id == 1292)
+    if (id == cmd::OpenCase)
         return {Row::OpenCase, Finish::Done};
     if (id == 1350 || id == 1351)
         return {Row::ThemeFilter, Finish::Done};
@@ -184,9 +184,10 @@ Route table4(quint16 id)
     case cmd::Undo: return {Row::Undo, Finish::ThenPlatform};
     case cmd::Redo: return {Row::Redo, Finish::ThenPlatform};
     case 3032: case 3045: return {Row::Calendar, Finish::Done};
+    case cmd::Taschenrechner: return {Row::Calculator, Finish::Done};
     case 3044: return {Row::Nothing, Finish::Done};
-    case 3060: case 3079: return {Row::NewOrClose, Finish::OwnAnswer};
-    case 3068: return {Row::ModeSwitchOrExit, Finish::OwnAnswer};
+    case cmd::NewFile: case cmd::Close: return {Row::NewOrClose, Finish::OwnAnswer};
+    case cmd::Exit: return {Row::ModeSwitchOrExit, Finish::OwnAnswer};
     case 3201: return {Row::ImportTreeRefresh, Finish::Done};
     case 3220: case 3221: return {Row::ViewControllerCommand, Finish::OwnAnswer};
     case 3224: return {Row::ImportFromOtherPrograms, Finish::Done};

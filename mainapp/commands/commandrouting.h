@@ -98,6 +98,7 @@ enum class Row {
     Undo,                    // 3004
     Redo,                    // 3005
     Calendar,                // 3032, 3045
+    Calculator,              // 3031
     Nothing,                 // 3044
     Companion,               // 3085-3092, 3094-3096
     ImportTreeRefresh,       // 3201

@@ -1,5 +1,7 @@
 // Named special actions of the main window: names that pages, menus and
 // in-text links ("slot:///main/specialAction(QString=...)") hand to the window.
+#include <mainapp/commands/viewcommandids.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/rechnungsbuch.h>
 #include <mainapp/cashbook/rechnungsbuchstamm.h>
@@ -114,7 +116,7 @@ void runVastEinrichtung(QWidget* parent, bool assistantClosed)
                               "Bescheinigungen abrufen.<br/><br/>Sollen die Bescheinigungen jetzt abgerufen werden?"))
                != KLT::DialogButton::Yes)
         return;
-    post(1430);
+    post(cmd::Bescheinigungen);
 }
 
 // The user's letterhead for the sample letters: made from the program's
@@ -225,10 +227,10 @@ void kxQvkMainWindow::specialAction(const QString& action)
         return;
     case 3:   // switch2Form
     case 14:  // switch2FORMandStart
-        post(3019);
+        post(viewcmd::FormEntryViewer);
         return;
     case 4:  // switch2InterviewandLastDLG
-        post(1412);
+        post(cmd::InterviewSwitch);
         openQueued(QStringLiteral("LASTDLG"));
         return;
     case 5:  // bearbeitungStarten
@@ -240,20 +242,20 @@ void kxQvkMainWindow::specialAction(const QString& action)
         openQueued(QStringLiteral("LASTDLG"));
         return;
     case 7:  // interviewStarten
-        post(1412);
+        post(cmd::InterviewSwitch);
         return;
     case 8:  // endInterviewandLastDLG
         if (!themeStep())
             return;
-        post(1412);
+        post(cmd::InterviewSwitch);
         openQueued(QStringLiteral("AA[M]\\AA0001"));
         return;
     case 9:  // endInterviewandOptimize
-        post(1412);
+        post(cmd::InterviewSwitch);
         openQueued(QStringLiteral("TRICKS[B]"));
         return;
     case 10:  // endInterviewandPrint
-        post(1412);
+        post(cmd::InterviewSwitch);
         openQueued(QStringLiteral("STEUER[M]"));
         return;
     case 11:  // switch2SPORSBandLastDLG
@@ -326,7 +328,7 @@ void kxQvkMainWindow::specialAction(const QString& action)
         endPlanspielModus(true);
         return;
     case 28:  // kxPlanspielAn
-        post(3020);
+        post(cmd::PlanspielEin);
         return;
     case 29:  // openFormularjustierung
         if (GetSteuerPtr(ProjektIndex::activeIndex())) {

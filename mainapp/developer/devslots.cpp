@@ -12,6 +12,8 @@
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxtexteditor.h>
 #include <platform/gui/zwindialog.h>
+#include <platform/search/indexer.h>
+#include <platform/widgets/kltflyout.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
@@ -107,9 +109,37 @@ void kxQvkMainWindow::printBaseModusNaviTree()
         showInEditor(printTree(*tree, {}, true, true, true));
 }
 
+namespace {
+
+// One line per entry of a flyout list: its text, then what it runs.
+QString printFlyoutEntries(const QList<kltFlyoutEntry>& entries)
+{
+    QString text;
+    QTextStream out(&text);
+    static const char* const kinds[] = {"Befehl", "Verweis", "Slot", "Import"};
+    for (const kltFlyoutEntry& e : entries) {
+        out << "  " << e.text << " [" << kinds[e.kind] << ' ';
+        if (e.kind == kltFlyoutEntry::Command || e.kind == kltFlyoutEntry::Import)
+            out << e.commandId;
+        else
+            out << e.target;
+        out << "]\n";
+    }
+    return text;
+}
+
+const QString ToolsList = QStringLiteral("WERKZEUGE");
+
+} // namespace
+
 void kxQvkMainWindow::printToolsBaseNaviTree()
 {
-    // The program keeps no tools tree beside its navigation: nothing to print.
+    // The tools beside the navigation: every entry of the tools list as it
+    // is defined, whatever the mode offers.
+    const QList<kltFlyoutEntry> entries = kltCommandLinkFlyout::definitions(ToolsList);
+    if (entries.isEmpty())
+        return;
+    showInEditor(ToolsList + QLatin1Char('\n') + printFlyoutEntries(entries));
 }
 
 void kxQvkMainWindow::printNaviTree()
@@ -126,7 +156,15 @@ void kxQvkMainWindow::printNaviTree()
 
 void kxQvkMainWindow::printToolsTree()
 {
-    // The navigation view has no tools root: nothing to print.
+    // The tools as the window offers them now (the entries of its tools
+    // flyout for the current mode, each with the reason it cannot run).
+    auto* flyout = new kltCommandLinkFlyout(this, 0, ToolsList, QStringLiteral("Extras"));
+    const QList<kltFlyoutEntry> entries = flyout->entries();
+    delete flyout;
+    if (entries.isEmpty())
+        return;
+    QString text = ToolsList + QLatin1Char('\n') + printFlyoutEntries(entries);
+    showInEditor(text);
 }
 
 void kxQvkMainWindow::printRibbonIndexkeys()
@@ -220,12 +258,24 @@ void kxQvkMainWindow::openDialogs(const QString& names)
 
 void kxQvkMainWindow::testRenewSearchIndex()
 {
-    // The help search reads the pages themselves; there is no index to renew.
-    kx_logInfo(QStringLiteral("testRenewSearchIndex: Die Hilfesuche arbeitet ohne Suchindex, es gibt nichts zu erneuern."));
+    // The help index and the index of the page definitions built anew, now.
+    if (KLT::HelpIndexer::isGenerating()) {
+        kx_logInfo(QStringLiteral("Suchindex: eine Erneuerung läuft bereits."));
+        return;
+    }
+    KltServices::WaitCursor wait;
+    KLT::SearchXmlIndexer xml(KLT::HelpIndexer::indexPath());
+    KLT::HelpIndexer help;
+    const bool xmlDone = xml.startGeneration(true);
+    const bool helpDone = help.callIndexGeneration(true);
+    kx_logInfo(QStringLiteral("Suchindex erneuert: Hilfe %1, Seiten %2")
+                   .arg(helpDone ? QStringLiteral("ja") : QStringLiteral("nein"),
+                        xmlDone ? QStringLiteral("ja") : QStringLiteral("nein")));
 }
 
 void kxQvkMainWindow::testSomething()
 {
+    // A free place for a developer's trial; it does nothing.
 }
 
 void kxQvkMainWindow::checkResourcen()

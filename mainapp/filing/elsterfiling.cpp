@@ -2,6 +2,7 @@
 // the filing wizards the framework asks for, the ELSTER stack's messages,
 // the ELSTER preview, the sent documents and transmission reports, and the
 // small filing slots reached by name from the forms.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/commands/commandavailability.h>
@@ -34,6 +35,7 @@
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/forms/bescheidtabellen.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/abgabechoicedialog.h>
 #include <platform/gui/abrufeinrichtung.h>
@@ -98,9 +100,11 @@ QString macro(const QString& text)
     return kx_replaceMacroText(text, nullptr, nullptr);
 }
 
+// An assessment the check can compare: one retrieved by ELSTER or one the
+// user typed in from the paper assessment.
 bool existBescheid(BesitzerType person)
 {
-    return ElsterBDSListe_(ProjektIndex::activeIndex(), person == BESITZER_EHEGATTE ? 1 : 0).count() > 0;
+    return Bds003_::existBescheid(GetSteuerPtr(ProjektIndex::activeIndex()), person == BESITZER_EHEGATTE ? 2 : 1);
 }
 
 void showDocuments(QWidget* window, const QString& windowTitle, const QList<PdfDokument>& documents)
@@ -302,7 +306,7 @@ void kxQvkMainWindow::openDialogPath(const QString& path)
         if (path != QLatin1String(r.path))
             continue;
         if (r.road == 0)
-            KLT::global::PostQtWmCommand(*this, 3065, 0);
+            KLT::global::PostQtWmCommand(*this, cmd::PrintAndSubmit, 0);
         else if (r.road == 1)
             sendByElster(this, r.person);
         else
@@ -504,7 +508,7 @@ void kxQvkMainWindow::showPrintDialog(QString p_owner)
                            : 0;
     kxOptionsGlobal::updateOptionData(DatenTyp(person == 2 ? 0 : 1), QStringLiteral("AuswahlStpfl"), kPrinter);
     kxOptionsGlobal::updateOptionData(DatenTyp(person == 1 ? 0 : 1), QStringLiteral("AuswahlGatte"), kPrinter);
-    KLT::global::PostQtWmCommand(*this, 3065, 0);
+    KLT::global::PostQtWmCommand(*this, cmd::PrintAndSubmit, 0);
 }
 
 void kxQvkMainWindow::showPruefen()

@@ -1,3 +1,5 @@
+#include <mainapp/commands/viewcommandids.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/harness/printtest.h>
 
 #include <platform/core/optionsglobal.h>
@@ -17,7 +19,7 @@ bool kx_runPrintTest(const QuonPrintTestSteps& steps)
     for (const char* key : {"Abgabeart", "AusdruckEigeneUnterlagen", "AusdruckFinanzamt", "AusdruckMandant",
                             "AuswahlStpfl", "AuswahlGatte"})
         kxOptionsGlobal::updateOptionData(DatenTyp(1), QString::fromLatin1(key), QStringLiteral("Printer"));
-    steps.runCommand(3012);
+    steps.runCommand(viewcmd::MainViewer);
     if (steps.formPreviewShown())
         kx_logInfo(QStringLiteral("printTest: Formularvorschau wird angezeigt."));
     else
@@ -25,7 +27,7 @@ bool kx_runPrintTest(const QuonPrintTestSteps& steps)
     steps.runCommand(3231);
     if (steps.bothSpousesFile())
         steps.runCommand(3232);
-    steps.runCommand(3010);
+    steps.runCommand(viewcmd::DefaultViewer);
     kx_logInfo(QStringLiteral("printTest() ende"));
     if (kx_isAnyTest() && steps.quit)
         steps.quit();

@@ -121,6 +121,10 @@ int QuonTestRunner::run(const QStringList& projectList)
 
     // Tests over the whole list.
     if (m_subMode.startsWith(QLatin1String("DueIntelligence"))) {
+        if (m_window.dueIntelligenceTest(projects, m_params)) {
+            KLT::global::kx_setTestFlags(savedFlags);
+            return KLT::testrun::runExitCode();
+        }
         QuonDueIntelligence::Window window;
         window.switchModeTo = [this](quint32 mode) { m_window.switchModeTo(mode); };
         window.openCaseFile = [this](const QString& path, bool convert) { return m_window.openCaseFile(path, convert); };

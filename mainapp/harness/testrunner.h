@@ -41,6 +41,14 @@ public:
             (void)projects;
             return false;
         }
+        // The takeover-intelligence test over the whole list; false when the
+        // window has none of its own (the runner then runs it itself).
+        virtual bool dueIntelligenceTest(const QStringList& projects, const VarkelParameter& params)
+        {
+            (void)projects;
+            (void)params;
+            return false;
+        }
     };
 
     QuonTestRunner(Window& window, const VarkelParameter& params, QuonIni& ini);

@@ -106,6 +106,11 @@ public:
         QMetaObject::invokeMethod(m_w, "nextDlg", Qt::QueuedConnection, Q_ARG(NVOpenTyp, NVOpenLastDialog));
     }
     void formularCompare(const QString& selection) override { m_w->formularCompare(selection, QString()); }
+    bool dueIntelligenceTest(const QStringList& projects, const VarkelParameter& params) override
+    {
+        m_w->runDueIntelligenceTest(projects, &params);
+        return true;
+    }
     bool importTest(const QString& key, QStringList& projects) override
     {
         if (key == QLatin1String("VelmoJson"))

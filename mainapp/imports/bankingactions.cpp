@@ -2,6 +2,7 @@
 // and receipts from the cloud account, the details of an open invoice, the
 // calculator, the banking set-up starter and the bank-connection hook over
 // the account database.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/imports/documentbox.h>
 
@@ -120,7 +121,7 @@ void kxQvkMainWindow::showRechnungDetails(int invoiceId)
 
 void kxQvkMainWindow::showTaschenrechner()
 {
-    KLT::global::SendQtWmCommand(*this, 3031, 0u);
+    KLT::global::SendQtWmCommand(*this, cmd::Taschenrechner, 0u);
 }
 
 int kxQvkMainWindow::bankingEinrichtungKind(bool editAccounts)

@@ -1,6 +1,7 @@
 // Certificate retrieval (1430, 1439 to 1441), the list of retrieved
 // certificates (1431), their takeover hints (1432) and the program-update
 // check (1584 to 1587).
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/commands/commandids.h>
@@ -51,7 +52,7 @@ int kxQvkMainWindow::belegabrufKind(quint16 id) const
         return 1;
     case 1441:
         return 2;
-    case 1430:
+    case cmd::Bescheinigungen:
         if (glimoraNeueBelege(this))
             return 2;
         if (!kltAstLoginData::isAstActive() || kxOptionsGlobal::isComponent(QStringLiteral("COMPONENTSDB_OPTION_FEAT_MIRAVEL")))
@@ -165,7 +166,7 @@ int kxQvkMainWindow::showBelegHinweise()
 unsigned kxQvkMainWindow::updateCheckFlags(quint16 id, unsigned lParam)
 {
     switch (id) {
-    case 1586:
+    case cmd::UpdateSearch:
         return 0x801u;
     case 1585:
     case 1587:
@@ -199,9 +200,9 @@ int kxQvkMainWindow::startUpdateCheck(kxCommandEvt* event)
     if (silenced)
         ask->setDontAskAgain(true);
     if (flags != 0 && UpdateMyself(flags, false) != 0)
-        KLT::global::PostQtWmCommand(*this, 3206, 0);
+        KLT::global::PostQtWmCommand(*this, viewcmd::PrintDialogState, 0);
     else if (!KLT::Project::isModiActive(0x80000000u) && !kx_isBackStageActive())
-        KLT::global::PostQtWmCommand(*this, 3010, 0);
+        KLT::global::PostQtWmCommand(*this, viewcmd::DefaultViewer, 0);
     if (silenced)
         ask->setDontAskAgain(false);
     return 1;

@@ -29,7 +29,7 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/categorydialog.h>
-#include <platform/imports/kximporttreedialog.h>
+#include <mainapp/imports/kximporttreedialog.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>

@@ -1,5 +1,6 @@
 // The start of a cash-basis case: the wizard on a new case, the case stored
 // under a temporary name, the switch into the cash-basis mode.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/modes/eurstartassi.h>
@@ -75,7 +76,7 @@ int kxQvkMainWindow::doEurStartAssi(int startKind, PROGRAM_MODE targetMode, PROG
     QuonIni().writeString(QStringLiteral("LastProject"), temp);
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("doEueDueNotCallRegelmaessigBuchen"),
                                                    Private);
-    slotHandleModiSelection(targetMode, 1316, startCode);
+    slotHandleModiSelection(targetMode, cmd::ModeSelection, startCode);
     QCoreApplication::processEvents();
     deleteFileAfterDue();
     QMetaObject::invokeMethod(this, "doRegelmaessigBuchenAfterLoad", Qt::QueuedConnection);

@@ -1,3 +1,5 @@
+#include <mainapp/commands/viewcommandids.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/modes/interviewswitch.h>
 
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
@@ -182,13 +184,13 @@ bool InterviewSwitch::run(bool startDirect, bool fromFile)
                                   "Sie trotzdem fortfahren?"))) {
             // The switch itself runs when 1412 arrives, after the form entry ended.
             if (m_hooks.postCommand)
-                m_hooks.postCommand(3206, -1);
+                m_hooks.postCommand(viewcmd::PrintDialogState, -1);
             if (m_hooks.closeFormApplication)
                 m_hooks.closeFormApplication();
             kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("PlanspielmodusSchaltenAusFormulareingabe"),
                                                            sPrivate);
             if (m_hooks.postCommand)
-                m_hooks.postCommand(1412, 0);
+                m_hooks.postCommand(cmd::InterviewSwitch, 0);
         } else if (m_hooks.updateToolbar) {
             m_hooks.updateToolbar();
         }

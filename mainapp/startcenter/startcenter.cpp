@@ -1,7 +1,9 @@
 // Start center of the main window: showing, hiding and closing it, the
 // command strings its buttons, links and the open dialog send, and the open
 // dialog for callers.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <platform/gui/kxmainprogressbar.h>
 #include <mainapp/window/windowplace.h>
 #include <mainapp/casefiles/fileproperties.h>
 #include <mainapp/window/notavailable.h>
@@ -187,8 +189,10 @@ void kxQvkMainWindow::showBackStageQueued()
 
 void kxQvkMainWindow::hideBackStage()
 {
-    // Only the platform's start page hides; the program's own window closes
-    // with closeBackStage.
+    // The start center gives way to the case; a middle without a page shows
+    // the default page of the case.
+    closeBackStage(QString());
+    showCasePage();
 }
 
 void kxQvkMainWindow::closeBackStage()
@@ -240,8 +244,9 @@ void kxQvkMainWindow::closeEvent(QCloseEvent* event)
 
 bool kxQvkMainWindow::canShowBackStageProgress()
 {
-    // The platform's start page is never the visible surface here.
-    return false;
+    // The start center is the surface the user sees, and no other work
+    // shows the main progress bar already.
+    return m_startcenterWindow && m_startcenterWindow->isVisible() && !kxMainProgressBar::isVisible();
 }
 
 // ---- recent files
@@ -376,7 +381,7 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
         showRecentFileProperties(c.key, c.action == A::DueEigenschaften);
         break;
     case A::New:
-        slotHandleModiSelection(mode, 3060, QString());
+        slotHandleModiSelection(mode, cmd::NewFile, QString());
         leaveStartCenterOnceCaseIsOpen(this, CaseCheck::Created);
         if (c.mode == 512 && KLT::Project::isModiActive(512)) {
             // A new cash book starts with the start assistant (name, year, chart, VAT).
@@ -390,13 +395,13 @@ void kxQvkMainWindow::runBackstageModeCommand(const BackstageCommand& c, kxStart
     case A::NewVaSt:
         setProperty("newvast", true);
         setProperty("newvast_started_Form_Backstage", true);
-        slotHandleModiSelection(mode, 3060, QString());
+        slotHandleModiSelection(mode, cmd::NewFile, QString());
         break;
     case A::Start:
         slotHandleModiSelection(mode, 1293, QString());
         break;
     case A::Stapel:
-        slotHandleModiSelection(mode, 1339, QString());
+        slotHandleModiSelection(mode, cmd::BatchTakeover, QString());
         break;
     case A::Musterfall:
         slotHandleModiSelection(mode, 1304, QString());
@@ -501,7 +506,7 @@ void kxQvkMainWindow::openOtherFileFromStartCenter(quint32 mode, kxStartcenterRe
                 setFName(QString());
                 if (Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex()))
                     steuer->ClearSichernNoetig();
-                slotHandleModiSelection(PROGRAM_MODE(0), 3079, QString());
+                slotHandleModiSelection(PROGRAM_MODE(0), cmd::Close, QString());
                 if (QWidget* main = kxCommonApplication::commonMainWidget())
                     main->setProperty("fromBackstage", QStringLiteral("1"));
                 path.clear();
@@ -536,7 +541,7 @@ void kxQvkMainWindow::openOtherFileFromStartCenter(quint32 mode, kxStartcenterRe
     restoreModes();
     QuonIni().writeString(QStringLiteral("LastProject"), path);
     setOpenFileOption(path);
-    slotHandleModiSelection(PROGRAM_MODE(openIn), 1316, QStringLiteral("NOTAVAILABLE"));
+    slotHandleModiSelection(PROGRAM_MODE(openIn), cmd::ModeSelection, QStringLiteral("NOTAVAILABLE"));
 }
 
 void kxQvkMainWindow::runBackstagePageCommand(const BackstageCommand& c)
@@ -620,7 +625,7 @@ void kxQvkMainWindow::openLastProjectFromStartCenter(PROGRAM_MODE mode, const QS
     kx_logInfo(QStringLiteral("Startcenter: zuletzt verwendete Datei %1").arg(path));
     setOpenFileOption(path);
     QuonIni().writeString(QStringLiteral("LastProject"), path);
-    slotHandleModiSelection(mode, 1316, QStringLiteral("NOTAVAILABLE"));
+    slotHandleModiSelection(mode, cmd::ModeSelection, QStringLiteral("NOTAVAILABLE"));
 }
 
 // ---- open dialog for callers

@@ -530,8 +530,9 @@ void KLT_StartCenterWidget::importKasse()
 
 void KLT_StartCenterWidget::goBack()
 {
+    // Back into the case: the start center gives way, an empty middle gets the default page.
     if (QWidget* main = mainWindow())
-        QMetaObject::invokeMethod(main, "closeBackStage", Qt::DirectConnection, Q_ARG(QString, QString()));
+        QMetaObject::invokeMethod(main, "hideBackStage", Qt::DirectConnection);
 }
 
 void KLT_StartCenterWidget::showVideo()

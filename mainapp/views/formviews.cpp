@@ -1,4 +1,5 @@
 // The view controller and the main window's operations that show forms.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/views/viewcontroller.h>
 
 #include <mainapp/window/kxqvkmainwindow.h>
@@ -227,7 +228,7 @@ int ViewController::command(kxCommandEvt* event)
         return downloadSteuerbescheid(BESITZER_EHEGATTE) ? 1 : 0;
 
     // Print and submission (printandsubmit.cpp).
-    case 3065: case 12416: case 12480: case 12672: case 13648: case 16784:
+    case cmd::PrintAndSubmit: case 12416: case 12480: case 12672: case 13648: case 16784:
         return submissionGroup(event);
     case 3066:
         return electronicSubmission(event);
@@ -445,7 +446,7 @@ void kxQvkMainWindow::showAnlage(int anlId)
 {
     // The new viewer shows an annex as view 3015, whatever the page command.
     if (kxOptionsGlobal::getBoolOption(QStringLiteral("UseNewViewer"), QStringLiteral("Private")) && viewController())
-        viewController()->setCurrentViewCommand(3015);
+        viewController()->setCurrentViewCommand(viewcmd::ShowForms);
     Identifikator annex(quint16(anlId), 0, BESITZER_BEIDE, 1, 0);
     showViewerSeite(&annex, kxViewer::Formular, 0);
 }

@@ -43,3 +43,6 @@ class kxQvkMainWindow;
 // After a case was opened: the info column is built anew when the program
 // mode changed since it was built, and the chart-of-accounts picker refills.
 void kx_refreshInfocenterForModes(kxQvkMainWindow* window);
+// Whether the info column is shown (option "ShowInfoCenter", shown unless
+// the user hid it with Ansicht > "Infospalte ein- oder ausblenden").
+bool kx_infoColumnShown();

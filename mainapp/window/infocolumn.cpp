@@ -3,10 +3,12 @@
 #include <mainapp/window/kxqvkmainwindow.h>
 
 #include <mainapp/views/infocenterplan.h>
+#include <mainapp/window/infocolumnwidgets.h>
 #include <mainapp/window/notavailable.h>
 #include <mainapp/imports/starterproxybanking.h>
 
 #include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxdialogobserver.h>
@@ -19,6 +21,13 @@
 
 #include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <services/tacho/tachoflyout.h>
+
+bool kx_infoColumnShown()
+{
+    // Shown unless the user hid it.
+    const DatenTyp value = kxOptionsGlobal::getOptionData(QStringLiteral("ShowInfoCenter"), QString());
+    return value.toQString().isEmpty() || value.toInt() != 0;
+}
 
 namespace {
 
@@ -54,9 +63,9 @@ QString shownFormRecord(kxQvkMainWindow* window)
 }
 
 
-// The widgets of the plan that the program has; the tacho, the survey,
-// news, videos and the booking starter come with their own modules and
-// leave their places empty until then.
+// The widgets of the plan that the program has. The survey has no
+// questionnaire to ask nor a service to take the answers: its place stays
+// empty.
 QWidget* makeWidget(int type, kxQvkMainWindow* window)
 {
     switch (type) {
@@ -80,6 +89,16 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
     }
     case KLT::InfoAccountView:
         return new KLT::AccountView(nullptr);
+    case KLT::InfoNews:
+        return new KLT::NewsTool(window, window->newsManager(), nullptr);
+    case KLT::InfoVideo:
+        return new kltVideoTool(window, nullptr);
+    case KLT::InfoTachoFrame: {
+        // Shown while the mode has a tacho.
+        auto* frame = new KLT::SteuerTachoFrame(nullptr);
+        frame->setTachoVisible((quint32(KLT::Project::getCurrentModi()) & InfocenterPlan::TachoMask) != 0);
+        return frame;
+    }
     case KLT::InfoBookingStarter: {
         auto* starter = new KLT::BookingStarter(QSharedPointer<KLT::IProxyBanking>(new StarterProxyBanking), nullptr);
         QObject::connect(starter, &KLT::BookingStarter::overviewRequested, window, &kxQvkMainWindow::showBankingOverview);
@@ -151,4 +170,7 @@ void kxQvkMainWindow::slotInitInfocenter(QWidget* parent)
     column->showTab(plan.shownTab);
     column->setTabBarAutoHide(plan.tabBarAutoHide);
     column->update();
+    // The user's choice of Ansicht > "Infospalte ein- oder ausblenden".
+    if (!kx_infoColumnShown())
+        column->hide();
 }

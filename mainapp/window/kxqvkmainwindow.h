@@ -144,6 +144,9 @@ public:
     virtual bool askToSaveChanges();
     virtual int updateLastProject(const QString& path);
     virtual void afterCaseLoaded(bool);
+    // The notes on the open case's file ("Hinweise zur Datei"), when it has
+    // some and they are to be shown on opening (afterload.cpp).
+    void showFileNotes();
     int doAfterOpenFile(kxCommandEvt* event);
     int doAfterNewCase(kxCommandEvt* event);
     virtual bool closeSpecialViews();
@@ -694,6 +697,10 @@ private:
 protected:
     // Closing the program also takes the start center down with it.
     void closeEvent(QCloseEvent* event) override;
+    // A case file dropped on the window is opened in its own mode (loadFall;
+    // opencommand.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // ---- msgs: GUI rebuild and the after-close check (mainwindow.cpp)
     void customEvent(QEvent* event) override;
     // ---- end msgs
@@ -739,6 +746,9 @@ private:
     QString m_titlebarProgramname;
     kxStatusFlags m_toolbarFlags;
     void buildRibbon();
+    // The ribbon's conditional controls shown or hidden as the open case
+    // now allows (after a load, on each tab the user opens).
+    void refreshRibbonConditions();
     void installToolbarActions(int vt);
 
     struct ModeSelection {

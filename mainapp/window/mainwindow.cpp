@@ -1,5 +1,6 @@
 // The application's hooks, the process entry and the main window's
 // construction and destruction.
+#include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/kxquonapplication.h>
 #include <mainapp/window/windowplace.h>
@@ -165,8 +166,12 @@ QWidget* kxQuonHooks::createMainWidget()
                     QObject::connect(a, &QAction::triggered, window, &kxCommonMainWindow::slotUndo);
                 if (QAction* a = window->getTitleBarAction(4))
                     QObject::connect(a, &QAction::triggered, window, &kxCommonMainWindow::slotRedo);
-                if (QAction* a = window->getTitleBarAction(5))
+                if (QAction* a = window->getTitleBarAction(5)) {
                     QObject::connect(a, &QAction::triggered, window, &kxCommonMainWindow::slotTitlebarCalculator);
+                    // The platform asks for the calculator; the program's opens.
+                    QObject::connect(window, &kxCommonMainWindow::calculatorRequested, window,
+                                     &kxQvkMainWindow::showTaschenrechner, Qt::UniqueConnection);
+                }
                 if (QAction* a = window->getTitleBarAction(6))
                     QObject::connect(a, &QAction::triggered, window, &kxQvkMainWindow::showElsterStapel);
                 // Undo and redo follow the entries of the form shown.
@@ -303,6 +308,8 @@ const QString ekvFailureText = QStringLiteral(
 kxQvkMainWindow::kxQvkMainWindow(QWidget* parent, Qt::WindowFlags flags) : kxSteuerMainWindow(parent, flags)
 {
     setObjectName(QStringLiteral("kxQvkMainWindow"));
+    // A case file dropped on the window opens.
+    setAcceptDrops(true);
     setMainNaviView(nullptr);
     kxCommonApplication::setMainWidget(this);
     m_viewController = new ViewController(this);
@@ -651,8 +658,8 @@ bool kxQvkMainWindow::executeAcceleratorCommand(int command)
 {
     const bool fenko = GlobalInst::instance().isFENKOVersion();
     switch (command) {
-    case 1311:
-    case 3060:
+    case cmd::TakeoverStartPlatform:
+    case cmd::NewFile:
     case 3061:
         if (fenko && isBackStageActive())
             return false;
@@ -677,7 +684,7 @@ bool kxQvkMainWindow::executeAcceleratorCommand(int command)
         if (property("isFormularerfassung").toBool())
             return false;
         return KLT::Project::isModiActive(0x1003F);
-    case 3079:
+    case cmd::Close:
         if (fenko)
             return !isBackStageActive();
         // Without a ribbon there is no tab above 0.

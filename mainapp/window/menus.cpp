@@ -38,6 +38,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <QToolButton>
 
 namespace {
@@ -306,10 +307,22 @@ const Entry entries[] = {
      ModeEstModul, AllEditions, NoKey, nullptr, "exportEhegatte"},
     {0, "Ehegatten aus anderem Fall über&nehmen...", "Ehegatten übernehmen", "&Datei", nullptr, nullptr, OnMenu,
      ModeEstModul, AllEditions, NoKey, nullptr, "importEhegatte"},
+    // The partial takeover joining the case of the person the taxpayer
+    // married (the menu's and the ribbon's road each).
+    {0, "Erklärung des Ehegatten nach der &Heirat zusammenführen...", "Nach Heirat zusammenführen", "&Datei", nullptr,
+     nullptr, OnMenu, ModeEstModul, AllEditions, NoKey, nullptr, "TrennenZusammenfuehrenHeirat"},
+    {0, "Erklärung des Ehegatten nach der Heirat zusammenführen...", "Nach Heirat zusammenführen", "&Datei", "Start",
+     "Datei", OnRibbon, ModeEstModul, AllEditions, NoKey, nullptr, "TrennenZusammenfuehrenHeirat_Akt"},
     {0, "&Musterfall öffnen", "Musterfall", "&Datei", "Start", "Datei", MenuAndRibbon, ModeEur, AllEditions, NoKey,
      nullptr, "loadMusterfall"},
     {0, "Musterfall &wiederherstellen", "Musterfall wiederherstellen", "&Datei", nullptr, nullptr, OnMenu, ModeEur,
      AllEditions, NoKey, nullptr, "resetMusterfall"},
+    // Bookings of another income-surplus accounting into the cash book.
+    {0, "Teile einer Einnahmenüberschussrechnung &importieren...", "EÜR-Teile importieren", "&Datei", "Start", "Datei",
+     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "importEurTeil"},
+    // The open case's properties and its notes ("Hinweise zur Datei").
+    {cmd::CasePropertiesMain, "Datei&eigenschaften und Hinweise...", "Dateieigenschaften", "&Datei", "Start", "Datei",
+     MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
     {0, "Sicherung wieder&herstellen...", "Sicherung wiederherstellen", "&Datei", "Start", "Datei", MenuAndRibbon,
      CaseModes, AllEditions, NoKey, nullptr, "startKltRestoreBackupAssistent"},
     {cmd::Exit, "&Beenden", "Beenden", "&Datei", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, "Alt+F4"},
@@ -319,10 +332,16 @@ const Entry entries[] = {
     // cash book's values into the forms.
     // Undo and redo of the form entries (the title bar's, without a key:
     // the form views keep theirs while a field is edited).
+    // The search line (the help window's when the window has none of its own).
+    {cmd::EditMenu, "&Suchen...", "Suchen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, AllModes, AllEditions,
+     QKeySequence::Find, nullptr},
     {cmd::Undo, "&Rückgängig", "Rückgängig", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
      nullptr},
     {cmd::Redo, "&Wiederholen", "Wiederholen", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
      nullptr},
+    // The entry typed into the page stored now (the computation follows).
+    {0, "Eingabe der Seite &übernehmen", "Eingabe übernehmen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
+     CaseModes, AllEditions, NoKey, nullptr, "dialogDone"},
     {1208, "Zum ersten &vermerkten Dialog", "Vermerkter Dialog", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
      CaseModes & ~(ModeEur | ModeFahrtenbuch), AllEditions, NoKey, nullptr},
     {1353, "&Themenfilter wählen...", "Themenfilter", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
@@ -335,6 +354,24 @@ const Entry entries[] = {
      ModeEur | ModeFahrtenbuch, AllEditions, NoKey, nullptr, "slotErinnerungen"},
     {1217, "Buchungen &festschreiben...", "Festschreiben", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
      ModeEur, AllEditions, NoKey, nullptr},
+    // The areas of the accounting, each opened at its page (1232 and 1239
+    // lead to the comparison with last year as 1230 does).
+    {1228, "Stammdaten der &Buchhaltung", "Stammdaten", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
+     AllEditions, NoKey, nullptr},
+    {1241, "&Unternehmen", "Unternehmen", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions,
+     NoKey, nullptr},
+    {1237, "Rechnungs&ausgangsbuch", "Rechnungsausgangsbuch", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon,
+     ModeEur, AllEditions, NoKey, nullptr},
+    {1235, "E&innahmenüberschussrechnung (Formular)", "EÜR-Formular", "&Bearbeiten", "Start", "Bereiche",
+     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+    {1236, "Umsatzsteuer-&Erklärung", "USt-Erklärung", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
+     AllEditions, NoKey, nullptr},
+    {1231, "&One-Stop-Shop-Erklärungen", "OSS-Erklärungen", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
+     AllEditions, NoKey, nullptr},
+    {1230, "Vorjahres&vergleich der Auswertungen", "Vorjahresvergleich", "&Bearbeiten", "Start", "Bereiche",
+     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+    {1240, "&Planung", "Planung", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions, NoKey,
+     nullptr},
     {0, "Bezahlte Rechnungen ver&buchen...", "Rechnungen verbuchen", "&Bearbeiten", "Start", "Bearbeiten",
      MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "slotRechnungenVerbuchen"},
     {0, "&Vorjahresvergleich...", "Vorjahresvergleich", "&Bearbeiten", nullptr, nullptr, OnMenu, ModeEur, AllEditions,
@@ -378,6 +415,9 @@ const Entry entries[] = {
      MenuAndRibbon | OnToolbar, TaxModes | ModeGehalt, AllEditions, NoKey, nullptr},
     {viewcmd::RefreshForms, "&Aktualisieren", "Aktualisieren", "&Ansicht", "Ansicht", "Berechnung",
      MenuAndRibbon | OnFormEntryToolbar, FormModes, AllEditions, QKeySequence::Refresh, nullptr},
+    // The info column beside the pages, shown or hidden.
+    {0, "&Infospalte ein- oder ausblenden", "Infospalte", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "UpdateHelpCenterFromMenu"},
 
     // The ribbon starts and drops the what-if mode by its named actions (below).
     {cmd::PlanspielEin, "Planspiel &einschalten", "Planspiel einschalten", "E&xtras", "Extras", "Planspiel",
@@ -406,12 +446,13 @@ const Entry entries[] = {
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {cmd::BescheinigungenAlle, "Abgerufene Bes&cheinigungen...", "Abgerufene Bescheinigungen", "E&xtras", "Extras",
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
-    {1432, "&Hinweise zu übernommenen Bescheinigungen...", "Hinweise zu Bescheinigungen", "E&xtras", "Extras",
+    {cmd::BescheinigungenHinweise, "&Hinweise zu übernommenen Bescheinigungen...", "Hinweise zu Bescheinigungen", "E&xtras", "Extras",
      "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
     {cmd::UpdateSearch, "Nach &Updates suchen...", "Nach Updates suchen", "E&xtras", "Extras", "Programm",
      MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
-    {1330, "&Prüfung der Eingaben", "Prüfung der Eingaben", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
-     AllEditions, NoKey, nullptr},
+    // The check of the entries (command 1330, run by its slot).
+    {0, "&Prüfung der Eingaben", "Prüfung der Eingaben", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
+     AllEditions, NoKey, nullptr, "showPruefen"},
     {1331, "Prüfung der Eingaben (&Tipps und Hinweise)", "Tipps und Hinweise", "E&xtras", "Extras", "Prüfung",
      MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
     {1332, "Prüfung der Eingaben (F&ehler)", "Fehler", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
@@ -449,8 +490,12 @@ const Entry entries[] = {
      NoKey, nullptr, "openIbanRechner"},
     {3032, "&Terminkalender...", "Terminkalender", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, CaseModes,
      AllEditions, NoKey, nullptr},
+    // The spouse's calendar only in a case of a married couple.
     {3045, "Terminkalender (E&hegatte)...", "Terminkalender Ehegatte", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon,
-     ModeEstModul, AllEditions, NoKey, nullptr},
+     ModeEstModul, AllEditions, NoKey, nullptr, nullptr, 0, nullptr, NoArgument, nullptr, &withSpouse},
+    // The calculator (also the title bar's button).
+    {cmd::Taschenrechner, "Tas&chenrechner...", "Taschenrechner", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon,
+     AllModes, AllEditions, NoKey, nullptr},
     {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
      ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
     {9736, "Papier&bescheid eingeben...", "Papierbescheid eingeben", "E&xtras", "Extras", "Steuerbescheid",
@@ -490,6 +535,10 @@ const Entry entries[] = {
     {cmd::VersionNotes, "&Versionshinweise", "Versionshinweise", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
      AllEditions, NoKey, nullptr},
     {1611, "Hand&buch", "Handbuch", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
+    {1609, "Kurz&anleitung", "Kurzanleitung", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey,
+     nullptr},
+    {1610, "Handbuch &Buchhaltung", "Handbuch Buchhaltung", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, ModeEur,
+     AllEditions, NoKey, nullptr},
     {0, "&Neuigkeiten...", "Neuigkeiten", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey,
      nullptr, "showNews"},
     {0, "&Workshops", "Workshops", "&Hilfe", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, nullptr,
@@ -672,6 +721,10 @@ const Entry entries[] = {
      "Ausgaben", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printBaseModusNaviTree"},
     {0, "Angezeigte Navigation ausgeben", "Angezeigte Navigation", "E&ntwickler", "Entwickler", "Ausgaben",
      MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printNaviTree"},
+    {0, "Werkzeugliste ausgeben", "Werkzeugliste", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "printToolsBaseNaviTree"},
+    {0, "Angebotene Werkzeuge ausgeben", "Angebotene Werkzeuge", "E&ntwickler", "Entwickler", "Ausgaben",
+     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printToolsTree"},
     {0, "Ribbon-Schlüssel ausgeben", "Ribbon-Schlüssel", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon,
      AllModes, AllEditions, NoKey, nullptr, "printRibbonIndexkeys"},
     {0, "Variablen des Falls in Datei (steuerptr_list.txt)", "steuerptr_list.txt", "E&ntwickler", "Entwickler",
@@ -682,6 +735,12 @@ const Entry entries[] = {
      "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByResourceId"},
     {0, "Dialog-Resourcen prüfen", "Dialog-Resourcen prüfen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon,
      AllModes, AllEditions, NoKey, nullptr, "checkResourcen"},
+    {0, "Suchindex der Hilfe erneuern", "Suchindex erneuern", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon,
+     AllModes, AllEditions, NoKey, nullptr, "testRenewSearchIndex"},
+    {0, "Datenbank ansehen...", "Datenbank ansehen", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, CaseModes,
+     AllEditions, NoKey, nullptr, "openDBViewer"},
+    {0, "Entwicklertest ausführen", "Entwicklertest", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes,
+     AllEditions, NoKey, nullptr, "testSomething"},
     {0, "&Befehlsfenster", "Befehlsfenster", "E&ntwickler", "Entwickler", "Fenster", MenuAndRibbon, AllModes,
      AllEditions, NoKey, nullptr, "toggleDevCmdWindow"},
     {0, "S&pion-Fenster", "Spion-Fenster", "E&ntwickler", "Entwickler", "Fenster", MenuAndRibbon, AllModes,
@@ -948,15 +1007,22 @@ QString entryName(const char* prefix, const Entry& e)
 
 // Entries offered only while the case allows them: shown or hidden as it
 // stands now (each time their menu opens).
-void refreshShownEntries(const QList<QAction*>& actions)
+// The property "quonShownIf" holds the entry's index in the table.
+bool entryShown(const QObject* surface)
 {
     const int count = int(sizeof(entries) / sizeof(entries[0]));
-    for (QAction* a : actions) {
-        bool ok = false;
-        const int index = a->property("quonEntry").toInt(&ok);
-        if (ok && index >= 0 && index < count && entries[index].shownIf)
-            a->setVisible(entries[index].shownIf());
-    }
+    bool ok = false;
+    const int index = surface->property("quonShownIf").toInt(&ok);
+    if (!ok || index < 0 || index >= count || !entries[index].shownIf)
+        return true;
+    return entries[index].shownIf();
+}
+
+void refreshShownEntries(const QList<QAction*>& actions)
+{
+    for (QAction* a : actions)
+        if (a->property("quonShownIf").isValid())
+            a->setVisible(entryShown(a));
 }
 
 // An entry whose function is not built is shown disabled and says so.
@@ -1014,8 +1080,10 @@ void kxQvkMainWindow::setCashBookHook(CashBookHook hook)
 void kxQvkMainWindow::buildMenu()
 {
     buildRibbon();
-    // The status bar tells the state of the cash book and logbook of the case now shown.
+    // The status bar tells the state of the cash book and logbook of the case
+    // now shown, and what the theme filter hides (again when it changes).
     UpdateDatenbankStatus();
+    connect(this, &kxQvkMainWindow::filterChanged, this, &kxQvkMainWindow::UpdateDatenbankStatus, Qt::UniqueConnection);
     // A rebuild (a mode switch, the what-if mode on or off, a case loaded)
     // keeps the tool bar the user has; the viewer shown does not change it.
     const kxToolBar* current = withRibbon() ? nullptr : getToolbar(1, 0);
@@ -1130,6 +1198,7 @@ void kxQvkMainWindow::buildMenu()
             const int index = int(&e - entries);
             action->setProperty("quonEntry", index);
             if (e.shownIf) {
+                action->setProperty("quonShownIf", index);
                 action->setVisible(e.shownIf());
                 if (menu && !menu->property("quonRefreshes").toBool()) {
                     menu->setProperty("quonRefreshes", true);
@@ -1143,6 +1212,14 @@ void kxQvkMainWindow::buildMenu()
         action->setObjectName(e.id == cmd::Exit ? QStringLiteral("actionBeenden") : QStringLiteral("menu_%1").arg(e.id));
         action->setShortcuts(keys);
         markAvailability(action, e.id);
+        if (e.shownIf) {
+            action->setProperty("quonShownIf", int(&e - entries));
+            action->setVisible(e.shownIf());
+            if (menu && !menu->property("quonRefreshes").toBool()) {
+                menu->setProperty("quonRefreshes", true);
+                connect(menu, &QMenu::aboutToShow, menu, [menu] { refreshShownEntries(menu->actions()); });
+            }
+        }
         if (menu)
             menu->addAction(action);
         // Also an action of the window, so its shortcut works whichever surface is shown.
@@ -1284,6 +1361,8 @@ void kxQvkMainWindow::buildRibbon()
             if (slot.isEmpty() || !QMetaObject::invokeMethod(this, slot.constData(), Qt::DirectConnection))
                 kx_logWarning(QStringLiteral("Ribbon-Element ohne Aktion: %1").arg(name));
         });
+        // A tab the user opens shows its conditional controls as the case stands.
+        connect(m_ribbon->tabs(), &QTabWidget::currentChanged, this, [this] { refreshRibbonConditions(); });
         // The cloud account's button opens its flyout (or the login).
         connect(m_ribbon, &kxRibbon::tavirelClicked, this, &kxQvkMainWindow::showCloudRibbonFlyout);
     }
@@ -1302,29 +1381,36 @@ void kxQvkMainWindow::buildRibbon()
                 control->setProperty("quonDebugId", e.debugId);
             continue;
         }
+        QToolButton* button = nullptr;
         if (e.slot || e.action) {
-            if (e.shownIf && !e.shownIf())
-                continue;
             // Run like the menu's entry.
-            if (QToolButton* control = m_ribbon->addControl(tab, group, entryName("ribbon_", e), QString::fromUtf8(e.shortText)))
-                control->setProperty("quonEntry", int(&e - entries));
-            continue;
+            button = m_ribbon->addControl(tab, group, entryName("ribbon_", e), QString::fromUtf8(e.shortText));
+            if (button)
+                button->setProperty("quonEntry", int(&e - entries));
+        } else {
+            button = m_ribbon->addButton(tab, group, e.id, QString::fromUtf8(e.shortText));
+            const QString reason = CommandAvailability::toolTip(e.id);
+            button->setEnabled(reason.isEmpty());
+            button->setToolTip(reason);
         }
-        QToolButton* button = m_ribbon->addButton(tab, group, e.id, QString::fromUtf8(e.shortText));
-        const QString reason = CommandAvailability::toolTip(e.id);
-        button->setEnabled(reason.isEmpty());
-        button->setToolTip(reason);
+        // A conditional control is there all the time and shown while the
+        // case allows it (refreshRibbonConditions).
+        if (button && e.shownIf)
+            button->setProperty("quonShownIf", int(&e - entries));
     }
     for (const Control& c : controls) {
-        if (!offered(c))
+        if (!(c.modes == AllModes || KLT::Project::isModiActive(c.modes)))
             continue;
         const int tab = m_ribbon->addTab(QString::fromUtf8(c.tab));
         int group = m_ribbon->groupTitles(tab).indexOf(QString::fromUtf8(c.group));
         if (group < 0)
             group = m_ribbon->addGroup(tab, QString::fromUtf8(c.group));
         QToolButton* button = m_ribbon->addControl(tab, group, QString::fromLatin1(c.objectName), QString::fromUtf8(c.text));
-        if (button)
+        if (button) {
             button->setProperty("quonSlot", QByteArray(c.slot));
+            if (c.shownIf)
+                button->setProperty("quonControlShownIf", int(&c - controls));
+        }
     }
     // "Importieren" on the Start tab opens the same entries as the menu.
     auto* imports = new QMenu(m_ribbon);
@@ -1342,6 +1428,24 @@ void kxQvkMainWindow::buildRibbon()
         delete imports;
     }
     m_ribbon->setToolbarView(kxOptionsGlobal::isComponent(FeatToolbar));
+    refreshRibbonConditions();
+}
+
+void kxQvkMainWindow::refreshRibbonConditions()
+{
+    if (!m_ribbon)
+        return;
+    const int count = int(sizeof(controls) / sizeof(controls[0]));
+    for (QToolButton* b : m_ribbon->findChildren<QToolButton*>()) {
+        if (b->property("quonShownIf").isValid()) {
+            b->setVisible(entryShown(b));
+        } else {
+            bool ok = false;
+            const int index = b->property("quonControlShownIf").toInt(&ok);
+            if (ok && index >= 0 && index < count)
+                b->setVisible(controls[index].shownIf());
+        }
+    }
 }
 
 kxToolBar* kxQvkMainWindow::getToolbar(int which, int)
@@ -1392,6 +1496,10 @@ void kxQvkMainWindow::initToolbar(unsigned long, int vt)
 void kxQvkMainWindow::updateToolbar()
 {
     showImportEntries(this);
+    refreshRibbonConditions();
+    // A case just opened or made (its chart of accounts chosen by the start
+    // assistant) is told in the status bar as it is now.
+    UpdateDatenbankStatus();
     if (withRibbon() && m_ribbon) {
         if (kxOptionsGlobal::isComponent(FeatToolbar))
             m_ribbon->setToolbarView(true);

@@ -78,6 +78,8 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/core/visitednodes.h>
+#include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/forms/formschema.h>
@@ -266,7 +268,12 @@ void registerForms()
             for (QWidget* widget : QApplication::allWidgets())
                 if (auto* view = qobject_cast<kxFormView*>(widget))
                     QMetaObject::invokeMethod(view, [view] { view->refreshValues(); }, Qt::QueuedConnection);
-        window->updateSteuerData();
+        // The page the value was stored from decides whether the computation
+        // runs again (some pages keep it back); without a page it runs.
+        if (QWidget* page = GetFensterStack(1) ? GetFensterStack(1)->GetTop() : nullptr)
+            window->checkAfterDataSaved(page);
+        else
+            window->updateSteuerData();
         const FormSchema* schema = FormSchema::instance();
         const kxRecordSchema* schemaEntry = schema ? schema->recordFor(path) : nullptr;
         if ((schemaEntry && schemaEntry->repeat != kxRepeat::None) || QuonNavigation::changesPersons(path)) {
@@ -279,9 +286,18 @@ void registerForms()
     });
     // The navigation tree is the schema's, with the active case's instances.
     kx_setNaviTreeBuilder([](kxNaviTree_* tree) {
+        Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
         if (const FormSchema* schema = FormSchema::instance())
-            schema->buildNaviTree(tree, GetSteuerPtr(ProjektIndex::activeIndex()));
+            schema->buildNaviTree(tree, steuer);
         QuonNavigation::applyPersonRules(tree);
+        // A page that went with its record (a child, a vehicle deleted) is
+        // no longer one the user opened in the case.
+        kxQvkMainWindow* window = programWindow();
+        if (!window || !steuer)
+            return;
+        for (const QString& path : kxVisitedNodes::paths(steuer))
+            if (!tree->findByPath(path))
+                window->removeVisitedNode(path);
     });
     // A click on a node opens its form, as the form's id does.
     kx_setNaviOpenHook([](const kxNaviNode& node) {

@@ -15,6 +15,7 @@
 #include <platform/core/identifikator.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
 #include <platform/taxcalc/tsteuer.h>
+#include <platform/taxcalc/vergleiche.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 #include <QBoxLayout>
@@ -119,6 +120,7 @@ public:
         einkuenfte(von, bis, paar);
         abzuege();
         steuer();
+        vergleiche();
         vorauszahlungen();
         schliesse();
         return m_html;
@@ -181,34 +183,59 @@ private:
             const qint64 lohn = c(v("NichtselbstaendigeArbeit[%1].Bruttoarbeitslohn"));
             if (lohn || c(v("NichtselbstaendigeArbeit[%1].SummeWerbungskosten"))) {
                 zeile(QStringLiteral("Bruttoarbeitslohn"), lohn, true);
+                if (const qint64 vb = c(v("NichtselbstaendigeArbeit[%1].Versorgungsbezuege"))) {
+                    zeile(QStringLiteral("   darin Versorgungsbezüge (§ 19 Abs. 2 EStG)"), vb, true);
+                    zeile(QStringLiteral("− Versorgungsfreibetrag"), c(v("NichtselbstaendigeArbeit[%1].Versorgungsfreibetrag")), true);
+                    zeile(QStringLiteral("− Zuschlag zum Versorgungsfreibetrag"),
+                          c(v("NichtselbstaendigeArbeit[%1].ZuschlagVersorgungsfreibetrag")), true);
+                    zeile(QStringLiteral("− Werbungskosten-Pauschbetrag für Versorgungsbezüge (§ 9a Satz 1 Nr. 1 b EStG)"),
+                          c(v("NichtselbstaendigeArbeit[%1].WerbungskostenPauschbetragVersorgung")), true);
+                }
                 const qint64 wk = c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.Abzug"));
                 const qint64 tats = c(v("NichtselbstaendigeArbeit[%1].SummeWerbungskosten"));
                 zeile(tats >= wk ? QStringLiteral("− Werbungskosten (§ 9 EStG)")
                                  : QStringLiteral("− Arbeitnehmer-Pauschbetrag (§ 9a EStG; Werbungskosten %1)").arg(betrag(tats)),
                       wk, true);
+                if (const qint64 dhh = c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung"))) {
+                    zeile(QStringLiteral("   darin doppelte Haushaltsführung (§ 9 Abs. 1 Satz 3 Nr. 5 EStG)"), dhh);
+                    zeile(QStringLiteral("      Zweitwohnung (höchstens 1.000 € im Monat)"),
+                          c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung.Unterkunft")));
+                    zeile(QStringLiteral("      Familienheimfahrten, erste und letzte Fahrt"),
+                          c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung.Fahrten")));
+                    zeile(QStringLiteral("      Verpflegungsmehraufwand der ersten drei Monate"),
+                          c(v("NichtselbstaendigeArbeit[%1].Werbungskosten.DoppelteHaushaltsfuehrung.Verpflegung")));
+                }
                 zeile(QStringLiteral("= Einkünfte aus nichtselbständiger Arbeit"), c(v("NichtselbstaendigeArbeit[%1].Einkuenfte")), true);
             }
             const qint64 rente = c(v("SonstigeEinkuenfte[%1].Renten.Rentenbetrag"));
             if (rente) {
-                const int anteil = m_t.getVar(v("SonstigeEinkuenfte[%1].Renten.Besteuerungsanteil"), QString(), true)->toInt();
-                const int beginn = m_t.getVar(v("Renten[%1].Rentenbeginn"), QString(), true)->toInt();
-                zeile(QStringLiteral("Jahresbetrag der Rente (Beginn %1, Besteuerungsanteil %2 %)")
-                          .arg(beginn > 0 ? QString::number(beginn) : QStringLiteral("unbekannt"))
-                          .arg(anteil),
-                      rente, true);
-                zeile(QStringLiteral("− steuerfreier Teil der Rente (§ 22 Nr. 1 EStG)"), c(v("SonstigeEinkuenfte[%1].Renten.Freibetrag")), true);
-                zeile(QStringLiteral("= steuerpflichtiger Teil"), c(v("SonstigeEinkuenfte[%1].Renten.SteuerpflichtigerTeil")), true);
+                // Each pension with its start, share and exempt part.
+                const int renten = m_t.getVar(v("SonstigeEinkuenfte[%1].Renten.Anzahl"), QString(), true)->toInt();
+                for (int n = 0; n < renten; ++n) {
+                    const QString r = v("SonstigeEinkuenfte[%1].Renten.Rente") + QStringLiteral("[%1].").arg(n);
+                    const int anteil = m_t.getVar(r + QStringLiteral("Besteuerungsanteil"), QString(), true)->toInt();
+                    const int beginn = m_t.getVar(r + QStringLiteral("Rentenbeginn"), QString(), true)->toInt();
+                    zeile(QStringLiteral("Jahresbetrag der Rente%1 (Beginn %2, Besteuerungsanteil %3 %)")
+                              .arg(renten > 1 ? QStringLiteral(" %1").arg(n + 1) : QString())
+                              .arg(beginn > 0 ? QString::number(beginn) : QStringLiteral("unbekannt"))
+                              .arg(anteil),
+                          c(r + QStringLiteral("Rentenbetrag")), true);
+                    zeile(QStringLiteral("− steuerfreier Teil der Rente (§ 22 Nr. 1 EStG)"), c(r + QStringLiteral("Freibetrag")), true);
+                    zeile(QStringLiteral("= steuerpflichtiger Teil"), c(r + QStringLiteral("SteuerpflichtigerTeil")), true);
+                    const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : beginn + 1;
+                    if (m_t.getVar(r + QStringLiteral("OhneAnpassung"), QString(), true)->toInt() == 1)
+                        hinweis(QStringLiteral("Ohne Rentenanpassungsbetrag ist der steuerfreie Teil aus dem Jahresbetrag %1 "
+                                               "berechnet; ist die Rente seit %2 gestiegen, tragen Sie den Rentenanpassungsbetrag "
+                                               "der Rentenbezugsmitteilung ein.")
+                                    .arg(jahr)
+                                    .arg(basisjahr));
+                }
+                if (renten > 1)
+                    zeile(QStringLiteral("Steuerpflichtige Teile der Renten zusammen"),
+                          c(v("SonstigeEinkuenfte[%1].Renten.SteuerpflichtigerTeil")), true);
                 zeile(QStringLiteral("− Werbungskosten (mindestens Pauschbetrag 102 €, § 9a EStG)"),
                       c(v("SonstigeEinkuenfte[%1].Renten.Werbungskosten")), true);
                 zeile(QStringLiteral("= Einkünfte aus Renten"), c(v("SonstigeEinkuenfte[%1].Renten.Einkuenfte")), true);
-                const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : beginn + 1;
-                if (beginn > 0 && jahr > basisjahr && !c(v("Renten[%1].Anpassungsbetrag"))
-                    && !c(v("Renten[%1].ErsterVollerJahresbetrag")))
-                    hinweis(QStringLiteral("Ohne Rentenanpassungsbetrag ist der steuerfreie Teil aus dem Jahresbetrag %1 "
-                                           "berechnet; ist die Rente seit %2 gestiegen, tragen Sie den Rentenanpassungsbetrag "
-                                           "der Rentenbezugsmitteilung ein.")
-                                .arg(jahr)
-                                .arg(basisjahr));
             }
             zeile(QStringLiteral("Einkünfte aus Land- und Forstwirtschaft"), c(v("LandUndForstwirtschaft[%1].Einkuenfte")));
             zeile(QStringLiteral("Einkünfte aus Gewerbebetrieb"), c(v("Gewerbebetrieb[%1].Einkuenfte")));
@@ -244,6 +271,17 @@ private:
         zeileV("   darin Kranken- und Pflegeversicherung aus der Rente", "Sonderausgaben.Aktuell.KrankenversicherungRente");
         if (altes)
             zeileV("Vorsorgeaufwendungen nach altem Recht (günstiger, § 10 Abs. 4a EStG)", "Sonderausgaben.Aktuell.VorsorgeAltesRecht");
+        // §10a: the Riester deduction against the allowance.
+        if (c(QStringLiteral("Sonderausgaben.Aktuell.Par10a.Beitraege"))) {
+            const bool abzug = m_t.getVar(QStringLiteral("Sonderausgaben.Aktuell.Par10a.Guenstiger"), QString(), true)->toInt() == 1;
+            zeileV("Altersvorsorgebeiträge mit Zulage (Riester, § 10a EStG)", "Sonderausgaben.Aktuell.Par10a.Beitraege", true);
+            zeileV("   Steuerersparnis durch den Abzug", "Sonderausgaben.Aktuell.Par10a.Steuerersparnis", true);
+            zeileV("   Anspruch auf Zulage", "Sonderausgaben.Aktuell.Par10a.Zulage", true);
+            hinweis(abzug ? QStringLiteral("Die Steuerersparnis ist höher als die Zulage: Die Beiträge sind als Sonderausgaben "
+                                           "abgezogen, die Zulage wird der Einkommensteuer hinzugerechnet (§ 10a Abs. 2 EStG).")
+                          : QStringLiteral("Die Steuerersparnis ist nicht höher als die Zulage: Es bleibt bei der Zulage, "
+                                           "die Beiträge werden nicht abgezogen (§ 10a Abs. 2 EStG)."));
+        }
         zeileV("Spenden (§ 10b Abs. 1 EStG)", "Sonderausgaben.Aktuell.Spenden.Abzug");
         zeileV("Parteispenden über § 34g hinaus (§ 10b Abs. 2 EStG)", "Sonderausgaben.Aktuell.Spenden.ParteiAbzug");
         zeileV("Kirchensteuer (§ 10 Abs. 1 Nr. 4 EStG)", "Sonderausgaben.Aktuell.Kirchensteuer");
@@ -254,13 +292,26 @@ private:
         zeileV("Summe der Sonderausgaben", "Sonderausgaben.Summe", true, true);
         const qint64 agb = c(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung"));
         const qint64 pausch = c(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Behindertenpauschbetrag"));
-        if (agb || pausch) {
+        const qint64 unterhalt = c(QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Unterhalt33a"));
+        if (agb || pausch || unterhalt) {
             kopf(QStringLiteral("Außergewöhnliche Belastungen"));
             if (agb) {
                 zeile(QStringLiteral("Aufwendungen abzüglich Erstattungen"), agb, true);
                 zeileV("− zumutbare Belastung (§ 33 Abs. 3 EStG)", "AussergewoehnlicheBelastungen.Aktuell.ZumutbareBelastung", true);
             }
             zeile(QStringLiteral("Behinderten-Pauschbetrag (§ 33b EStG)"), pausch);
+            // §33a(1): each person supported, the maximum less their own
+            // income, at most what was paid.
+            const int personen = m_t.getVar(QStringLiteral("Unterhalt.Anzahl"), QString(), true)->toInt();
+            for (int n = 0; n < personen; ++n) {
+                const QString u = QStringLiteral("Unterhalt.Person[%1].").arg(n);
+                const QString wer = personen > 1 ? QStringLiteral(" %1").arg(n + 1) : QString();
+                zeile(QStringLiteral("Unterhalt an eine bedürftige Person%1: Aufwendungen").arg(wer), c(u + QStringLiteral("Aufwendungen")),
+                      true);
+                zeile(QStringLiteral("   Höchstbetrag (§ 33a Abs. 1 EStG)"), c(u + QStringLiteral("Hoechstbetrag")), true);
+                zeile(QStringLiteral("   − eigene Einkünfte und Bezüge über 624 €"), c(u + QStringLiteral("Anrechnung")), true);
+                zeile(QStringLiteral("   abziehbar"), c(u + QStringLiteral("Abzug")), true);
+            }
             zeileV("Abzug", "AussergewoehnlicheBelastungen.Aktuell.Abzug", true, true);
         }
     }
@@ -286,6 +337,8 @@ private:
         zeileV("− Steuerermäßigung für haushaltsnahe Aufwendungen (§ 35a EStG)", "Par35a.Ermaessigung");
         if (m_t.getVar(QStringLiteral("Kinder.FreibetraegeAbgezogen"), QString(), true)->toInt() == 1)
             zeileV("+ Kindergeld (§ 31 EStG)", "Kinder.Kindergeld");
+        if (m_t.getVar(QStringLiteral("Sonderausgaben.Aktuell.Par10a.Guenstiger"), QString(), true)->toInt() == 1)
+            zeileV("+ Anspruch auf Altersvorsorgezulage (§ 10a Abs. 2 EStG)", "Sonderausgaben.Aktuell.Par10a.Zulage");
         zeileV("+ Abgeltungsteuer auf Kapitalerträge (§ 32d EStG)", "Par32d.Einkommensteuer");
         zeileV("= festzusetzende Einkommensteuer", "FestzusetzendeEinkommensteuer", true, true);
         kopf(QStringLiteral("Solidaritätszuschlag und Kirchensteuer"), "Y502");
@@ -303,6 +356,17 @@ private:
         const qint64 ergebnis = c(QStringLiteral("ZahlungErstattungAbschlusszahlung"));
         zeile(ergebnis >= 0 ? QStringLiteral("Erstattung") : QStringLiteral("Nachzahlung"), ergebnis >= 0 ? ergebnis : -ergebnis, true,
               true);
+    }
+
+    // The comparisons the law makes (§31, §32d(6), §10(4a)): both sides and
+    // which one the computation took.
+    void vergleiche()
+    {
+        const QString zeilen = TaxCalc::vergleicheHtmlZeilen(m_t);
+        if (zeilen.isEmpty())
+            return;
+        kopf(QStringLiteral("Günstigerprüfungen"));
+        m_html += zeilen;
     }
 
     // §35: the three amounts the credit is the least of, and whether the
@@ -407,10 +471,13 @@ QString detailtext()
     if (offen.isEmpty()) {
         html += QStringLiteral("<p>Alle Angaben des Falls sind in die Berechnung eingegangen.</p>");
     } else {
-        html += QStringLiteral("<ul>");
+        // One paragraph of lines, made in one go: the rich text takes a list
+        // item by item, each insertion costing as much as the list before it.
+        QStringList zeilen;
+        zeilen.reserve(offen.size());
         for (const QString& o : offen)
-            html += QStringLiteral("<li>%1</li>").arg(o.toHtmlEscaped());
-        html += QStringLiteral("</ul>");
+            zeilen << QStringLiteral("• ") + o.toHtmlEscaped();
+        html += QStringLiteral("<p style=\"margin-left:8px;\">") + zeilen.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
     }
     return html;
 }

@@ -8,6 +8,7 @@
 
 #include <mainapp/developer/devwindows.h>
 #include <mainapp/views/lesezeichenflyout.h>
+#include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/cloud/newsmanager.h>
 #include <platform/logbook/fabuglobal.h>
@@ -16,6 +17,7 @@
 #include <platform/forms/plausiliste.h>
 
 #include <mainapp/views/infocenterplan.h>
+#include <platform/widgets/infocenter.h>
 #include <mainapp/modes/modedecisions.h>
 #include <services/finance/core/zorvaneplugin.h>
 
@@ -543,13 +545,13 @@ void kxQvkMainWindow::UpdateDatenbankStatus()
     QStringList parts;
     if (KLT::Project::isModiActive(512)) {
         KontoGlobal* book = GetKontoGlobal(ProjektIndex::activeIndex(), false);
+        // A case that names no chart books with the standard chart, as the
+        // cash book itself does.
         if (!book)
             parts << QStringLiteral("Kassenbuch: kein Fall");
-        else if (book->getKontenplanName().isEmpty())
-            parts << QStringLiteral("Kassenbuch: kein Kontenrahmen");
         else
             parts << QStringLiteral("Kassenbuch: %1, %2 Umsätze offen")
-                         .arg(book->getKontenplanName())
+                         .arg(Kontenplan::normalized(book->getKontenplanName()))
                          .arg(qMax(0, book->countOffeneUmsaetze()));
     }
     if (KLT::Project::isModiActive(0x4000000)) {
@@ -559,6 +561,14 @@ void kxQvkMainWindow::UpdateDatenbankStatus()
                                   : QStringLiteral("Fahrtenbuch: Fahrzeug %1").arg(plate));
     }
     kx_setStatusText(this, QStringLiteral("datenbankStatus"), parts.join(QStringLiteral("  ·  ")));
+    // How many topics the theme filter hides from the navigation of the case.
+    int hidden = 0;
+    if (KLT::Project::isModiActive(0x10035 | 0x2 | 0x8))
+        countThemefilter(hidden);
+    kx_setStatusText(this, QStringLiteral("themenfilter"),
+                     hidden <= 0   ? QString()
+                     : hidden == 1 ? QStringLiteral("Themenfilter: 1 Thema ausgeblendet")
+                                   : QStringLiteral("Themenfilter: %1 Themen ausgeblendet").arg(hidden));
 }
 
 void kxQvkMainWindow::ensureFilter() { ensureFilter(false); }
@@ -607,8 +617,10 @@ bool kxQvkMainWindow::isTTGelesen(const QString& path, const QString& name)
 
 void kxQvkMainWindow::UpdateHelpCenterFromMenu()
 {
-    const bool shown = kxOptionsGlobal::getBoolOption(QStringLiteral("ShowInfoCenter"), QString());
+    const bool shown = kx_infoColumnShown();
     kxOptionsGlobal::updateOptionData(DatenTyp(shown ? 0 : 1), QStringLiteral("ShowInfoCenter"), QString());
+    if (infocenter())
+        infocenter()->setVisible(!shown);
 }
 
 void kxQvkMainWindow::countThemefilter(int& hidden) { hidden = countHiddenThemeFilterEntries(ProjektIndex::activeIndex()); }

@@ -244,9 +244,13 @@ kltAbgabeDaten AbgabeContainer::getLastAbgabe(const QList<int>& vorgaenge, Besit
 QList<kltAbgabeDaten> AbgabeContainer::getSortedAbgabeList(const QList<int>& vorgaenge, BesitzerType besitzer) const
 {
     QList<kltAbgabeDaten> out;
+    // A record of both persons (a joint return) is a record of each spouse.
+    const auto person = [besitzer](BesitzerType of) {
+        return besitzer == BESITZER_KEINER || of == besitzer
+               || (of == BESITZER_BEIDE && (besitzer == BESITZER_STPFL || besitzer == BESITZER_EHEGATTE));
+    };
     for (const kltAbgabeDaten& r : m_records)
-        if ((vorgaenge.isEmpty() || vorgaenge.contains(r.getVorgang()))
-            && (besitzer == BESITZER_KEINER || r.getBesitzer() == besitzer))
+        if ((vorgaenge.isEmpty() || vorgaenge.contains(r.getVorgang())) && person(r.getBesitzer()))
             out << r;
     // Newest first; records of the same time keep their stored order, the later one first.
     std::reverse(out.begin(), out.end());

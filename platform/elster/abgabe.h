@@ -188,7 +188,8 @@ public:
     // The previous year's records.
     QList<kltAbgabeDaten> getVorjahrList() const;
     // The newest record of the kind(s) for the person; an empty record when
-    // there is none. Person 0 matches every person.
+    // there is none. Person 0 matches every person; a record of both
+    // persons matches the taxpayer and the spouse.
     kltAbgabeDaten getLastAbgabe(int vorgang, BesitzerType besitzer) const;
     kltAbgabeDaten getLastAbgabe(const QList<int>& vorgaenge, BesitzerType besitzer) const;
     // The records of the kinds (all kinds when empty) for the person, newest first.

@@ -72,6 +72,16 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             for (int i = 0; i < int(std::size(lohnRows)); ++i)
                 t.append({kz(kzS[i]), s + QString::fromLatin1(lohnRows[i].feld), QString::fromUtf8(lohnRows[i].label) + wer,
                           p, false, lohnRows[i].len, 6});
+            // Civil-servant and company pensions on the certificate (§19(2) EStG).
+            const Row versorgungRows[] = {{"Versorgungsbezuege", "Versorgungsbezüge", false, 12},
+                                          {"VersorgungBemessungsgrundlage", "Bemessungsgrundlage für den Versorgungsfreibetrag",
+                                           false, 12},
+                                          {"VersorgungBeginn", "Kalenderjahr des Versorgungsbeginns", false, 4},
+                                          {"VersorgungMonate", "Monate mit Versorgungsbezügen", false, 2}};
+            const char* kzVB[] = {"0201101", "0201201", "0201301", "0201401"};
+            for (int i = 0; i < int(std::size(versorgungRows)); ++i)
+                t.append({kz(kzVB[i]), s + QString::fromLatin1(versorgungRows[i].feld),
+                          QString::fromUtf8(versorgungRows[i].label) + wer, p, false, versorgungRows[i].len, 6});
             const Row wkRows[] = {{"Entfernungskm", "Entfernung zur ersten Tätigkeitsstätte (km)", false, 4},
                                   {"Arbeitstage", "Arbeitstage", false, 3},
                                   {"Arbeitsmittel", "Arbeitsmittel", false, 12},
@@ -82,18 +92,44 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             for (int i = 0; i < int(std::size(wkRows)); ++i)
                 t.append({kz(kzW[i]), w + QString::fromLatin1(wkRows[i].feld), QString::fromUtf8(wkRows[i].label) + wer, p,
                           false, wkRows[i].len, 1});
+            // Anlage AV: Riester contributions and what the allowance depends on.
+            const QString av = m ? QStringLiteral("Av_[M]\\Av0001_\\") : QStringLiteral("Av_[F]\\Av0001_\\");
+            const Row avRows[] = {{"Beitraege", "Eigene Altersvorsorgebeiträge (Riester)", false, 12},
+                                  {"EinnahmenVorjahr", "Beitragspflichtige Einnahmen des Vorjahres", false, 12},
+                                  {"KinderVor2008", "Kinder mit Kinderzulage, geboren vor 2008", false, 2},
+                                  {"KinderAb2008", "Kinder mit Kinderzulage, geboren ab 2008", false, 2}};
+            const char* kzAV[] = {"0520101", "0520201", "0520301", "0520401"};
+            for (int i = 0; i < int(std::size(avRows)); ++i)
+                t.append({kz(kzAV[i]), av + QString::fromLatin1(avRows[i].feld), QString::fromUtf8(avRows[i].label) + wer, p,
+                          false, avRows[i].len, 1});
+            // Anlage N-Doppelte Haushaltsführung.
+            const QString dh = m ? QStringLiteral("Dhh_[M]\\Dhh0001_\\") : QStringLiteral("Dhh_[F]\\Dhh0001_\\");
+            const Row dhRows[] = {{"Beschaeftigungsort", "Beschäftigungsort der doppelten Haushaltsführung", false, 30},
+                                  {"Monate", "Monate der doppelten Haushaltsführung", false, 2},
+                                  {"Unterkunftskosten", "Aufwendungen für die Zweitwohnung", false, 12},
+                                  {"EntfernungErsteLetzteFahrt", "Entfernung der ersten und der letzten Fahrt (km)", false, 4},
+                                  {"EntfernungHeimfahrt", "Entfernung für die Familienheimfahrten (km)", false, 4},
+                                  {"Heimfahrten", "Anzahl der Familienheimfahrten", false, 2},
+                                  {"VerpflegungTage24", "Tage mit 24 Stunden Abwesenheit", false, 2},
+                                  {"VerpflegungTage12", "An- und Abreisetage und Tage über 8 Stunden", false, 2}};
+            const char* kzD[] = {"0320101", "0320201", "0320301", "0320401", "0320501", "0320601", "0320701", "0320801"};
+            for (int i = 0; i < int(std::size(dhRows)); ++i)
+                t.append({kz(kzD[i]), dh + QString::fromLatin1(dhRows[i].feld), QString::fromUtf8(dhRows[i].label) + wer, p,
+                          false, dhRows[i].len, 1});
             // Pensions and capital income of the person.
+            // A person may draw several pensions (each its own page).
             const QString r = m ? QStringLiteral("R_[M]\\R0001_\\") : QStringLiteral("R_[F]\\R0001_\\");
-            t.append({kz("0900101"), r + QStringLiteral("Rentenbetrag"), QStringLiteral("Rentenbetrag") + wer, p, false, 12, 1});
-            t.append({kz("0900201"), r + QStringLiteral("Rentenbeginn"), QStringLiteral("Beginn der Rente") + wer, p, false, 4, 1});
+            t.append({kz("0900701"), r + QStringLiteral("Rentenart"), QStringLiteral("Art der Rente") + wer, p, false, 1, 6});
+            t.append({kz("0900101"), r + QStringLiteral("Rentenbetrag"), QStringLiteral("Rentenbetrag") + wer, p, false, 12, 6});
+            t.append({kz("0900201"), r + QStringLiteral("Rentenbeginn"), QStringLiteral("Beginn der Rente") + wer, p, false, 4, 6});
             t.append({kz("0900301"), r + QStringLiteral("Rentenanpassungsbetrag"), QStringLiteral("Rentenanpassungsbetrag") + wer, p,
-                      false, 12, 1});
+                      false, 12, 6});
             t.append({kz("0900401"), r + QStringLiteral("ErsterVollerJahresbetrag"),
-                      QStringLiteral("Jahresbetrag der Rente im Jahr nach dem Rentenbeginn") + wer, p, false, 12, 1});
+                      QStringLiteral("Jahresbetrag der Rente im Jahr nach dem Rentenbeginn") + wer, p, false, 12, 6});
             t.append({kz("0900501"), r + QStringLiteral("Krankenversicherung"),
-                      QStringLiteral("Beiträge zur Krankenversicherung aus der Rente") + wer, p, false, 12, 1});
+                      QStringLiteral("Beiträge zur Krankenversicherung aus der Rente") + wer, p, false, 12, 6});
             t.append({kz("0900601"), r + QStringLiteral("Pflegeversicherung"),
-                      QStringLiteral("Beiträge zur Pflegeversicherung aus der Rente") + wer, p, false, 12, 1});
+                      QStringLiteral("Beiträge zur Pflegeversicherung aus der Rente") + wer, p, false, 12, 6});
             const QString k = m ? QStringLiteral("Kap_[M]\\Kap0001_\\") : QStringLiteral("Kap_[F]\\Kap0001_\\");
             const Row kapRows[] = {{"Kapitalertraege", "Kapitalerträge", false, 12},
                                    {"Kapitalertragsteuer", "Einbehaltene Kapitalertragsteuer", false, 12},
@@ -132,6 +168,12 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             for (int i = 0; i < int(std::size(gRows)); ++i)
                 t.append({kz(kzG[i]), g + QString::fromLatin1(gRows[i].feld), QString::fromUtf8(gRows[i].label) + wer, p,
                           false, gRows[i].len, 1});
+            // Anlage S: each freelance activity with its profit.
+            const QString fb = m ? QStringLiteral("Fb_[M]\\Fb0001_\\") : QStringLiteral("Fb_[F]\\Fb0001_\\");
+            t.append({kz("1400101"), fb + QStringLiteral("Gewinn"), QStringLiteral("Gewinn aus selbständiger Arbeit") + wer, p, false,
+                      12, 6});
+            t.append({kz("1400201"), fb + QStringLiteral("Taetigkeit"), QStringLiteral("Art der selbständigen Tätigkeit") + wer, p,
+                      false, 40, 6});
         }
         // The tax number the case files under, and the account of a refund.
         add("0000101", "Ad_[M]\\Ad0031_\\ad31_Steuernummer.Beide", "Steuernummer", 1, false, 13);
@@ -180,6 +222,14 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
         add("0101801", "Aa_[M]\\Aa0001_\\aa1_VorauszahlungenSolZ", "Geleistete Vorauszahlungen zum Solidaritätszuschlag", 1,
             false, 12);
         add("0101901", "Aa_[M]\\Aa0001_\\aa1_VorauszahlungenKiSt", "Geleistete Vorauszahlungen zur Kirchensteuer", 1, false, 12);
+        // Anlage Unterhalt: one entry per person supported.
+        add("0710101", "Uh_[M]\\Uh0001_\\Monate", "Monate der Unterstützung", 1, false, 2, 6);
+        add("0710201", "Uh_[M]\\Uh0001_\\Unterhaltsleistungen", "Geleistete Unterhaltszahlungen", 1, false, 12, 6);
+        add("0710301", "Uh_[M]\\Uh0001_\\KVPVBeitraege", "Für die unterstützte Person gezahlte Basis-Kranken- und Pflegeversicherung",
+            1, false, 12, 6);
+        add("0710401", "Uh_[M]\\Uh0001_\\EigeneEinkuenfte", "Eigene Einkünfte und Bezüge der unterstützten Person", 1, false, 12, 6);
+        add("0710501", "Uh_[M]\\Uh0001_\\Name", "Name der unterstützten Person", 1, false, 50, 6);
+        add("0710601", "Uh_[M]\\Uh0001_\\Verhaeltnis", "Verwandtschaftsverhältnis der unterstützten Person", 1, false, 30, 6);
         return t;
     }();
     return table;
@@ -239,8 +289,12 @@ QJsonObject kltElsterCore::buildDatensatz(ProjektIndex caseIndex, BesitzerType b
         Varlist::SeparatePath(f.datenpfad, record, field, QLatin1Char('\\'), true);
         const QString feldName = QStringLiteral("%1 (Kennzahl %2)").arg(f.bezeichnung, f.kennzahl);
         int given = 0;
-        int nr = 0;
+        // A repeated record's field carries the instance it stands in, so
+        // that the fields of one pension or person stay together where an
+        // instance leaves a field empty.
+        int nr = -1;
         for (const DatenBase* inst : instances(steuer, record)) {
+            ++nr;
             const Variable* v = inst->getVar(field);
             if (!v || v->isEmptyValue())
                 continue;
@@ -256,7 +310,7 @@ QJsonObject kltElsterCore::buildDatensatz(ProjektIndex caseIndex, BesitzerType b
                                            feldName);
             felder.append(QJsonObject{{QStringLiteral("kz"), f.kennzahl},
                                       {QStringLiteral("pfad"), f.datenpfad},
-                                      {QStringLiteral("nr"), nr++},
+                                      {QStringLiteral("nr"), nr},
                                       {QStringLiteral("wert"), v->value().toStorageText()},
                                       {QStringLiteral("text"), text}});
         }

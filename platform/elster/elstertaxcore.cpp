@@ -18,6 +18,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
@@ -81,6 +82,11 @@ kltElsterJahressteuerData::kltElsterJahressteuerData(BesitzerType besitzer, bool
                                                      ProjektIndex caseIndex)
     : kltElsterTaxData(ElsterAPI::DatenartESt, besitzer, caseIndex), m_beide(beide), m_request(request)
 {
+    // A joint assessment is one return of both spouses: it goes with the
+    // data of both, whichever person the filing was started for.
+    if (const PersonenList* personen = PN(caseIndex))
+        if (GetSteuerPtr(caseIndex) && personen->getAbgabeVeranlagungsart() == PersonenList::ZUSAMMENVERANLAGUNG)
+            m_besitzer = BESITZER_BEIDE;
     m_auth = authentifiziert;
     if (!request.getEmail().isEmpty())
         m_email = request.getEmail();

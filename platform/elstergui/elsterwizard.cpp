@@ -73,6 +73,8 @@ void ElsterWizardData::reset()
     const bool auth = kltElsterTaxData::isAuthenticationNecessary(m_besitzer, ProjektIndex::activeIndex());
     const bool rueck = kxOptionsGlobal::getBoolOption(QStringLiteral("ElsterBescheidrueck"), QStringLiteral("Printer"));
     m_data = std::make_unique<kltElsterJahressteuerData>(m_besitzer, auth, false, ElsterAPI::SteuerbescheidRequest(rueck));
+    // A joint return is checked for both persons, as it is sent.
+    m_besitzer = m_data->getBesitzer();
     gesendet = false;
 }
 

@@ -120,7 +120,7 @@ private:
     // Adds (a copy of what was removed, or an empty record) or removes the record.
     void apply(bool add)
     {
-        Steuer* steuer = activeCase();
+        Steuer* steuer = m_view->shownCase();
         if (!steuer)
             return;
         if (add) {
@@ -173,6 +173,18 @@ kxFormView::kxFormView(QWidget* parent) : QTableWidget(0, 3, parent)
 
 kxFormView::~kxFormView() = default;
 
+Steuer* kxFormView::shownCase() const
+{
+    Steuer* steuer = m_caseSlot >= 0 ? GetSteuerPtr(ProjektIndex(m_caseSlot)) : nullptr;
+    return steuer && steuer->serial() == m_caseSerial ? steuer : nullptr;
+}
+
+bool kxFormView::showsActiveCase() const
+{
+    Steuer* active = activeCase();
+    return active && m_caseSlot == ProjektIndex::activeIndex().slot() && active->serial() == m_caseSerial;
+}
+
 void kxFormView::addRow(const Row& row, const QString& title, const QString& label, const QString& value)
 {
     const int r = rowCount();
@@ -197,7 +209,7 @@ void kxFormView::addRow(const Row& row, const QString& title, const QString& lab
 
 QString kxFormView::valueText(const Row& row) const
 {
-    Steuer* steuer = activeCase();
+    Steuer* steuer = shownCase();
     const DatenBase* record = steuer ? steuer->findDB(row.recordPath) : nullptr;
     const Variable* var = record ? record->getVar(row.field) : nullptr;
     // Empty: the value of the field it takes over from, while it has none of its own.
@@ -214,12 +226,17 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
     if (&pages != &m_pages)
         m_pages = pages;
     const QList<Identifikator> shown = m_pages;
-    m_case = activeCase();
+    Steuer* steuer = activeCase();
+    // Read from another case than before: what could be undone belongs to
+    // that one.
+    if (!showsActiveCase())
+        m_undo.clear();
+    m_caseSlot = steuer ? ProjektIndex::activeIndex().slot() : -1;
+    m_caseSerial = steuer ? steuer->serial() : 0;
     setUpdatesEnabled(false);
     setRowCount(0);
     m_rows.clear();
     m_refusedRow = -1;
-    Steuer* steuer = activeCase();
     for (const Identifikator& page : shown) {
         const QString path = kxFormPaths::pathFor(page);
         const kxRecordSchema* schemaEntry = kxFormSchemas::schemaFor(path);
@@ -372,17 +389,25 @@ bool kxFormView::setFieldText(int row, const QString& text)
         return false;
     }
     const Row r = m_rows.at(row);
+    // The page was read from a case that is open no longer: what was typed
+    // there goes into no other case.
+    if (!shownCase()) {
+        m_rejected = true;
+        setMessage(QStringLiteral("Diese Seite gehört zu einem Fall, der nicht mehr geöffnet ist; die Eingabe wurde "
+                                  "nicht übernommen."));
+        return false;
+    }
     // A tax number must fit the state the record names.
     int taxState = 0;
     if (!r.fieldSchema->stateField.isEmpty())
-        if (Steuer* steuer = activeCase())
+        if (Steuer* steuer = shownCase())
             if (const DatenBase* record = steuer->findDB(r.recordPath))
                 if (const Variable* v = record->getVar(r.fieldSchema->stateField))
                     taxState = v->value().toInt();
     kxFieldCheck::Result result = kxFieldCheck::parse(*r.fieldSchema, text, taxState);
     // A share of the wage cannot be more than the wage the record holds.
     if (result.ok && r.schemaEntry)
-        if (Steuer* steuer = activeCase()) {
+        if (Steuer* steuer = shownCase()) {
             const QString why =
                 kxFieldCheck::aboveBound(*r.schemaEntry, *r.fieldSchema, result.value, steuer->findDB(r.recordPath));
             if (!why.isEmpty()) {
@@ -420,7 +445,7 @@ bool kxFormView::setFieldText(int row, const QString& text)
         return false;
     }
     setMessage(QString());
-    Steuer* steuer = activeCase();
+    Steuer* steuer = shownCase();
     if (!steuer)
         return false;
     const DatenBase* record = steuer->findDB(r.recordPath);
@@ -452,7 +477,7 @@ QString kxFormView::takeRefusedText(int row)
 
 bool kxFormView::applyValue(const QString& recordPath, const QString& field, const DatenTyp& value)
 {
-    Steuer* steuer = activeCase();
+    Steuer* steuer = shownCase();
     if (!steuer)
         return false;
     DatenBase* record = steuer->GetDB(recordPath, true, true, true);
@@ -487,7 +512,7 @@ bool kxFormView::commitPendingEdit(bool keepRejected)
 bool kxFormView::addInstance(int row)
 {
     const kxRecordSchema* schemaEntry = schemaAt(row);
-    Steuer* steuer = activeCase();
+    Steuer* steuer = shownCase();
     if (!schemaEntry || schemaEntry->repeat == kxRepeat::None || !steuer)
         return false;
     const QString path = kxFormPaths::nextInstancePath(steuer, schemaEntry->path, schemaEntry->repeat);
@@ -504,7 +529,7 @@ bool kxFormView::removeInstance(int row)
     const kxRecordSchema* schemaEntry = schemaAt(row);
     if (!schemaEntry || schemaEntry->repeat == kxRepeat::None || recordPathAt(row).isEmpty())
         return false;
-    Steuer* steuer = activeCase();
+    Steuer* steuer = shownCase();
     if (!steuer || !steuer->GetDB(recordPathAt(row)))
         return false;
     m_undo.push(new kxFormRecordCommand(this, kxFormRecordCommand::RemoveRecord, recordPathAt(row)));

@@ -179,6 +179,12 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
         for (const QPointer<kxFormPage>& page : qAsConst(m_formPages)) {
             if (!page || !now || !page->isAncestorOf(now))
                 continue;
+            // A page read from a case that is open no longer is read anew
+            // from the case open now before anything is typed into it.
+            if (!m_view->showsActiveCase()) {
+                QMetaObject::invokeMethod(this, [this] { rereadIfAnotherCase(); }, Qt::QueuedConnection);
+                return;
+            }
             QString field;
             for (QWidget* w = now; w && w != page; w = w->parentWidget())
                 if (page->getControl(w->objectName()) == w)
@@ -306,6 +312,25 @@ QDialog* kxShowFormPageInFrontOf(QWidget* owner, const Identifikator& page, int 
     dialog->resize(720, 560);
     KltServices::Interaction::showWindow(dialog);
     return dialog;
+}
+
+void FormularApp::rereadIfAnotherCase()
+{
+    if (m_view->showsActiveCase() || m_lastPages.isEmpty())
+        return;
+    // What the pages hold belongs to the case before: nothing of it is stored.
+    declSlist<Identifikator> pages;
+    for (const Identifikator& id : qAsConst(m_lastPages))
+        pages.append(new Identifikator(id));
+    showPages(pages);
+    pages.deleteAll();
+}
+
+void FormularApp::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown again after another case was opened: never with the pages of the case before.
+    rereadIfAnotherCase();
 }
 
 FormularApp::~FormularApp()
@@ -516,12 +541,14 @@ void FormularApp::showPages(const declSlist<Identifikator>& pages)
 {
     // An entry still open belongs to the form shown so far. One that is
     // refused keeps the form (and the user's text) while the case is the
-    // same; the message line says why.
-    if (!m_view->commitPendingEdit(m_view->shownCase() == activeCase()))
+    // same; the message line says why. An entry on a page of a case that is
+    // open no longer goes nowhere, and the new pages follow.
+    const bool sameCase = m_view->showsActiveCase();
+    if (!m_view->commitPendingEdit(sameCase) && sameCase)
         return;
     // The same for a page's field: what it holds is stored, a refused value
     // keeps the form (its message beside the field).
-    if (!m_developerView && m_view->shownCase() == activeCase()) {
+    if (!m_developerView && sameCase) {
         bool refused = false;
         for (kxFormPage* page : formPages())
             refused = !page->commitPendingEdits() || refused;

@@ -59,9 +59,10 @@ int contentWidth(const QWidget* w, const kxFieldSchema* f)
     }
 }
 
-const DatenBase* recordIn(const QString& path)
+// The record of the case the page was read from (never of a case opened after it).
+const DatenBase* recordIn(const kxFormView* view, const QString& path)
 {
-    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    Steuer* steuer = view ? view->shownCase() : nullptr;
     return steuer && !path.isEmpty() ? steuer->findDB(path) : nullptr;
 }
 
@@ -410,7 +411,7 @@ QVariant kxFormPage::valueForControl(const QString& varname) const
     const kxFieldSchema* f = m_schema->field(varname);
     if (!f)
         return QVariant();
-    const DatenBase* record = recordIn(m_recordPath);
+    const DatenBase* record = recordIn(m_view, m_recordPath);
     const Variable* var = record ? record->getVar(varname) : nullptr;
     // Empty: the value of the field it takes over from, while it has none of its own.
     if (record && !f->shownFrom.isEmpty() && (!var || var->value().toQString().isEmpty()))

@@ -1,5 +1,6 @@
 #include "kxmainwidgetfactory.h"
 
+#include <platform/gui/kxevent.h>
 #include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
 #include <platform/gui/abgabepreviewbutton.h>
@@ -190,6 +191,17 @@ bool kxDlgPathDialog::saveDialog()
     return formView()->commitPendingEdit(true) && stored;
 }
 
+bool kxDlgPathDialog::event(QEvent* event)
+{
+    if (event->type() == kxCommandEvt::EventType
+        && static_cast<kxCommandEvt*>(event)->getCommandId() == DialogDoneCommand) {
+        saveDialog();
+        event->accept();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
 kxMainWidgetFactory::kxMainWidgetFactory(kxCommonMainWindow* window) : m_window(window) {}
 
 kxMainWidgetFactory::~kxMainWidgetFactory() = default;
@@ -267,14 +279,33 @@ kxDlgPathDialog* kxMainWidgetFactory::openDialogByDlgPath(const QString& dlgPath
     kxNaviTree_* tree = naviTree();
     if (dlgPath.compare(DefaultDialog, Qt::CaseInsensitive) == 0) {
         // The default page fills an empty middle; a page or form already shown stays.
+        // A form viewer shows its pages (the table behind them only to
+        // developers): a page in view is a viewer with pages, not a visible table.
         const auto formShown = [this] {
             if (!m_window)
                 return false;
+            for (const FormularApp* app : m_window->findChildren<FormularApp*>())
+                if (app->isVisible() && !app->getLastPages().isEmpty())
+                    return true;
             for (const kxFormView* view : m_window->findChildren<kxFormView*>())
                 if (view->isVisible())
                     return true;
             return false;
         };
+        // A form viewer whose pages were read from the case before (a
+        // takeover put another case object into the slot) gives way to the
+        // default page, shown in its place, not in a window over it.
+        FormularApp* stale = nullptr;
+        for (FormularApp* app : m_window ? m_window->findChildren<FormularApp*>() : QList<FormularApp*>())
+            if (app->isVisible() && !app->getLastPages().isEmpty() && !app->getFormView()->showsActiveCase())
+                stale = app;
+        if (!GetFensterStack(1)->GetTop() && stale) {
+            const kxNaviNode* start = tree ? tree->findByPath(defaultDialogPathIn(tree)) : nullptr;
+            if (!start || !start->formNr || !kx_openNaviNode(*start))
+                stale->rereadIfAnotherCase();
+            kx_logInfo(QStringLiteral("openDialogByDlgPath: die Standardseite in der Formularansicht (%1)").arg(dlgPath));
+            return nullptr;
+        }
         if (GetFensterStack(1)->GetTop() || formShown()) {
             kx_logInfo(QStringLiteral("openDialogByDlgPath: die offene Seite bleibt (%1)").arg(dlgPath));
             return nullptr;

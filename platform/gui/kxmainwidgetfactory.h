@@ -49,6 +49,15 @@ public:
     // false when it was rejected.
     Q_INVOKABLE bool saveDialog();
 
+    // Command 900 ("dialog done", the main window's dialogDone): the entry
+    // open in the form is stored as saveDialog stores it.
+    static constexpr quint16 DialogDoneCommand = 900;
+
+protected:
+    bool event(QEvent* event) override;
+
+public:
+
     // What the program adds below a page's form (its buttons); the program
     // sets it at start-up. Null answers: nothing.
     using PageExtras = std::function<QWidget*(const QString& dlgPath, QWidget* parent)>;

@@ -1,6 +1,7 @@
 #include "viewers.h"
 #include "viewerparts.h"
 
+#include "kxmainwidgetfactory.h"
 #include "kxmainwindow.h"
 
 #include <platform/core/datenbase.h>
@@ -192,8 +193,17 @@ QWidget* ViewControllerBase::selectViewer(int viewerType, declSlist<Identifikato
         host->setCurrentWidget(viewer);
     if (auto* form = qobject_cast<FormularApp*>(viewer)) {
         formViewer = form;
-        if (ids)
+        if (ids) {
+            // The pages shown here take the place of a page opened by path in
+            // a window in front of the main window: else the two lie on top
+            // of each other and the keys go to the one in front. Its entries
+            // are stored first; one it refuses keeps it open with its message.
+            if (m_window)
+                for (kxDlgPathDialog* dialog : m_window->findChildren<kxDlgPathDialog*>())
+                    if (dialog->isVisible() && !dialog->isAncestorOf(form) && dialog->saveDialog())
+                        dialog->close();
             form->showPages(*ids);
+        }
     }
     return viewer;
 }

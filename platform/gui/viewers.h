@@ -31,6 +31,7 @@
 #include <functional>
 
 class DatenBase;
+class Steuer;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -130,8 +131,13 @@ public:
     // The text of a refused entry, handed once to the editor that opens
     // again on its field so the user corrects it; empty for another row.
     QString takeRefusedText(int row);
-    // The case the rows were read from.
-    const void* shownCase() const { return m_case; }
+    // The case the rows were read from, while it is open; null once another
+    // case took its place (its slot emptied or filled anew). Every read and
+    // every entry of the view goes to this case alone, never to one opened
+    // after it.
+    Steuer* shownCase() const;
+    // The rows were read from the case open now.
+    bool showsActiveCase() const;
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
     // The last message of a rejected entry (empty after a good one).
     const QString& message() const { return m_message; }
@@ -174,7 +180,10 @@ private:
     QUndoStack m_undo;
     QString m_lastAdded;
     QString m_message;
-    const void* m_case = nullptr;
+    // The case the rows were read from: its slot and its serial (a case read
+    // anew into the slot is another case, even at the same address).
+    int m_caseSlot = -1;
+    quint64 m_caseSerial = 0;
     bool m_rejected = false;
     int m_refusedRow = -1;
     QString m_refusedText;
@@ -223,9 +232,16 @@ public:
     QPushButton* addButton() const { return m_add; }
     QPushButton* removeButton() const { return m_remove; }
 
+    // The pages read anew from the case open now when they were read from
+    // another one (which was closed or replaced since).
+    void rereadIfAnotherCase();
+
 signals:
     // Other pages are shown (the info column follows the form).
     void pagesShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void updateButtons();

@@ -2,6 +2,7 @@
 
 #include "tarif.h"
 #include "tsteuer.h"
+#include "weitereeinkuenfte.h"
 
 #include <platform/core/datehelper.h>
 #include <platform/core/rentenbesteuerung.h>
@@ -160,7 +161,10 @@ struct Tarifteil {
     qint64 agb = 0, zumutbar = 0, agbAbzug = 0, einkommen = 0;
     qint64 freibetraege = 0, kindergeld = 0, zvE = 0, steuerMit = 0, tarif = 0;
     bool fbAbzug = false;
+    bool riester = false;  // the deduction of §10a taken (and the allowance added to the tax)
     std::vector<std::pair<bool, qint64>> kinder;  // per child: allowances deducted, benefit
+    std::vector<qint64> ersparnis;                // per child: the tax its allowances save (§31)
+    qint64 fbKind = 0;                            // one child's allowances
 };
 
 void rechne(TSteuer& t, const Einheit& u)
@@ -215,6 +219,8 @@ void rechne(TSteuer& t, const Einheit& u)
         qint64 rente = 0, renteStpfl = 0, renteWk = 0, renteWkTats = 0, renteEink = 0;
         qint64 luf = 0, gew = 0, frei = 0, spe = 0;
         int anteil = 0;
+        TaxCalc::Versorgung vb;
+        qint64 aktiv = 0;  // wages without the civil-servant pensions
         if (u.person[i]) {
             brutto = e(p("Lohnsteuerkarte[%1].Bruttolohn", i)) + e(p("Lohnsteuerkarte[%1].delta_Bruttolohn", i));
             const qint64 km = zahl(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Entfernungskm", i));
@@ -225,13 +231,28 @@ void rechne(TSteuer& t, const Einheit& u)
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Kontofuehrung", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.Berufsverbaende", i))
                 + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.WeitereWerbungskosten", i))
-                + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", i));
+                + e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_Werbungskosten", i))
+                + TaxCalc::doppelteHaushaltsfuehrung(t, i);  // §9(1) Satz 3 Nr. 5
             wkTats = std::max<qint64>(0, wkTats);
+            // Civil-servant pensions in the wages (§19(2)): less the allowance
+            // for pensions and its surcharge, and their own lump sum of 102 €
+            // (§9a Satz 1 Nr. 1 b, not beyond what is left of them); the
+            // lump sum of 1,000 € goes with the other wages.
+            vb = TaxCalc::versorgungsbezuege(t, i, jahr);
+            aktiv = brutto - vb.bezuege;
+            const qint64 vbRest = vb.bezuege - vb.freibetrag - vb.zuschlag;
+            const qint64 vbPausch = std::min<qint64>(10200, vbRest);
             // The lump sum of 1,000 € at least, but not beyond the wages (§9a Satz 2).
-            wkAbzug = std::max(wkTats, std::min<qint64>(100000, std::max<qint64>(0, brutto)));
+            wkAbzug = std::max(wkTats, std::min<qint64>(100000, std::max<qint64>(0, aktiv)));
             // Negative wages (a repayment) and work expenses beyond the
             // wages are a loss that reduces the other incomes (§2(3)).
-            eink = brutto - wkAbzug;
+            eink = aktiv - wkAbzug + vbRest - vbPausch;
+            if (vb.bezuege) {
+                setE(t, p("NichtselbstaendigeArbeit[%1].Versorgungsbezuege", i), vb.bezuege);
+                setE(t, p("NichtselbstaendigeArbeit[%1].Versorgungsfreibetrag", i), vb.freibetrag);
+                setE(t, p("NichtselbstaendigeArbeit[%1].ZuschlagVersorgungsfreibetrag", i), vb.zuschlag);
+                setE(t, p("NichtselbstaendigeArbeit[%1].WerbungskostenPauschbetragVersorgung", i), vbPausch);
+            }
             lst += e(p("Lohnsteuerkarte[%1].Lohnsteuer", i));
             soliEinbehalten += e(p("Lohnsteuerkarte[%1].Solidaritaetszuschlag", i));
             kistEinbehalten += e(p("Lohnsteuerkarte[%1].Kirchensteuer", i));
@@ -250,17 +271,50 @@ void rechne(TSteuer& t, const Einheit& u)
             // Pensions: the taxed part of the year's pension, less the work
             // expenses to it, at least the lump sum of 102 € (§9a Satz 1
             // Nr. 3, not beyond the taxed part).
-            rente = std::max<qint64>(0, e(p("Renten[%1].Rentenbetrag", i)));
-            const qint64 beginn = zahl(p("Renten[%1].Rentenbeginn", i));
-            // A start after the tax year cannot be (the case lists it): the
-            // share of the tax year.
-            const Rententeil rt = rententeil(rente, int(beginn), jahr,
-                                             std::max<qint64>(0, e(p("Renten[%1].Anpassungsbetrag", i))),
-                                             std::max<qint64>(0, e(p("Renten[%1].ErsterVollerJahresbetrag", i))));
-            anteil = rt.anteil;
-            renteStpfl = rt.stpfl;
-            setE(t, p("SonstigeEinkuenfte[%1].Renten.Bemessungsgrundlage", i), rt.basis);
-            setE(t, p("SonstigeEinkuenfte[%1].Renten.Freibetrag", i), rt.freibetrag);
+            // Each pension by its own start year and base (the pension page
+            // repeats: Renten[i].Rente[n]; a computation given one pension
+            // holds it as Renten[i] itself).
+            const int renten = std::max(0, int(zahl(p("Renten[%1].Anzahl", i))));
+            qint64 renteBasis = 0, renteFrei = 0;
+            for (int n = 0; n < std::max(1, renten); ++n) {
+                const QString ein = renten ? p("Renten[%1].Rente", i) + QStringLiteral("[%1].").arg(n) : p("Renten[%1].", i);
+                const qint64 betrag = std::max<qint64>(0, e(ein + QStringLiteral("Rentenbetrag")));
+                const qint64 beginn = zahl(ein + QStringLiteral("Rentenbeginn"));
+                const qint64 anpassung = std::max<qint64>(0, e(ein + QStringLiteral("Anpassungsbetrag")));
+                const qint64 erster = std::max<qint64>(0, e(ein + QStringLiteral("ErsterVollerJahresbetrag")));
+                // A start after the tax year cannot be (the case lists it): the
+                // share of the tax year.
+                const Rententeil rt = rententeil(betrag, int(beginn), jahr, anpassung, erster);
+                if (n == 0)
+                    anteil = rt.anteil;
+                rente += betrag;
+                renteStpfl += rt.stpfl;
+                renteBasis += rt.basis;
+                renteFrei += rt.freibetrag;
+                // Each pension's parts, where it has an amount.
+                if (betrag > 0) {
+                    const QString aus = p("SonstigeEinkuenfte[%1].Renten.Rente", i) + QStringLiteral("[%1].").arg(n);
+                    setE(t, aus + QStringLiteral("Rentenbetrag"), betrag);
+                    t.setWert(aus + QStringLiteral("Rentenbeginn"), int(beginn));
+                    t.setWert(aus + QStringLiteral("Besteuerungsanteil"), rt.anteil);
+                    setE(t, aus + QStringLiteral("Freibetrag"), rt.freibetrag);
+                    setE(t, aus + QStringLiteral("SteuerpflichtigerTeil"), rt.stpfl);
+                    // Neither the adjustment amount nor the base year's pension
+                    // where the exempt part is fixed from an earlier year: named.
+                    const int basisjahr = beginn > 0 && beginn < 2005 ? 2005 : int(beginn) + 1;
+                    t.setWert(aus + QStringLiteral("OhneAnpassung"),
+                              int(beginn > 0 && jahr > basisjahr && !anpassung && !erster ? 1 : 0));
+                }
+                // The pension's own health and care contributions (the pension
+                // letter's lines): basic cover of §10(1) Nr. 3 in full, with no
+                // sick pay to take 4 % off for.
+                kvRente += std::max<qint64>(0, e(ein + QStringLiteral("Krankenversicherung")));
+                pvRente += std::max<qint64>(0, e(ein + QStringLiteral("Pflegeversicherung")));
+            }
+            if (rente > 0)
+                t.setWert(p("SonstigeEinkuenfte[%1].Renten.Anzahl", i), renten ? renten : 1);
+            setE(t, p("SonstigeEinkuenfte[%1].Renten.Bemessungsgrundlage", i), renteBasis);
+            setE(t, p("SonstigeEinkuenfte[%1].Renten.Freibetrag", i), renteFrei);
             if (rente > 0) {
                 renteWkTats = std::max<qint64>(
                     0, e(p("NichtselbstaendigeArbeit[%1].Werbungskosten.delta_WerbungskostenVersorgungsbezuege", i)));
@@ -270,11 +324,6 @@ void rechne(TSteuer& t, const Einheit& u)
                 schwelle(t, 2, i, 0, 0, 16);  // no pension, no work expenses to it
             }
             renteEink = renteStpfl - renteWk;
-            // The pension's own health and care contributions (the pension
-            // letter's lines): basic cover of §10(1) Nr. 3 in full, with no
-            // sick pay to take 4 % off for.
-            kvRente += std::max<qint64>(0, e(p("Renten[%1].Krankenversicherung", i)));
-            pvRente += std::max<qint64>(0, e(p("Renten[%1].Pflegeversicherung", i)));
 
             // §10(4): 1,900 € for whoever has tax-free contributions to health
             // insurance (employees, pensioners), else 2,800 €.
@@ -305,7 +354,9 @@ void rechne(TSteuer& t, const Einheit& u)
                 if (v && v->isNotEmptyValue())
                     *ziel = std::max<qint64>(0, v->value().toEuro().cents());
             }
-            frei = -e(p("SelbstaendigeArbeit[%1].delta_Ausgaben", i));
+            // Anlage S: the profits of the freelance activities (§18), no
+            // trade tax and no credit of §35 on them.
+            frei = e(p("SelbstaendigeArbeit[%1].Gewinn", i)) - e(p("SelbstaendigeArbeit[%1].delta_Ausgaben", i));
             gewerbe[i] = gew;
             lufSumme += luf;
             for (int code = 30; code <= 33; ++code)
@@ -332,7 +383,7 @@ void rechne(TSteuer& t, const Einheit& u)
             qint64 ersatz = e(p("Lohnsteuerkarte[%1].Lohnersatzleistungen", i))
                 + e(p("Lohnersatzleistungen[%1].Einkommensersatzleistungen", i))
                 + e(p("Lohnersatzleistungen[%1].AndereLohnersatzleistungen", i));
-            qint64 pauschRest = wkTats > 100000 ? 0 : 100000 - std::min<qint64>(100000, std::max<qint64>(0, brutto));
+            qint64 pauschRest = wkTats > 100000 ? 0 : 100000 - std::min<qint64>(100000, std::max<qint64>(0, aktiv));
             if (ersatz > 0) {
                 const qint64 ab = std::min(ersatz, pauschRest);
                 ersatz -= ab;
@@ -377,7 +428,8 @@ void rechne(TSteuer& t, const Einheit& u)
         // other than wages and pensions, at most the year's maximum, rounded
         // up to whole euros.
         if (altersSatz[i] > 0) {
-            const qint64 basis = std::max<qint64>(0, brutto) + std::max<qint64>(0, andere);
+            // Civil-servant pensions do not count (§24a Satz 2 Nr. 1).
+            const qint64 basis = std::max<qint64>(0, aktiv) + std::max<qint64>(0, andere);
             const qint64 betrag = std::min(basis * altersSatz[i] / 1000, altersHoechst[i]);
             alterEntlastung[i] = (betrag + 99) / 100 * 100;
         }
@@ -574,9 +626,22 @@ void rechne(TSteuer& t, const Einheit& u)
         pausch33b += b * 100;
     }
     setE(t, QStringLiteral("AussergewoehnlicheBelastungen.Aktuell.Behindertenpauschbetrag"), pausch33b);
+    // §33a(1): support of needy persons, beside the burdens of §33 without
+    // a reasonable burden (half each in a separate assessment).
+    const qint64 unterhalt33a = teil(TaxCalc::unterhalt33a(t, jahr));
 
-    auto tarifteil = [&](qint64 sde) {
+    // §10a: the Riester deduction of each person in the computation and the
+    // allowance due to them.
+    qint64 riesterAbzug = 0, riesterZulage = 0;
+    for (int i = 0; i < 2; ++i)
+        if (u.person[i]) {
+            const TaxCalc::Riester ri = TaxCalc::riester(t, i);
+            riesterAbzug += ri.abzug;
+            riesterZulage += ri.zulage;
+        }
+    auto tarifteil = [&](qint64 sde, bool mitRiester = false) {
         Tarifteil r;
+        r.riester = mitRiester;
         // §13(3): the allowance for farming and forestry, 900 € (couple
         // 1,800 €) up to its income, while the sum of incomes stays within
         // 30,700 € (couple 61,400 €).
@@ -593,7 +658,7 @@ void rechne(TSteuer& t, const Einheit& u)
         const qint64 kist = kirchensteuerSA;  // §10(1) Nr. 4
         r.pausch = u.splitting ? 7200 : 3600;  // §10c
         r.uebrigeSA = std::max(r.pausch, r.spendenAbzug + r.parteiSA + kist + betreuungSA + schulgeldSA);
-        r.sonderausgaben = r.uebrigeSA + (altesRecht ? vorsorgeAlt : avAbzug + kvAbzug);
+        r.sonderausgaben = r.uebrigeSA + (altesRecht ? vorsorgeAlt : avAbzug + kvAbzug) + (mitRiester ? riesterAbzug : 0);
 
         // Extraordinary burdens less the reasonable burden in steps (§33(3)).
         // Less what was reimbursed (insurers, aid), §33(1).
@@ -609,7 +674,7 @@ void rechne(TSteuer& t, const Einheit& u)
         r.zumutbar = std::min<qint64>(g, 1534000) * satz[0] / 100
             + std::clamp<qint64>(g - 1534000, 0, 5113000 - 1534000) * satz[1] / 100
             + std::max<qint64>(0, g - 5113000) * satz[2] / 100;
-        r.agbAbzug = std::max<qint64>(0, r.agb - r.zumutbar) + pausch33b;
+        r.agbAbzug = std::max<qint64>(0, r.agb - r.zumutbar) + pausch33b + unterhalt33a;
         r.einkommen = gde - r.sonderausgaben - r.agbAbzug;
 
         // Child allowances against child benefit (§31, §32(6)), child by
@@ -621,6 +686,7 @@ void rechne(TSteuer& t, const Einheit& u)
         // a parent whose child's other parent has died both and the whole.
         const qint64 anteile = u.splitting || u.volleFreibetraege ? 2 : 1;
         const qint64 fbKind = anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
+        r.fbKind = fbKind;
         auto zvEvon = [](qint64 c) { return std::max<qint64>(0, euroCut(c)); };
         // §32b: the tariff's average rate on the taxable income plus the
         // amounts under progression, to four decimals of a percent, on the
@@ -641,8 +707,10 @@ void rechne(TSteuer& t, const Einheit& u)
             qint64 kg = (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
             if (!u.splitting && !u.volleFreibetraege)
                 kg /= 2;
-            const bool abzug = steuer(basis) - steuer(basis - fbKind) > kg;
+            const qint64 ersparnis = steuer(basis) - steuer(basis - fbKind);
+            const bool abzug = ersparnis > kg;
             r.kinder.emplace_back(abzug, kg);
+            r.ersparnis.push_back(ersparnis);
             if (abzug) {
                 basis -= fbKind;
                 r.freibetraege += fbKind;
@@ -725,16 +793,33 @@ void rechne(TSteuer& t, const Einheit& u)
     };
     auto festzusetzen = [&](const Tarifteil& r, qint64 flat) {
         const Ermaessigung m = ermaessigung(r.tarif);
-        return r.tarif - m.par35 - m.par34g - m.par35a + (r.fbAbzug ? r.kindergeld : 0) + flat;  // §2(6), §31 Satz 4
+        // §2(6), §31 Satz 4; §10a(2): the allowance where its deduction was taken.
+        return r.tarif - m.par35 - m.par34g - m.par35a + (r.fbAbzug ? r.kindergeld : 0) + flat + (r.riester ? riesterZulage : 0);
     };
 
     // Günstigerprüfung (§32d(6)), when asked: capital income goes into the
     // tariff when that gives the lower income tax.
     const qint64 flatSumme = par32d[0] + par32d[1];
     Tarifteil r = tarifteil(summeEinkuenfte);
+    // §10a(2): the Riester deduction is taken only where the tax it saves
+    // exceeds the allowance, which is then added to the tax.
+    if (riesterAbzug > 0) {
+        const Tarifteil mit = tarifteil(summeEinkuenfte, true);
+        setE(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Steuerersparnis"),
+             festzusetzen(r, flatSumme) - festzusetzen(mit, flatSumme) + riesterZulage);
+        if (festzusetzen(mit, flatSumme) < festzusetzen(r, flatSumme))
+            r = mit;
+        setE(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Abzug"), r.riester ? riesterAbzug : 0);
+        setE(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Beitraege"), riesterAbzug);
+        setE(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Zulage"), riesterZulage);
+        t.setWert(QStringLiteral("Sonderausgaben.Aktuell.Par10a.Guenstiger"), int(r.riester ? 1 : 0));
+    }
     bool kapImTarif = false;
     if (guenstigerpruefung && kapEinkSumme > 0) {
-        const Tarifteil mit = tarifteil(summeEinkuenfte + kapEinkSumme);
+        const Tarifteil mit = tarifteil(summeEinkuenfte + kapEinkSumme, r.riester);
+        // The two taxes the comparison weighs, for the computation's details.
+        setE(t, QStringLiteral("Par32d.Vergleich.Tarif"), festzusetzen(mit, 0));
+        setE(t, QStringLiteral("Par32d.Vergleich.Abgeltung"), festzusetzen(r, flatSumme));
         if (festzusetzen(mit, 0) < festzusetzen(r, flatSumme)) {
             r = mit;
             kapImTarif = true;
@@ -762,9 +847,12 @@ void rechne(TSteuer& t, const Einheit& u)
     setE(t, QStringLiteral("Kinder.Freibetraege"), r.freibetraege);
     setE(t, QStringLiteral("Kinder.Kindergeld"), r.kindergeld);
     t.setWert(QStringLiteral("Kinder.FreibetraegeAbgezogen"), int(r.fbAbzug ? 1 : 0));
+    if (!r.kinder.empty())
+        setE(t, QStringLiteral("Kinder.FreibetraegeJeKind"), r.fbKind);
     for (size_t k = 0; k < r.kinder.size(); ++k) {
         t.setWert(QStringLiteral("Kinder.Kind[%1].FreibetraegeAbgezogen").arg(k), int(r.kinder[k].first ? 1 : 0));
         setE(t, QStringLiteral("Kinder.Kind[%1].Kindergeld").arg(k), r.kinder[k].second);
+        setE(t, QStringLiteral("Kinder.Kind[%1].Steuerersparnis").arg(k), r.ersparnis[k]);
     }
     t.setWert(QStringLiteral("ZuVersteuerndesEinkommen"), EuroType::fromCents(r.zvE * 100));
     setE(t, QStringLiteral("TariflicheEinkommensteuer"), r.tarif);
@@ -801,7 +889,8 @@ void rechne(TSteuer& t, const Einheit& u)
     // the flat tax included; church tax on the flat tax at the person's rate.
     // The trade-tax credit lowers the surcharge's basis, not the church
     // tax's (§51a(2) Satz 3).
-    const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par35 - m.par34g - m.par35a);
+    const qint64 zulage10a = r.riester ? riesterZulage : 0;  // §10a(2): part of the income tax
+    const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par35 - m.par34g - m.par35a) + zulage10a;
     const qint64 basis = basisTarif + flat[0] + flat[1];
     setE(t, QStringLiteral("BemessungsgrundlageZuschlagsteuern"), basis);
     const qint64 soli = cents(Tarif::solidaritaetszuschlag(ct(basis), u.splittingtarif()));
@@ -813,7 +902,7 @@ void rechne(TSteuer& t, const Einheit& u)
     // Where only one is (a mixed-faith marriage, the states' church-tax
     // laws): the member's share of the joint basis in proportion to the
     // basic tariff on each spouse's own sum of incomes.
-    const qint64 kistBasisTarif = std::max<qint64>(0, r.steuerMit - m.par34g - m.par35a);
+    const qint64 kistBasisTarif = std::max<qint64>(0, r.steuerMit - m.par34g - m.par35a) + zulage10a;
     qint64 anteilBasis[2] = {kistBasisTarif, kistBasisTarif};
     if (personen == 2) {
         anteilBasis[0] = anteilBasis[1] = kistBasisTarif / 2;

@@ -3,6 +3,7 @@
 
 #include "berechnung.h"
 #include "tarif.h"
+#include "wiederholteeingaben.h"
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
@@ -73,6 +74,11 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
                               "jünger als 14 Jahre war.");
     if (feld == QLatin1String("ki1_Kindergeld"))
         return QStringLiteral("Das Kindergeld setzt die Berechnung in der gesetzlichen Höhe an.");
+    if (feld == QLatin1String("Rentenart"))
+        return QStringLiteral("Eine Hinterbliebenenrente, die auf die Rente des Verstorbenen aus derselben Versicherung folgt, "
+                              "wird mit dem Anteil eines um deren Laufzeit früheren Beginns besteuert (Folgerente, § 22 Nr. 1 "
+                              "Satz 3 Buchst. a Doppelbuchst. aa Satz 8 EStG); das berechnet das Programm nicht: es nimmt den "
+                              "Beginn der Hinterbliebenenrente.");
     if (feld == QLatin1String("Rentenbeginn"))
         return QStringLiteral("Der Rentenbeginn liegt nach dem Steuerjahr; die Rente wird mit dem Anteil des Steuerjahres "
                               "besteuert.");
@@ -221,6 +227,11 @@ bool istAusgelassenesPersonenfeld(const QString& feld)
 
 void sammleUnbenutzte(const DatenBase* db, const QStringList& benutzt, QStringList& out)
 {
+    // The bank bookings are no entries of their own: they reach the return
+    // through their categories, in the form lines those fill. Their table is
+    // not walked (a case may hold hundreds of thousands of them).
+    if (db->getName() == QLatin1String("Sks0001_"))
+        return;
     if (db->GetPath(0).startsWith(QLatin1String("Aa_")) || db->getName() == QLatin1String("Ki0001_"))
         for (const Variable* v : db->variables())
             if (istAusgelassenesPersonenfeld(v->getFullName()) && v->toInt() == 1)
@@ -630,9 +641,14 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     // (§26a), anything else joint.
     const bool einzeln = t.getVar(QStringLiteral("Person[0].Veranlagungsart"))->toInt() == 2;
     t.Grunddaten().setVeranlagungsart(t.Grunddaten().getBesondereVeranlagungMoeglich() ? (einzeln ? 4 : 2) : 1);
+    // Pensions, civil-servant pensions, persons supported and freelance
+    // activities: each instance of its own (a pension begun after the tax
+    // year is listed there).
+    QStringList offen;
+    if (TaxCalcEingaben::sammle(fall, t, benutzt, offen))
+        leer = false;
     t.Grunddaten().setLeer(leer);
     sammleBmgEingaben(fall, t, benutzt);
-    QStringList offen;
     sammleUnbenutzte(fall, benutzt, offen);
     offen << kindHinweise;
     // Widowhood the computation does not cover is listed: widowed without
@@ -680,10 +696,6 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
         if (gewinn > 0 && messbetrag && !t.getVar(pre + QStringLiteral("Gewerbesteuer"), QString(), true)->isNotEmptyValue())
             offen.append(QString::fromLatin1(p == 0 ? "Ge_[M]\\Ge0001_\\Gewerbesteuer" : "Ge_[F]\\Ge0001_\\Gewerbesteuer"));
     }
-    // A pension cannot begin after the tax year: the start is listed.
-    for (int p = 0; p < 2; ++p)
-        if (t.getVar(QStringLiteral("Renten[%1].Rentenbeginn").arg(p), QString(), true)->toInt() > t.Grunddaten().getJahr())
-            offen.append(QString::fromLatin1(p == 0 ? "R_[M]\\R0001_\\Rentenbeginn" : "R_[F]\\R0001_\\Rentenbeginn"));
     // A degree of disability below 50 gives the lump sum of §33b only under
     // further conditions the forms do not ask: the degree is listed.
     for (int p = 0; p < 2; ++p) {

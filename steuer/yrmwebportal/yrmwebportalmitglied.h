@@ -4,7 +4,7 @@
 // the record is empty only without any key. Built from the open case, from
 // a node of a portal answer, or field by field; written back into the case
 // by importInFall. The keys and tables: docs/formats.md, "Association portal".
-#include <platform/imports/ekvimportdialog.h>
+#include <platform/gui/ekvimportdialog.h>
 
 #include <QMap>
 #include <QString>

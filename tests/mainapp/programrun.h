@@ -98,6 +98,20 @@ inline void expectSaveAs(KltServices::Interaction::ScriptGuard& script, const QS
     script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(file);
     script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
 }
+// Datei > Öffnen with recent files offers the open dialog: the user clicks
+// the file's tile on its page "Zuletzt verwendete Dateien".
+inline void expectOpenDialogPick(KltServices::Interaction::ScriptGuard& script, const QString& file)
+{
+    namespace Kind = KltServices::Interaction::Kind;
+    script.expect(Kind::Dialog).title(QStringLiteral("öffnen")).onDialog([file](QDialog* d) {
+        for (kxFileButton* tile : d->findChildren<kxFileButton*>())
+            if (QFileInfo(QDir::fromNativeSeparators(tile->getXmlEntry().getFilePath())) == QFileInfo(file)) {
+                tile->click();
+                return d->result();
+            }
+        return int(QDialog::Rejected);
+    });
+}
 // Where a road keeps its pictures of what the user sees: QUON_SCREENSHOT_DIR, else the folder given.
 inline QDir screenshotDir(const QString& fallback)
 {

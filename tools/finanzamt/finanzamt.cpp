@@ -8,6 +8,7 @@
 #include <platform/core/jsonreader.h>
 #include <platform/taxcalc/berechnung.h>
 #include <platform/taxcalc/tsteuer.h>
+#include <platform/taxcalc/wiederholteeingaben.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 #include <QCryptographicHash>
@@ -194,6 +195,7 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
     int kinder = 0;
     bool ehegatte = false;
     QMap<QString, EuroType> summen;
+    QMap<QString, int> anzahlen;
     for (const QJsonValue& v : datensatz.value(QStringLiteral("felder")).toArray()) {
         const QJsonObject f = v.toObject();
         const QString pfad = f.value(QStringLiteral("pfad")).toString();
@@ -220,7 +222,15 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
                      && !wert.toBool())
                 t.setWert(kind + QStringLiteral("Kein24b"), 1);
         }
-        const QString variable = [&pfad] {
+        // Pensions, civil-servant pensions, persons supported and freelance
+        // activities: each instance by its number, as the case's computation
+        // reads them.
+        const TaxCalcEingaben::Ziel ziel = TaxCalcEingaben::zielFuerFeld(pfad, f.value(QStringLiteral("nr")).toInt());
+        if (!ziel.anzahl.isEmpty())
+            anzahlen[ziel.anzahl] = std::max(anzahlen.value(ziel.anzahl), f.value(QStringLiteral("nr")).toInt() + 1);
+        const QString variable = [&pfad, &ziel] {
+            if (!ziel.variable.isEmpty())
+                return ziel.variable;
             for (const SteuerEingabe& row : steuerEingaben())
                 if (QString::fromUtf8(row.datenpfad) == pfad)
                     return QString::fromLatin1(row.variable);
@@ -260,6 +270,8 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
     }
     for (auto it = summen.cbegin(); it != summen.cend(); ++it)
         t.setWert(it.key(), DatenTyp(it.value()));
+    for (auto it = anzahlen.cbegin(); it != anzahlen.cend(); ++it)
+        t.setWert(it.key(), it.value());
     t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
     // Married, in a partnership, or widowed in the year itself (§26(1)).
     const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();

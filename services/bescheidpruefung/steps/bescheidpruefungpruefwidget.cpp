@@ -183,6 +183,19 @@ void BescheidpruefungPruefwidget::readDefinition()
         else if (e.tagName() == QLatin1String("conditiongroups"))
             defineConditionGroupsBelow(e);
     }
+    // With every line, the comparisons the computation made by the law.
+    if (m_segment == 3 && m_data) {
+        const QString vergleiche = m_data->getVergleichsrechnungenHtml();
+        if (!vergleiche.isEmpty()) {
+            auto* label = new Label(m_content);
+            label->setObjectName(QStringLiteral("bescheidpruefwidgetVergleichsrechnungen"));
+            label->setWordWrap(true);
+            label->setText(QStringLiteral("<p><b>Günstigerprüfungen der Steuerberechnung</b></p><table width=\"100%\">")
+                           + vergleiche + QStringLiteral("</table>"));
+            layout->addSpacing(10);
+            layout->addWidget(label, 0);
+        }
+    }
     layout->addSpacing(10);
     layout->addStretch(1);
     m_scroll->setWidget(m_content);
@@ -468,6 +481,13 @@ BescheidpruefungPruefAccordion* BescheidpruefungPruefwidget::createAccordion(
     return part;
 }
 
+bool BescheidpruefungPruefwidget::isPart(bool abweichend, bool keineRelevanz) const
+{
+    // Every differing value can be read and marked for an objection; a
+    // slight one (below its relevance) is left out of the relevant ones only.
+    return abweichend && !m_overview && (!keineRelevanz || m_segment != 0);
+}
+
 void BescheidpruefungPruefwidget::applyInitialVisibility(BescheidpruefungPruefAccordion* part, bool gelesen) const
 {
     if (m_segment == 2 && !gelesen)
@@ -498,7 +518,7 @@ void BescheidpruefungPruefwidget::createLine(const QDomElement& line, QWidget* p
     if (!getLineValues(line, variable, text, finanzamt, programm, differenz, icon, status, keineRelevanz, einspruch,
                        gelesen))
         return;
-    if (status && !keineRelevanz && !m_overview) {
+    if (isPart(status, keineRelevanz)) {
         BescheidpruefungPruefAccordion* part =
             createAccordion(variable, text, finanzamt, programm, differenz, icon, einspruch, gelesen, parent);
         layout->addWidget(part, 0);
@@ -559,7 +579,7 @@ void BescheidpruefungPruefwidget::createTitleGroup(const QDomElement& group, QWi
                            einspruch, gelesen))
             continue;
         sumAsLine = sumAsLine || variable == groupVar;
-        if (status && !keineRelevanz && !m_overview) {
+        if (isPart(status, keineRelevanz)) {
             ensureBlock(false);
             BescheidpruefungPruefAccordion* part =
                 createAccordion(variable, text, finanzamt, programm, differenz, icon, einspruch, gelesen, m_content);

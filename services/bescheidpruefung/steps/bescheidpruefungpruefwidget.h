@@ -131,6 +131,8 @@ private:
                                                     const QString& finanzamt, const QString& programm,
                                                     const QString& differenz, const QString& icon, int einspruch,
                                                     bool gelesen, QWidget* parent);
+    // Whether a line becomes an accordion part in this widget.
+    bool isPart(bool abweichend, bool keineRelevanz) const;
     void applyInitialVisibility(BescheidpruefungPruefAccordion* part, bool gelesen) const;
     void setTestFlagTooltip(QWidget* widget, const QString& variable) const;
     Label* createPlainRow(const QString& variable, const QString& html, QWidget* parent);

@@ -34,10 +34,10 @@ bool kx_showBescheidForm(QWidget* parent, int form, int person, const QString& t
 
 QString bescheidpruefungImageUrl(const QString& iconKey)
 {
-    QString file = kx_imageFile(iconKey);
-    if (file.isEmpty())
-        file = QStringLiteral(":/icons/%1.png").arg(iconKey);
-    return file.startsWith(QLatin1Char(':')) ? QStringLiteral("qrc") + file : file;
+    // A resource is named by its ":/" path: rich-text labels load that one
+    // (a "qrc:" address of an SVG draws only a placeholder there).
+    const QString file = kx_imageFile(iconKey);
+    return file.isEmpty() ? QStringLiteral(":/icons/%1.png").arg(iconKey) : file;
 }
 
 QString bescheidpruefungImageHtml(const QString& iconKey)

@@ -17,6 +17,7 @@
 #include <platform/resources/resourcemodule.h>
 #include <platform/resources/resourcetable.h>
 #include <platform/system/log.h>
+#include <platform/taxcalc/vergleiche.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 #include <QRegularExpression>
@@ -406,6 +407,18 @@ const TSteuer* BescheidpruefungWizardData::berechnung() const
 {
     ZeigeSteuer* zeige = ProjektIndex::activeIndex().getSteuerberechnungPtr();
     return zeige && steuer() ? zeige->SteuerBerechnung(true) : nullptr;
+}
+
+QString BescheidpruefungWizardData::getVergleichsrechnungenHtml() const
+{
+    const TSteuer* t = berechnung();
+    if (!t)
+        return QString();
+    // The person's own computation where the spouses are assessed separately.
+    const int index = getSteuerberechnungIndex();
+    if (index > 0 && t->MultiSteuerPtr[index])
+        t = t->MultiSteuerPtr[index];
+    return TaxCalc::vergleicheHtmlZeilen(*const_cast<TSteuer*>(t));
 }
 
 QString BescheidpruefungWizardData::programmwertKey(int besitzer)

@@ -231,6 +231,11 @@ public:
     // none without an open case.
     static std::optional<Musterbriefe::BriefAngaben> briefAngabenDesFalls();
 
+    // The comparisons the law makes in the person's computation (§31,
+    // §32d(6), §10(4a)) as rows of a two-column HTML table; empty when
+    // there are none.
+    QString getVergleichsrechnungenHtml() const;
+
 signals:
     void progressBarStart(QString title, int min, int max, bool darken, bool showIt);
     void progressBarStart(QString title, int min, int max, bool darken);

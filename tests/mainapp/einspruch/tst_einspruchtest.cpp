@@ -160,6 +160,9 @@ private slots:
         neu.addFile(kltAbgabeDaten::DokElsterHauptvordruck, docs.appendFile(B, "Anlage"));
         neu.addFile(kltAbgabeDaten::DokElsterSendebericht, docs.appendFile("%PDF bericht", "Sendebericht"));
         AbgabeContainer container;
+        // Only these records: an earlier test's filings (a joint objection among
+        // them, a record of each spouse) stay in the case's slot.
+        QVERIFY(container.setAbgabeList({}));
         QVERIFY(container.update(alt) && container.update(frau) && container.update(neu));
         const QDir temp(DocumentContainer::privateTempFolder());
         const QStringList before = temp.entryList(QDir::Files);

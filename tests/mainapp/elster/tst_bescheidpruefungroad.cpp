@@ -68,7 +68,7 @@ using namespace FilingSteps;
 namespace {
 
 const QString Punkt = QStringLiteral("SummeDerEinkuenfte");
-const QString Begruendung = QStringLiteral("Die Arbeitsmittel sind durch Rechnungen belegt.");
+const QString Begruendung = QStringLiteral("Der Arbeitslohn ist laut Lohnsteuerbescheinigung 300 Euro niedriger.");
 
 // Whether the widget is shown whole: inside every widget above it up to
 // its window (none scrolled or squeezed over it), and each of its wrapping
@@ -237,6 +237,8 @@ private slots:
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare());
+        // The office counts 300 € more wage: each check has a deviation and opens on its overview.
+        QVERIFY(office.deviate(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), -30000));
         QVERIFY(office.start());
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
         QVERIFY(copySampleCase(copy));
@@ -560,8 +562,8 @@ private slots:
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare());
-        // The office takes 300 € off the work equipment.
-        QVERIFY(office.deviate(QStringLiteral("Wk_[M]\\Wk0001_\\Arbeitsmittel"), 30000));
+        // The office counts 300 € more of the taxpayer's wage.
+        QVERIFY(office.deviate(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), -30000));
         QVERIFY(office.start());
 
         const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));

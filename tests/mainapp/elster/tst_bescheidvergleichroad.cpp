@@ -1,6 +1,6 @@
 // The comparison of the assessment check from the program's own start-up: a
 // copy of the sample case goes by ELSTER to the local tax office, which
-// assesses it cutting the work equipment, so that the income, the taxable
+// assesses it counting 300 € more of the taxpayer's wage, so that the income, the taxable
 // income, the tax and what follows from it deviate. "Steuerbescheid prüfen"
 // in the Extras menu opens the page "NB[B]"; its button fetches the
 // assessment and runs the wizard.
@@ -111,12 +111,12 @@ struct Versand {
             return false;
         QString kz;
         for (const ElsterFeldInfo& f : kltElsterCore::feldTabelle())
-            if (f.datenpfad == QLatin1String("Wk_[M]\\Wk0001_\\Arbeitsmittel"))
+            if (f.datenpfad == QLatin1String("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"))
                 kz = f.kennzahl;
         QFile abw(amtData + QStringLiteral("/abweichungen.json"));
         if (kz.isEmpty() || !abw.open(QIODevice::WriteOnly))
             return false;
-        abw.write(QJsonDocument(QJsonObject{{kz, 30000}}).toJson());
+        abw.write(QJsonDocument(QJsonObject{{kz, -30000}}).toJson());
         abw.close();
         if (!amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData))
             return false;

@@ -94,6 +94,11 @@ private slots:
                                                  {"max.pfx", "Max Mustermann", "222222"}}));
         const QString erika = QDir(pki).filePath(QStringLiteral("erika.pfx"));
         const QString max = QDir(pki).filePath(QStringLiteral("max.pfx"));
+        // The office counts 300 € more wage (field 0200101): the check opens on its step 1.
+        QFile abw(QDir(amtData).filePath(QStringLiteral("abweichungen.json")));
+        QVERIFY(abw.open(QIODevice::WriteOnly));
+        abw.write(QJsonDocument(QJsonObject{{QStringLiteral("0200101"), -30000}}).toJson());
+        abw.close();
         ElsterTestPki::FinanzamtProcess amt;
         QVERIFY(amt.start(spool, QDir(pki).filePath(QStringLiteral("ca.pem")), amtData));
         kxOptionGroup empty(QStringLiteral("ElsterSigArray"), Printer);

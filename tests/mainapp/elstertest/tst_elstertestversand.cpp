@@ -8,6 +8,7 @@
 #include <mainapp/harness/elstertestschritt.h>
 #include <mainapp/harness/elstertestversand.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/quonini.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/system/testflags.h>
@@ -205,6 +206,12 @@ private slots:
         QFETCH(QStringList, gesendet);
         QFETCH(int, pruefungen);
         QFETCH(QStringList, fehler);
+        // Two returns are a couple assessed separately.
+        if (beide)
+            GetSteuerPtr(ProjektIndex::activeIndex())
+                ->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))
+                ->getVar(QStringLiteral("aa1_Veranlagungsart"), QString(), true)
+                ->setValue(DatenTyp(int(PersonenList::WahlEinzelveranlagungEhegatten)));
         Stellvertreter s;
         s.maske = maske;
         s.beide = beide;

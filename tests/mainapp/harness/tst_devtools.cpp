@@ -15,6 +15,7 @@
 #include <platform/gui/zwindialog.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interaction.h>
+#include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltstyle.h>
 
 #include <QApplication>
@@ -381,9 +382,29 @@ private slots:
         QVERIFY(full.first().contains("  11 Person [AA[M]\\AA0001]"));
         QVERIFY(full.first().contains("12 Verborgen"));
         QVERIFY(full.first().contains("sichtbar=0"));
-        // The program has no tools trees: nothing shown.
-        QCOMPARE(editorTexts(window, "printToolsBaseNaviTree", 0), QStringList());
-        QCOMPARE(editorTexts(window, "printToolsTree", 0), QStringList());
+        // The tools beside the navigation: the tools list the program holds,
+        // every entry with what it runs, as defined and as offered now.
+        if (kltCommandLinkFlyout::definitions(QStringLiteral("WERKZEUGE")).isEmpty()) {
+            Q_INIT_RESOURCE(flyouts);
+            QFile definitions(QStringLiteral(":/quonflyouts/flyouts.json"));
+            QVERIFY(definitions.open(QIODevice::ReadOnly));
+            QVERIFY(kltCommandLinkFlyout::setDefinitions(definitions.readAll()));
+        }
+        const QList<kltFlyoutEntry> tools = kltCommandLinkFlyout::definitions(QStringLiteral("WERKZEUGE"));
+        QVERIFY(!tools.isEmpty());
+        const QStringList base = editorTexts(window, "printToolsBaseNaviTree", 1);
+        const QStringList offered = editorTexts(window, "printToolsTree", 1);
+        QCOMPARE(base.size(), 1);
+        QCOMPARE(offered.size(), 1);
+        QVERIFY(base.first().startsWith(QStringLiteral("WERKZEUGE\n")));
+        for (const kltFlyoutEntry& e : tools) {
+            const QString what = e.kind == kltFlyoutEntry::Slot ? QStringLiteral("[Slot ") + e.target + QLatin1Char(']')
+                                 : e.kind == kltFlyoutEntry::Link ? QStringLiteral("[Verweis ") + e.target + QLatin1Char(']')
+                                                                  : QStringLiteral(" %1]").arg(e.commandId);
+            QVERIFY2(base.first().contains(QStringLiteral("  ") + e.text + QLatin1Char(' ')) && base.first().contains(what),
+                     qPrintable(base.first()));
+        }
+        QVERIFY(offered.first().startsWith(QStringLiteral("WERKZEUGE\n")));
     }
 
     void ribbonKeysOnlyWithTheRibbon_data()

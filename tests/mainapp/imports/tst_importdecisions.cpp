@@ -16,7 +16,7 @@
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/quonini.h>
-#include <platform/imports/kximporttreedialog.h>
+#include <mainapp/imports/kximporttreedialog.h>
 #include <platform/imports/sks0001.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/services/appcontext.h>

@@ -496,8 +496,11 @@ private slots:
             })
             .thenWhen([&] { return !topPath().isEmpty(); }, QStringLiteral("letzte Seite"), [&] {
                 opened << topPath();
-                // What a takeover asks for at its end, with the middle empty.
+                // What a takeover asks for at its end, with the middle empty
+                // (a form viewer that shows pages of the case stays).
                 GetFensterStack(1)->KillAll(nullptr);
+                if (ViewControllerBase* views = mainWindow()->viewController())
+                    views->reset(true);
                 QMetaObject::invokeMethod(mainWindow(), "openDialog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("DEFAULTDLG")));
             })
             .thenWhen(isStart, QStringLiteral("Standardseite"), [&] { opened << topPath(); });

@@ -12,15 +12,21 @@
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/gui/kxmainprogressbar.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
 #include <platform/services/literaltext.h>
 #include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -272,6 +278,66 @@ private slots:
         QVERIFY(cloud()->download(record, check).isOk());
         QCOMPARE(readAll(check), readAll(working));
         QCOMPARE(cloudFile::fromAccFile(working + QStringLiteral(".acc")).fileId, record.fileId);
+    }
+
+    // A move into the store shows its progress over the window while it
+    // runs, with the store's name in its text, and closes it at the end.
+    void moveIntoTheStoreShowsItsProgress()
+    {
+        startService();
+        kxQvkMainWindow window(nullptr, Qt::WindowFlags());
+        window.resize(1000, 700);
+        window.show();
+        KLT::Project::setCurrentModi(PROGRAM_MODE(1));
+        const QString local = m_fixture->dir.filePath(QStringLiteral("Julia Fortschritt.quon"));
+        QVERIFY(QFile::copy(samplePath(), local));
+        QCOMPARE(KLT::global::kx_ladenDB(local, ProjektIndex::activeIndex(), CaseFile::AlsFall, nullptr, 0), DB_ERROR(0));
+        window.setFName(local);
+        const QDir shots = screenshotDir(m_fixture->dir.path());
+        QVERIFY(QDir().mkpath(shots.path()));
+
+        // What the user sees while the move runs, looked at from the event
+        // loop the progress lets run.
+        QStringList texts;
+        int highest = 0;
+        bool pictured = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!kxMainProgressBar::isVisible())
+                return;
+            highest = qMax(highest, kxMainProgressBar::value());
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* bar = top->findChild<QProgressBar*>();
+                if (!top->isVisible() || !bar)
+                    continue;
+                for (QLabel* label : top->findChildren<QLabel*>())
+                    if (!label->text().isEmpty() && !texts.contains(label->text()))
+                        texts << label->text();
+                if (!pictured && bar->value() > 0) {
+                    // The screen where there is one (Xvfb), else the window and the bar.
+                    QScreen* screen = QGuiApplication::primaryScreen();
+                    QPixmap picture = screen ? screen->grabWindow(0) : QPixmap();
+                    if (picture.isNull() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+                        picture = top->grab();
+                    pictured = picture.save(shots.filePath(QStringLiteral("cloud-fortschritt.png")));
+                }
+            }
+        });
+        watch.start();
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Datei verschoben")).answer(QStringLiteral("OK"));
+        MacroTexts macros;
+        const int startsBefore = kxMainProgressBar::startCount();
+        window.moveOpenFileToCloud(QDir::toNativeSeparators(local));
+        watch.stop();
+        QVERIFY(script.verify());
+        QVERIFY(!QFile::exists(local));
+        QCOMPARE(kxMainProgressBar::startCount(), startsBefore + 1);
+        QVERIFY(!kxMainProgressBar::isVisible());
+        QVERIFY2(highest > 0, qPrintable(QString::number(highest)));
+        QVERIFY2(texts.contains(QStringLiteral("Die Datei wird nach Tavirel verschoben...")), qPrintable(texts.join('|')));
+        QVERIFY(pictured);
     }
 
     // The question of a stalled transfer: No aborts it, Yes and Escape wait

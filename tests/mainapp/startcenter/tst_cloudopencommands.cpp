@@ -10,12 +10,17 @@
 #include <platform/cloud/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>
+#include <platform/casefile/casefile.h>
+#include <platform/gui/kxformpage.h>
 #include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/formrun.h>
+#include <tests/mainapp/writtencase.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
+#include <QLineEdit>
 #include <QStandardPaths>
 
 #include <memory>
@@ -150,6 +155,81 @@ private slots:
         m_road.reset();
         m_fixture.reset();
         m_uploadName = QStringLiteral("Julia in der Cloud");
+    }
+
+    // A case of this computer is open, its taxpayer's page in view with a
+    // first name typed and saved; the cloud case opened from the open
+    // dialog's cloud page replaces it. The page in view shows the cloud
+    // case, what is typed there goes into the cloud case's working copy, and
+    // the file of this computer keeps what was typed into it.
+    void anEditAfterTheCloudOpenReachesTheCloudCase()
+    {
+        startService();
+        const QString taxpayer = QStringLiteral("Aa_[M]\\Aa0001_");
+        const QString field = QStringLiteral("aa1_Vorname");
+        const QString local = m_fixture->dir.filePath(QStringLiteral("Anton Muster 2018.quon"));
+        WrittenCase::newNamedCase(local, 2018, QStringLiteral("Anton"));
+        QVERIFY(!WrittenCase::saveNamedCase(local).isEmpty());
+        const auto active = [taxpayer, field] {
+            return WrittenCase::valueOf(GetSteuerPtr(ProjektIndex::activeIndex()), taxpayer, field);
+        };
+        // The first name on the page in view, typed at its end; null when the page has none.
+        const auto firstName = [taxpayer, field]() -> QLineEdit* {
+            FormularApp* app = shownForm(mainWindow());
+            for (kxFormPage* page : app && app->isVisible() ? app->formPages() : QList<kxFormPage*>())
+                if (page->isVisible() && kxPath(page->recordPath()) == kxPath(taxpayer))
+                    if (auto* line = qobject_cast<QLineEdit*>(page->getControl(field)); line && line->isVisible())
+                        return line;
+            return nullptr;
+        };
+        const auto typeAtEnd = [firstName](const QString& text) {
+            QLineEdit* line = firstName();
+            mainWindow()->activateWindow();
+            if (!line || !QTest::qWaitForWindowActive(mainWindow()))
+                return false;
+            QTest::mouseClick(line, Qt::LeftButton);
+            line->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(line, Qt::Key_End);
+            QTest::keyClicks(line, text);
+            QTest::keyClick(line, Qt::Key_Return);
+            return true;
+        };
+        const QString sampleName = WrittenCase::valueOf(CaseFile::readCase(sampleCase()).steuer.get(), taxpayer, field);
+        QVERIFY(!sampleName.isEmpty());
+        Interaction::ScriptGuard script;
+        script.expect(Kind::FileOpen).answerValue(local);
+        ProgramRun run;
+        QString shownAfter = QStringLiteral("<keine Seite>");
+        run.thenCommand(3061)
+            .thenWhen([active] { return active() == QLatin1String("Anton") && !startCenterShown(); },
+                      QStringLiteral("Fall dieses Rechners geöffnet"), [] {})
+            .then([&run] { run.check(openForm(mainWindow(), 2001) != nullptr, QStringLiteral("Persönliche Daten")); })
+            .then([&run, typeAtEnd] { run.check(typeAtEnd(QStringLiteral("Bravo")), QStringLiteral("Vorname")); })
+            .then([&run] { run.check(triggerMenu(mainWindow(), 3063), QStringLiteral("Datei > Speichern")); })
+            .thenWhen([] { return !GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(); },
+                      QStringLiteral("gespeichert"), [&] {
+                          mainWindow()->setProperty("CloudFileFromOpenDialog", QVariant::fromValue(cloudFile::fromInfo(storeRecord())));
+                          mainWindow()->nimbraAction(QStringLiteral("Backstage.Nimbra.Modi(1).OpenFile"));
+                      })
+            .thenWhen([&] { return QDir::fromNativeSeparators(mainWindow()->getFName()) == working() && !startCenterShown(); },
+                      QStringLiteral("Cloud-Fall geöffnet"), [] {})
+            .then([] {})
+            .then([&] {
+                QLineEdit* line = firstName();
+                shownAfter = line ? line->text() : QString();
+                if (!line)
+                    run.check(openForm(mainWindow(), 2001) != nullptr, QStringLiteral("Persönliche Daten des Cloud-Falls"));
+            })
+            .then([&run, typeAtEnd] { run.check(typeAtEnd(QStringLiteral("X")), QStringLiteral("Vorname im Cloud-Fall")); })
+            .then([&run] { run.check(triggerMenu(mainWindow(), 3063), QStringLiteral("Datei > Speichern")); })
+            .thenWhen([] { return !GetSteuerPtr(ProjektIndex::activeIndex())->SichernNoetig(); },
+                      QStringLiteral("Cloud-Fall gespeichert"), [] {});
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY2(shownAfter.isEmpty() || shownAfter == sampleName, qPrintable(shownAfter));
+        QCOMPARE(WrittenCase::valueOf(CaseFile::readCase(local).steuer.get(), taxpayer, field), QStringLiteral("AntonBravo"));
+        QCOMPARE(WrittenCase::valueOf(CaseFile::readCase(working()).steuer.get(), taxpayer, field), sampleName + QStringLiteral("X"));
     }
 
     // "openfile": the case chosen on the open dialog's cloud page.

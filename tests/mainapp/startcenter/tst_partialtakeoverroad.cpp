@@ -15,6 +15,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/viewers.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kxcontrols.h>
@@ -30,6 +31,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStackedWidget>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;
@@ -150,10 +152,19 @@ private slots:
                 run.check(freeToggles == 2, QStringLiteral("zwei freie Themen: ") + QString::number(freeToggles));
                 Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
                 run.check(s && s->SichernNoetig(), QStringLiteral("Fall geändert"));
-                // The takeover ends on the default page: the mode's start page is open.
+                // The takeover ends on the default page: the mode's start page is open,
+                // in a window of its own or in the place of the page shown
+                // before, read from the case as it is now.
                 QWidget* top = GetFensterStack(1) ? GetFensterStack(1)->GetTop() : nullptr;
-                run.check(top && top->property("dlgPath").toString().compare(QLatin1String("AA[M]\\AA0001"), Qt::CaseInsensitive) == 0,
-                          QStringLiteral("Standardseite offen: ") + (top ? top->property("dlgPath").toString() : QString()));
+                auto* host = qobject_cast<QStackedWidget*>(mainWindow()->centralWidget());
+                auto* form = host ? qobject_cast<FormularApp*>(host->currentWidget()) : nullptr;
+                const QString central = form && form->isVisible() && form->getLastPages().size() == 1
+                                                && form->getFormView()->showsActiveCase()
+                                            ? form->getLastPages().first().getName()
+                                            : QString();
+                run.check((top && top->property("dlgPath").toString().compare(QLatin1String("AA[M]\\AA0001"), Qt::CaseInsensitive) == 0)
+                              || (!top && kxPath(central) == kxPath(Person)),
+                          QStringLiteral("Standardseite offen: ") + (top ? top->property("dlgPath").toString() : central));
                 KLT::global::PostQtWmCommand(*mainWindow(), cmd::Save, 0u);
             })
             .then([] {})

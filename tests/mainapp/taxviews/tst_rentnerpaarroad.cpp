@@ -126,9 +126,9 @@ private slots:
                                       "aa1_Strasse=Poppelsdorfer Allee;aa1_Hausnummer=10;aa1_PLZ=53111;aa1_Ort=Bonn;"
                                       "aa1_Familienstand=verheiratet"),
                        QStringLiteral("2002:aa6_Vorname=Ingrid;aa6_Name=Kraemer;aa6_Geburtsdatum=20.06.1951"),
-                       QStringLiteral("2023:Rentenbetrag=19800;Rentenbeginn=2014;Rentenanpassungsbetrag=1644;"
+                       QStringLiteral("2023+:Rentenbetrag=19800;Rentenbeginn=2014;Rentenanpassungsbetrag=1644;"
                                       "Krankenversicherung=1650;Pflegeversicherung=525"),
-                       QStringLiteral("2024:Rentenbetrag=9600;Rentenbeginn=2016;Rentenanpassungsbetrag=240;"
+                       QStringLiteral("2024+:Rentenbetrag=9600;Rentenbeginn=2016;Rentenanpassungsbetrag=240;"
                                       "Krankenversicherung=800;Pflegeversicherung=255"),
                        QStringLiteral("2014+:Einnahmen=7200;Werbungskosten=1850;AfA=3200"),
                        QStringLiteral("2018+:Institut=Sparkasse;Kapitalertraege=1400")});

@@ -509,8 +509,10 @@ private slots:
         const QStringList cashBook{"menu_1217", "menu_1220", "menu_1221", "menu_1219", "menu_1222", "menu_1223",
                                    "menu_1227", "menu_1258"};
         const QStringList aids{"menu_slotRegelmaessigBuchen", "menu_slotErinnerungen"};
-        QTest::newRow("income tax") << 0x1u << QStringList{"menu_1208", "menu_1354", "menu_3032", "menu_3045", "menu_1611"}
-                                    << cashBook + aids + QStringList{"menu_1353"};
+        // Without a case there is no spouse: the spouse's calendar is not offered
+        // (tst_conditionalroads shows it in a couple's case).
+        QTest::newRow("income tax") << 0x1u << QStringList{"menu_1208", "menu_1354", "menu_3032", "menu_1611"}
+                                    << cashBook + aids + QStringList{"menu_1353", "menu_3045"};
         QTest::newRow("assessment declaration") << 0x8u << QStringList{"menu_1208", "menu_1353", "menu_1354"}
                                                 << cashBook + aids;
         QTest::newRow("cash-basis accounting") << 0x200u << cashBook + aids + QStringList{"menu_3032", "menu_1611"}

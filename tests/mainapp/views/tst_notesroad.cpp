@@ -115,11 +115,12 @@ private slots:
         QCOMPARE(offered, QString());
         QVERIFY(savedNote);
 
-        // Opened again: the note is the case's, the dialog offers it, the
-        // print lists it and the overview shows it with the case's numbers.
+        // Opened again (Datei > Öffnen now offers it among the recent files):
+        // the note is the case's, the dialog offers it, the print lists it and
+        // the overview shows it with the case's numbers.
         {
             Interaction::ScriptGuard script;
-            script.expect(Kind::FileOpen).answerValue(file);
+            expectOpenDialogPick(script, file);
             script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
                 auto* edit = d->findChild<QPlainTextEdit*>(QStringLiteral("noteText"));
                 afterOpen = edit ? edit->toPlainText() : QStringLiteral("<kein Feld>");

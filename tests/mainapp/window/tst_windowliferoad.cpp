@@ -212,7 +212,8 @@ private slots:
         QStringList bookmarkRows;
         {
             Interaction::ScriptGuard script;
-            script.expect(Kind::FileOpen).answerValue(target);
+            // Datei > Öffnen offers the saved case among the recent files.
+            expectOpenDialogPick(script, target);
             ProgramRun run;
             run.thenCommand(3061)
                 .thenWhen([&] { return mainWindow()->lotseView() && topDialog(); }, QStringLiteral("Lotse nach dem Öffnen"), [&] {
@@ -300,7 +301,8 @@ private slots:
         QVERIFY(!otherRead);
         {
             Interaction::ScriptGuard script;
-            script.expect(Kind::FileOpen).answerValue(file);
+            // After the restart the case is among the recent files of the open dialog.
+            expectOpenDialogPick(script, file);
             ProgramRun run;
             openAndCheck(run);
             run.thenWhen([] { return rowContaining(plausiList(), QStringLiteral("Hausnummer")) >= 0; },

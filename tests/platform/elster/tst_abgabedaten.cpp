@@ -68,6 +68,33 @@ private slots:
         QVERIFY(!ok);
     }
 
+    // A joint return's record (both persons) is each spouse's filing; a
+    // record of one spouse is not the other's.
+    void jointRecordCountsForEachSpouse_data()
+    {
+        QTest::addColumn<int>("recorded");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("both, asked for the taxpayer") << int(BESITZER_BEIDE) << int(BESITZER_STPFL) << true;
+        QTest::newRow("both, asked for the spouse") << int(BESITZER_BEIDE) << int(BESITZER_EHEGATTE) << true;
+        QTest::newRow("both, asked for both") << int(BESITZER_BEIDE) << int(BESITZER_BEIDE) << true;
+        QTest::newRow("taxpayer, asked for the spouse") << int(BESITZER_STPFL) << int(BESITZER_EHEGATTE) << false;
+        QTest::newRow("spouse, asked for the taxpayer") << int(BESITZER_EHEGATTE) << int(BESITZER_STPFL) << false;
+        QTest::newRow("taxpayer, asked for both") << int(BESITZER_STPFL) << int(BESITZER_BEIDE) << false;
+    }
+    void jointRecordCountsForEachSpouse()
+    {
+        QFETCH(int, recorded);
+        QFETCH(int, asked);
+        QFETCH(bool, found);
+        QuonTest::fillActiveCase(QStringLiteral("x"));
+        const kltAbgabeDaten sent(kltAbgabeDaten::VorgangElsterAuthentifiziert, BesitzerType(recorded));
+        QVERIFY(AbgabeContainer().update(sent));
+        const AbgabeContainer c;
+        QCOMPARE(c.getLastAbgabe(QList<int>{1, 8}, BesitzerType(asked)).getId(), found ? sent.getId() : QString());
+        QCOMPARE(c.getSortedAbgabeList({kltAbgabeDaten::VorgangElsterAuthentifiziert}, BesitzerType(asked)).size(), found ? 1 : 0);
+    }
+
     void containerKeepsRecordsInTheCase()
     {
         QuonTest::fillActiveCase(QStringLiteral("x"));

@@ -5,6 +5,8 @@
 
 #include "elsterfixture.h"
 
+#include <platform/core/personenlist.h>
+
 #include <platform/elster/elsterstapel.h>
 #include <platform/elster/elstertaxcore.h>
 
@@ -39,7 +41,14 @@ class TestElsterStapel : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { ElsterTest::fillSampleCase(); }
+    // Spouses assessed separately: each files a return of their own.
+    void init()
+    {
+        ElsterTest::fillSampleCase()
+            ->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))
+            ->getVar(QStringLiteral("aa1_Veranlagungsart"), QString(), true)
+            ->setValue(DatenTyp(int(PersonenList::WahlEinzelveranlagungEhegatten)));
+    }
     void cleanup() { kx_deleteAllSteuerPtr(); }
 
     void storedRowsReadBack()

@@ -6,6 +6,7 @@
 
 #include "elsterfixture.h"
 
+#include <platform/core/personenlist.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/elstertaxcore.h>
 
@@ -38,7 +39,11 @@ private slots:
         QTest::newRow("sample case") << "" << 3 << QStringList();
         QTest::newRow("taxpayer's first name missing") << "vorname" << 3 << QStringList{"Vorname (Steuerpflichtige Person) (Kennzahl 0100301)"};
         QTest::newRow("spouse's birth date missing") << "geburt" << 3 << QStringList{"Geburtsdatum (Ehegatte) (Kennzahl 0100402)"};
-        QTest::newRow("spouse's gap ignored for the taxpayer alone") << "geburt" << 1 << QStringList();
+        // Spouses assessed separately file one return each.
+        QTest::newRow("separate assessment: spouse's gap ignored for the taxpayer") << "geburt getrennt" << 1 << QStringList();
+        // A joint return carries both spouses, whoever it was started for.
+        QTest::newRow("joint return started for the taxpayer: spouse's gap counts") << "geburt" << 1
+                                                                                    << QStringList{"Geburtsdatum (Ehegatte) (Kennzahl 0100402)"};
         QTest::newRow("name over 25 characters") << "lang" << 3 << QStringList{"Name (Steuerpflichtige Person) (Kennzahl 0100201)"};
         QTest::newRow("seven employers, six allowed") << "arbeitgeber" << 3
                                                      << QStringList{"Bruttoarbeitslohn (Steuerpflichtige Person) (Kennzahl 0200101)"};
@@ -52,7 +57,11 @@ private slots:
         Steuer* s = ElsterTest::fillSampleCase();
         if (change == QLatin1String("vorname"))
             s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))->getVar(QStringLiteral("aa1_Vorname"))->setValue(DatenTyp());
-        if (change == QLatin1String("geburt"))
+        if (change.endsWith(QLatin1String("getrennt")))
+            s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))
+                ->getVar(QStringLiteral("aa1_Veranlagungsart"), QString(), true)
+                ->setValue(DatenTyp(int(PersonenList::WahlEinzelveranlagungEhegatten)));
+        if (change.startsWith(QLatin1String("geburt")))
             s->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"))->getVar(QStringLiteral("aa6_Geburtsdatum"))->setValue(DatenTyp());
         if (change == QLatin1String("lang"))
             s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))
@@ -81,14 +90,46 @@ private slots:
         }
     }
 
+    // Spouses assessed separately: the taxpayer's return holds only the
+    // taxpayer's fields.
     void dataSetHoldsOnlyThePersonsFields()
     {
-        ElsterTest::fillSampleCase();
+        Steuer* s = ElsterTest::fillSampleCase();
+        s->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))
+            ->getVar(QStringLiteral("aa1_Veranlagungsart"), QString(), true)
+            ->setValue(DatenTyp(int(PersonenList::WahlEinzelveranlagungEhegatten)));
         kltElsterJahressteuerData data(BESITZER_STPFL, false, true, ElsterAPI::SteuerbescheidRequest());
         kltElsterTaxCore core;
         QVERIFY(core.validate(data));
+        QCOMPARE(data.getBesitzer(), BESITZER_STPFL);
         for (const QJsonValue& v : data.getDatensatz().value(QStringLiteral("felder")).toArray())
             QVERIFY(!v.toObject().value(QStringLiteral("pfad")).toString().contains(QLatin1String("[F]")));
+    }
+
+    // A joint return goes with both spouses' data and as theirs, for
+    // whichever person it was started: the spouse's wage and name are in it.
+    void jointReturnCarriesBothSpouses_data()
+    {
+        QTest::addColumn<int>("besitzer");
+        QTest::newRow("started for the taxpayer") << int(BESITZER_STPFL);
+        QTest::newRow("started for the spouse") << int(BESITZER_EHEGATTE);
+        QTest::newRow("started for both") << int(BESITZER_BEIDE);
+    }
+    void jointReturnCarriesBothSpouses()
+    {
+        QFETCH(int, besitzer);
+        ElsterTest::fillSampleCase();
+        kltElsterJahressteuerData data(BesitzerType(besitzer), false, false, ElsterAPI::SteuerbescheidRequest());
+        kltElsterTaxCore core;
+        QVERIFY(core.validate(data));
+        QCOMPARE(data.getBesitzer(), BESITZER_BEIDE);
+        QCOMPARE(data.getDatensatz().value(QStringLiteral("besitzer")).toInt(), int(BESITZER_BEIDE));
+        QMap<QString, QString> sent;
+        for (const QJsonValue& v : data.getDatensatz().value(QStringLiteral("felder")).toArray())
+            sent.insert(v.toObject().value(QStringLiteral("pfad")).toString(), v.toObject().value(QStringLiteral("text")).toString());
+        QCOMPARE(sent.value(QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Vorname")), QStringLiteral("Max"));
+        QVERIFY2(sent.contains(QStringLiteral("Ad_[F]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn")), qPrintable(QStringList(sent.keys()).join(' ')));
+        QVERIFY(sent.contains(QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn")));
     }
 
     // What the office needs goes with the return, as the case holds it.

@@ -69,8 +69,8 @@ QList<Feld> felder()
             const QJsonObject o = notizen.value(quelle + QLatin1Char('\\') + fs.name);
             Feld feld{r->path, fs.name, o.value(QStringLiteral("type")).toString(), o.value(QStringLiteral("ledger")).toString(),
                       o.value(QStringLiteral("elster")).toString(), {}, quelle};
-            if (ehegatte && feld.ledger != QLatin1String("berechnung"))
-                feld.elster.clear();  // the couple's master data are sent once
+            if (ehegatte && fs.name.endsWith(QLatin1String(".Beide")))
+                feld.elster.clear();  // the couple's own fields ("Beide") are sent once
             if (ehegatte && !feld.elster.isEmpty())
                 feld.elster[6] = QLatin1Char('2');
             for (const kxFieldChoice& c : fs.choices)
@@ -177,6 +177,38 @@ Steuer* grundfall(const QString& art)
     }
     if (art == QLatin1String("gewerbesteuerF"))
         setze(fall, "Ge_[F]\\Ge0001_\\Gewerbesteuer", EuroType::fromCents(223125));
+    // A civil-servant pension in the wages whose allowance stays below its
+    // maximum, so that its base, start and months each move it.
+    if (art == QLatin1String("versorgung")) {
+        setze(fall, m + "Versorgungsbezuege", EuroType::fromCents(3000000));
+        setze(fall, m + "VersorgungBemessungsgrundlage", EuroType::fromCents(500000));
+        setze(fall, m + "VersorgungBeginn", 2010);
+        setze(fall, f + "Versorgungsbezuege", EuroType::fromCents(2000000));
+        setze(fall, f + "VersorgungBemessungsgrundlage", EuroType::fromCents(400000));
+        setze(fall, f + "VersorgungBeginn", 2012);
+    }
+    // A parent supported beyond the maximum: the months, the own income
+    // and the contributions move the deduction.
+    // Riester contributions whose deduction is taken and whose allowance
+    // depends on the minimum contribution and the children.
+    if (art == QLatin1String("riester")) {
+        setze(fall, "Av_[M]\\Av0001_\\Beitraege", EuroType::fromCents(50000));
+        setze(fall, "Av_[M]\\Av0001_\\EinnahmenVorjahr", EuroType::fromCents(4000000));
+        setze(fall, "Av_[F]\\Av0001_\\Beitraege", EuroType::fromCents(50000));
+        setze(fall, "Av_[F]\\Av0001_\\EinnahmenVorjahr", EuroType::fromCents(3000000));
+    }
+    if (art == QLatin1String("dhh")) {
+        setze(fall, "Dhh_[M]\\Dhh0001_\\Unterkunftskosten", EuroType::fromCents(1440000));
+        setze(fall, "Dhh_[M]\\Dhh0001_\\EntfernungHeimfahrt", 300);
+        setze(fall, "Dhh_[M]\\Dhh0001_\\Heimfahrten", 40);
+        setze(fall, "Dhh_[F]\\Dhh0001_\\Unterkunftskosten", EuroType::fromCents(1440000));
+        setze(fall, "Dhh_[F]\\Dhh0001_\\EntfernungHeimfahrt", 300);
+        setze(fall, "Dhh_[F]\\Dhh0001_\\Heimfahrten", 40);
+    }
+    if (art == QLatin1String("unterhalt")) {
+        setze(fall, "Uh_[M]\\Uh0001_\\Unterhaltsleistungen", EuroType::fromCents(1200000));
+        setze(fall, "Uh_[M]\\Uh0001_\\EigeneEinkuenfte", EuroType::fromCents(262400));
+    }
     return fall;
 }
 
@@ -184,6 +216,13 @@ Steuer* grundfall(const QString& art)
 QString grundfallFuer(const QString& record, const QString& name)
 {
     const bool ehegatte = record.contains(QLatin1String("_[F]"));
+    if (record.startsWith(QLatin1String("Av_")) && name != QLatin1String("Beitraege"))
+        return QStringLiteral("riester");
+    // A double household whose second home costs more than the monthly
+    // maximum and whose trips home count.
+    if (record.startsWith(QLatin1String("Dhh_")) && (name == QLatin1String("Monate") || name == QLatin1String("EntfernungHeimfahrt")
+                                                     || name == QLatin1String("Heimfahrten")))
+        return QStringLiteral("dhh");
     if (name == QLatin1String("aa1_HaushaltsgemeinschaftVolljaehrige") || name == QLatin1String("ki1_KindHaushaltzuhoerig")
         || name == QLatin1String("ki1_EntlastungsbetragBeruecksichtigungsmonate"))
         return QStringLiteral("allein");
@@ -202,6 +241,11 @@ QString grundfallFuer(const QString& record, const QString& name)
         return ehegatte ? QStringLiteral("gewerbeF") : QStringLiteral("gewerbe");
     if (name == QLatin1String("Gewerbesteuer"))
         return ehegatte ? QStringLiteral("gewerbesteuerF") : QStringLiteral("gewerbesteuer");
+    if (name == QLatin1String("VersorgungBemessungsgrundlage") || name == QLatin1String("VersorgungBeginn")
+        || name == QLatin1String("VersorgungMonate"))
+        return QStringLiteral("versorgung");
+    if (name == QLatin1String("Monate") || name == QLatin1String("EigeneEinkuenfte") || name == QLatin1String("KVPVBeitraege"))
+        return QStringLiteral("unterhalt");
     return QStringLiteral("paar");
 }
 
@@ -476,6 +520,34 @@ private slots:
                 fall->GetDB(record)->getVar(field)->setValue(DatenTyp());
                 QCOMPARE(ergebnis(rechne()), mit);
             }
+    }
+
+    // A repeated record's fields carry the instance they stand in: the
+    // second pension's adjustment amount stays the second's where the first
+    // pension has none, and the computation takes each pension's own.
+    void repeatedFieldsKeepTheirInstance()
+    {
+        Steuer* fall = kx_neuesProjekt(kSlot);
+        fall->setSteuerjahr(2018);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 0);
+        setze(fall, "R_[M]\\R0001_\\Rentenbetrag", EuroType::fromCents(1440000));
+        setze(fall, "R_[M]\\R0001_\\Rentenbeginn", 2016);
+        setze(fall, "R_[M]\\R0001_[1]\\Rentenbetrag", EuroType::fromCents(1080000));
+        setze(fall, "R_[M]\\R0001_[1]\\Rentenbeginn", 2014);
+        setze(fall, "R_[M]\\R0001_[1]\\Rentenanpassungsbetrag", EuroType::fromCents(60000));
+        ElsterErrorList fehler;
+        const QJsonObject satz = kltElsterCore::buildDatensatz(kSlot, BESITZER_STPFL, 1, 2018, fehler);
+        QMultiMap<QString, int> nr;
+        for (const QJsonValue& v : satz.value(QStringLiteral("felder")).toArray())
+            nr.insert(v.toObject().value(QStringLiteral("kz")).toString(), v.toObject().value(QStringLiteral("nr")).toInt());
+        QCOMPARE(nr.values(QStringLiteral("0900301")), QList<int>{1});
+        QCOMPARE(nr.values(QStringLiteral("0900101")).size(), 2);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        // 2016 (72 %) without an adjustment amount: this year's pension stands for the base, exempt 28 %.
+        QCOMPARE(t->euro(QStringLiteral("SonstigeEinkuenfte[0].Renten.Rente[0].Freibetrag")).cents(), qint64(403200));
+        // 2014 (68 %): base 10,200, exempt 3,264.
+        QCOMPARE(t->euro(QStringLiteral("SonstigeEinkuenfte[0].Renten.Rente[1].Freibetrag")).cents(), qint64(326400));
     }
 
     // Each field does what the ledger says: an input changes the result and

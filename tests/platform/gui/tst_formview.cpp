@@ -291,6 +291,64 @@ private slots:
         QCOMPARE(view.undoStack()->index(), 1);
     }
 
+    // A page is bound to the case it was read from. Once another case took
+    // the slot (a new case object, often at the very address of the one
+    // before), what is typed on the page of the case before, and what its
+    // undo would do, goes into no case; the page read anew shows, and takes
+    // entries for, the case open now.
+    void anEntryReachesOnlyTheCaseThePageWasReadFrom()
+    {
+        FormFixture f;
+        PageWithHelp shown;
+        QVERIFY(shown.show(2001));
+        kxFormView* view = shown.app->getFormView();
+        const int row = view->rowOf(f.person.path, QStringLiteral("aa1_Vorname"));
+        QVERIFY(view->setFieldText(row, QStringLiteral("Bravo")));
+        QCOMPARE(f.value(f.person.path, "aa1_Vorname").toQString(), QStringLiteral("Bravo"));
+        // Another case in the slot, the page of the first one still in view.
+        Steuer* other = kx_neuesProjekt(ProjektIndex::activeIndex());
+        other->getVar(QStringLiteral("aa1_Vorname"), f.person.path, true)->setValue(DatenTyp(QStringLiteral("Berta")));
+        other->ClearSichernNoetig();
+        f.steuer = other;
+        QVERIFY(!view->showsActiveCase());
+        QVERIFY(view->shownCase() == nullptr);
+        QVERIFY(!view->setFieldText(row, QStringLiteral("BravoX")));
+        QVERIFY2(view->message().contains(QStringLiteral("nicht mehr geöffnet")), qPrintable(view->message()));
+        view->undoStack()->undo();
+        QCOMPARE(f.value(f.person.path, "aa1_Vorname").toQString(), QStringLiteral("Berta"));
+        QVERIFY(!other->SichernNoetig());
+        // The field's input on the page: the focus going into it reads the page anew.
+        kxFormPage* page = shown.app->formPages().value(0);
+        QVERIFY(page);
+        auto* line = qobject_cast<QLineEdit*>(page->getControl(QStringLiteral("aa1_Vorname")));
+        QVERIFY(line);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        line->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(view->showsActiveCase());
+        line = qobject_cast<QLineEdit*>(shown.app->formPages().value(0)->getControl(QStringLiteral("aa1_Vorname")));
+        QTRY_COMPARE(line->text(), QStringLiteral("Berta"));
+        QCOMPARE(view->undoStack()->count(), 0);
+        QVERIFY(view->setFieldText(view->rowOf(f.person.path, QStringLiteral("aa1_Vorname")), QStringLiteral("BertaX")));
+        QCOMPARE(f.value(f.person.path, "aa1_Vorname").toQString(), QStringLiteral("BertaX"));
+    }
+
+    // A viewer shown again after the case changed is read anew before it is seen.
+    void aViewerShownAgainShowsTheCaseOpenNow()
+    {
+        FormFixture f;
+        PageWithHelp shown;
+        QVERIFY(shown.show(2001));
+        shown.app->hide();
+        Steuer* other = kx_neuesProjekt(ProjektIndex::activeIndex());
+        other->getVar(QStringLiteral("aa1_Vorname"), f.person.path, true)->setValue(DatenTyp(QStringLiteral("Berta")));
+        shown.app->show();
+        auto* line = qobject_cast<QLineEdit*>(shown.app->formPages().value(0)->getControl(QStringLiteral("aa1_Vorname")));
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("Berta"));
+        QVERIFY(shown.app->getFormView()->showsActiveCase());
+    }
+
     void aFormWithoutRecordMakesItWithTheFirstValue()
     {
         FormFixture f;

@@ -659,8 +659,143 @@ private slots:
         TSteuer* t = rechne();
         QVERIFY(t);
         vergleiche(t, erwartet);
-        QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
+        // Nothing is left aside, but a trade tax the credit had to assume:
+        // the missing line is named.
+        const QStringList offen = erwartet.contains(QLatin1String("Par35.GewerbesteuerAngenommen=1"))
+            ? QStringList{QStringLiteral("Ge_[M]\\Ge0001_\\Gewerbesteuer")}
+            : QStringList();
+        QCOMPARE(t->nichtBeruecksichtigt(), offen);
     }
+
+    // docs/taxcalc.md, "Worked by hand: several pensions, civil-servant
+    // pensions, support, freelancers (2018)"; single, Berlin.
+    void furtherIncomesAndSupport_data()
+    {
+        QTest::addColumn<int>("jahr");
+        QTest::addColumn<QString>("felder");
+        QTest::addColumn<QString>("erwartet");
+        // Widowed since 2010: the basic tariff.
+        const QString ledig = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:2;Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit=D:15.08.2010;"
+                                             "Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:12.02.1946;");
+        const QString r1 = QStringLiteral("R_[M]\\R0001_\\");
+        const QString r2 = QStringLiteral("R_[M]\\R0001_[1]\\");
+        const QString eigene = r1 + "Rentenart=I:1;" + r1 + "Rentenbetrag=E:1440000;" + r1 + "Rentenbeginn=I:2003;" + r1
+            + "Rentenanpassungsbetrag=E:180000;" + r1 + "Krankenversicherung=E:105000;" + r1 + "Pflegeversicherung=E:37000;";
+        const QString witwe = r2 + "Rentenart=I:6;" + r2 + "Rentenbetrag=E:1080000;" + r2 + "Rentenanpassungsbetrag=E:60000;" + r2
+            + "Krankenversicherung=E:78000;" + r2 + "Pflegeversicherung=E:28000;";
+        QTest::newRow("two pensions, each by its start")
+            << 2018 << ledig + eigene + witwe + r2 + "Rentenbeginn=I:2014"
+            << "SonstigeEinkuenfte[0].Renten.Anzahl=2;SonstigeEinkuenfte[0].Renten.Rente[0].Freibetrag=630000;"
+               "SonstigeEinkuenfte[0].Renten.Rente[1].Besteuerungsanteil=68;SonstigeEinkuenfte[0].Renten.Rente[1].Freibetrag=326400;"
+               "SonstigeEinkuenfte[0].Renten.SteuerpflichtigerTeil=1563600;SonstigeEinkuenfte[0].Renten.Werbungskosten=10200;"
+               "SummeDerEinkuenfte=1553400;Par24a.Altersentlastungsbetrag=0;Sonderausgaben.Summe=251600;Einkommen=1301800;"
+               "TariflicheEinkommensteuer=72300;Solidaritaetszuschlag=0";
+        QTest::newRow("the survivor's pension begun 2010")
+            << 2018 << ledig + eigene + witwe + r2 + "Rentenbeginn=I:2010"
+            << "SonstigeEinkuenfte[0].Renten.Rente[1].Besteuerungsanteil=60;SonstigeEinkuenfte[0].Renten.Rente[1].Freibetrag=408000;"
+               "Einkommen=1220200;TariflicheEinkommensteuer=55000";
+        const QString lohn = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\");
+        const QString pension = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:03.05.1950;")
+            + "So_[M]\\So0001_\\Krankenversicherung=E:300000;" + lohn + "VersorgungBemessungsgrundlage=E:2880000;";
+        QTest::newRow("civil-servant pension begun 2010")
+            << 2018 << pension + lohn + "Bruttoarbeitslohn=E:3000000;" + lohn + "Versorgungsbezuege=E:3000000;" + lohn + "VersorgungBeginn=I:2010"
+            << "NichtselbstaendigeArbeit[0].Versorgungsfreibetrag=240000;NichtselbstaendigeArbeit[0].ZuschlagVersorgungsfreibetrag=72000;"
+               "NichtselbstaendigeArbeit[0].WerbungskostenPauschbetragVersorgung=10200;NichtselbstaendigeArbeit[0].Einkuenfte=2677800;"
+               "Par24a.Altersentlastungsbetrag=0;Sonderausgaben.Summe=303600;ZuVersteuerndesEinkommen=2374200;"
+               "TariflicheEinkommensteuer=349300;Solidaritaetszuschlag=19211";
+        QTest::newRow("civil-servant pension begun 2005")
+            << 2018 << pension + lohn + "Bruttoarbeitslohn=E:3000000;" + lohn + "Versorgungsbezuege=E:3000000;" + lohn + "VersorgungBeginn=I:2005"
+            << "NichtselbstaendigeArbeit[0].Versorgungsfreibetrag=300000;NichtselbstaendigeArbeit[0].ZuschlagVersorgungsfreibetrag=90000;"
+               "NichtselbstaendigeArbeit[0].Einkuenfte=2599800;ZuVersteuerndesEinkommen=2296200;TariflicheEinkommensteuer=327400;"
+               "Solidaritaetszuschlag=18007";
+        QTest::newRow("civil-servant pension begun April 2018")
+            << 2018
+            << pension + lohn + "Bruttoarbeitslohn=E:2160000;" + lohn + "Versorgungsbezuege=E:2160000;" + lohn + "VersorgungBeginn=I:2018;" + lohn
+                   + "VersorgungMonate=I:9"
+            << "NichtselbstaendigeArbeit[0].Versorgungsfreibetrag=108000;NichtselbstaendigeArbeit[0].ZuschlagVersorgungsfreibetrag=32400;"
+               "NichtselbstaendigeArbeit[0].Einkuenfte=2009400;ZuVersteuerndesEinkommen=1705800;TariflicheEinkommensteuer=170300;"
+               "Solidaritaetszuschlag=9366";
+        QTest::newRow("the same pension typed as wages")
+            << 2018 << pension + lohn + "Bruttoarbeitslohn=E:3000000"
+            << "Par24a.Altersentlastungsbetrag=114000;ZuVersteuerndesEinkommen=2482400;TariflicheEinkommensteuer=380200";
+        const QString arbeit = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;") + lohn + "Bruttoarbeitslohn=E:4000000;" + lohn
+            + "Lohnsteuer=E:700000;" + lohn + "Solidaritaetszuschlag=E:38500;";
+        const QString mutter = QStringLiteral("Uh_[M]\\Uh0001_\\Name=Anna Berger;Uh_[M]\\Uh0001_\\Verhaeltnis=Mutter;"
+                                              "Uh_[M]\\Uh0001_\\Unterhaltsleistungen=E:720000;Uh_[M]\\Uh0001_\\EigeneEinkuenfte=E:262400;");
+        QTest::newRow("support of the mother")
+            << 2018 << arbeit + mutter
+            << "AussergewoehnlicheBelastungen.Aktuell.Unterhalt33a=700000;AussergewoehnlicheBelastungen.Aktuell.ZwischensummeMitZumutbarerEigenbelastung=0;"
+               "AussergewoehnlicheBelastungen.Aktuell.Abzug=700000;Einkommen=3196400;TariflicheEinkommensteuer=596600;"
+               "Solidaritaetszuschlag=32813;ZahlungErstattungAbschlusszahlung=109087";
+        QTest::newRow("support with her health insurance paid")
+            << 2018 << arbeit + mutter + "Uh_[M]\\Uh0001_\\KVPVBeitraege=E:60000"
+            << "Unterhalt.Person[0].Hoechstbetrag=960000;Unterhalt.Person[0].Aufwendungen=780000;"
+               "AussergewoehnlicheBelastungen.Aktuell.Abzug=760000;Einkommen=3136400;ZahlungErstattungAbschlusszahlung=129238";
+        QTest::newRow("support of two persons, the second six months")
+            << 2018
+            << arbeit + mutter
+                   + "Uh_[M]\\Uh0001_[1]\\Name=Karl Berger;Uh_[M]\\Uh0001_[1]\\Monate=I:6;Uh_[M]\\Uh0001_[1]\\Unterhaltsleistungen=E:300000;"
+                     "Uh_[M]\\Uh0001_[1]\\EigeneEinkuenfte=E:100000"
+            << "Unterhalt.Anzahl=2;Unterhalt.Person[1].Hoechstbetrag=450000;Unterhalt.Person[1].Anrechnung=68800;"
+               "Unterhalt.Person[1].Abzug=300000;AussergewoehnlicheBelastungen.Aktuell.Abzug=1000000;Einkommen=2896400;"
+               "TariflicheEinkommensteuer=502900;ZahlungErstattungAbschlusszahlung=207941";
+        QTest::newRow("the mother's support as a general burden")
+            << 2018 << arbeit + "Ab_[M]\\Ab0001_\\Aufwendungen=E:720000"
+            << "AussergewoehnlicheBelastungen.Aktuell.ZumutbareBelastung=218660;ZuVersteuerndesEinkommen=3395000;"
+               "ZahlungErstattungAbschlusszahlung=41462";
+        const QString fb = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;");
+        QTest::newRow("freelancer")
+            << 2018 << fb + "Fb_[M]\\Fb0001_\\Taetigkeit=Übersetzerin;Fb_[M]\\Fb0001_\\Gewinn=E:4500000"
+            << "SelbstaendigeArbeit[0].Einkuenfte=4500000;Par35.Ermaessigung=0;ZuVersteuerndesEinkommen=4496400;"
+               "FestzusetzendeEinkommensteuer=1048200;Solidaritaetszuschlag=57651";
+        QTest::newRow("freelancer with two activities")
+            << 2018 << fb + "Fb_[M]\\Fb0001_\\Gewinn=E:3000000;Fb_[M]\\Fb0001_[1]\\Gewinn=E:1500000"
+            << "SelbstaendigeArbeit[0].Einkuenfte=4500000;FestzusetzendeEinkommensteuer=1048200";
+        QTest::newRow("the same as a trade")
+            << 2018 << fb + "Ge_[M]\\Ge0001_\\Gewinn=E:4500000"
+            << "Par35.Ermaessigung=272650;FestzusetzendeEinkommensteuer=775550;Par35.GewerbesteuerAngenommen=1";
+        QTest::newRow("freelancer with a loss beside wages")
+            << 2018 << fb + "Fb_[M]\\Fb0001_\\Gewinn=E:-500000;Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:3000000"
+            << "SelbstaendigeArbeit[0].Einkuenfte=-500000;SummeDerEinkuenfte=2400000;ZuVersteuerndesEinkommen=2396400;"
+               "TariflicheEinkommensteuer=355600";
+        const QString dhh = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:5000000;"
+                                           "Dhh_[M]\\Dhh0001_\\Beschaeftigungsort=München;Dhh_[M]\\Dhh0001_\\EntfernungHeimfahrt=I:300;"
+                                           "Dhh_[M]\\Dhh0001_\\Heimfahrten=I:40;Dhh_[M]\\Dhh0001_\\EntfernungErsteLetzteFahrt=I:300;"
+                                           "Dhh_[M]\\Dhh0001_\\VerpflegungTage24=I:20;Dhh_[M]\\Dhh0001_\\VerpflegungTage12=I:26;");
+        QTest::newRow("double household, the home capped")
+            << 2018 << dhh + "Dhh_[M]\\Dhh0001_\\Unterkunftskosten=E:1440000"
+            << "NichtselbstaendigeArbeit[0].Werbungskosten.DoppelteHaushaltsfuehrung.Unterkunft=1200000;"
+               "NichtselbstaendigeArbeit[0].Werbungskosten.DoppelteHaushaltsfuehrung.Fahrten=378000;"
+               "NichtselbstaendigeArbeit[0].Werbungskosten.DoppelteHaushaltsfuehrung.Verpflegung=79200;"
+               "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug=1657200;ZuVersteuerndesEinkommen=3339200;"
+               "TariflicheEinkommensteuer=642500;Solidaritaetszuschlag=35337";
+        QTest::newRow("double household within the cap")
+            << 2018 << dhh + "Dhh_[M]\\Dhh0001_\\Unterkunftskosten=E:960000"
+            << "NichtselbstaendigeArbeit[0].Werbungskosten.Abzug=1417200;ZuVersteuerndesEinkommen=3579200;"
+               "TariflicheEinkommensteuer=721800";
+        QTest::newRow("double household for seven months")
+            << 2018 << dhh + "Dhh_[M]\\Dhh0001_\\Unterkunftskosten=E:1440000;Dhh_[M]\\Dhh0001_\\Monate=I:7"
+            << "NichtselbstaendigeArbeit[0].Werbungskosten.DoppelteHaushaltsfuehrung.Unterkunft=700000";
+        const QString av = QStringLiteral("Av_[M]\\Av0001_\\");
+        QTest::newRow("Riester: the deduction saves more than the allowance")
+            << 2018 << arbeit + av + "Beitraege=E:192500;" + av + "EinnahmenVorjahr=E:4000000"
+            << "Sonderausgaben.Aktuell.Par10a.Beitraege=210000;Sonderausgaben.Aktuell.Par10a.Zulage=17500;"
+               "Sonderausgaben.Aktuell.Par10a.Steuerersparnis=72400;Sonderausgaben.Aktuell.Par10a.Guenstiger=1;"
+               "ZuVersteuerndesEinkommen=3686400;TariflicheEinkommensteuer=758100;FestzusetzendeEinkommensteuer=775600;"
+               "Solidaritaetszuschlag=42658";
+        QTest::newRow("Riester below the minimum contribution")
+            << 2018 << arbeit + av + "Beitraege=E:50000;" + av + "EinnahmenVorjahr=E:4000000"
+            << "Sonderausgaben.Aktuell.Par10a.Zulage=6140;Sonderausgaben.Aktuell.Par10a.Beitraege=56140;"
+               "Sonderausgaben.Aktuell.Par10a.Guenstiger=1;ZuVersteuerndesEinkommen=3840200;FestzusetzendeEinkommensteuer=817040;"
+               "Solidaritaetszuschlag=44937";
+        QTest::newRow("Riester: the allowance is more")
+            << 2018
+            << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:1200000;") + av
+                   + "Beitraege=E:30000;" + av + "EinnahmenVorjahr=E:1200000"
+            << "Sonderausgaben.Aktuell.Par10a.Zulage=17213;Sonderausgaben.Aktuell.Par10a.Steuerersparnis=8300;"
+               "Sonderausgaben.Aktuell.Par10a.Guenstiger=0;ZuVersteuerndesEinkommen=1096400;FestzusetzendeEinkommensteuer=31300";
+    }
+    void furtherIncomesAndSupport() { familienUndRentner(); }
 
     // Hand-worked cases of docs/taxcalc.md ("Worked by hand: what the wage
     // certificate and the further pages carry"); single unless said.

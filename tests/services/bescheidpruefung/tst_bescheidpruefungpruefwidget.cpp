@@ -8,6 +8,7 @@
 
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
+#include <platform/widgets/overviewbutton.h>
 
 #include <platform/expressions/parserstruct.h>
 #include <platform/resources/kxxmldocument.h>
@@ -524,6 +525,55 @@ private slots:
         // The marks are read afresh from the case.
         fall.table->getWerte(QStringLiteral("SummeDerEinkuenfte"))->setGelesen(true);
         QVERIFY(w.getUngepruefteItems().isEmpty());
+    }
+
+    // A slight deviation (the surcharge 8 € off, below its relevance of
+    // 10 €) is no relevant one, but it is a part wherever deviations are
+    // read and marked: among the unchecked, the checked (once read) and
+    // all; marked there, it is an objection item of the check.
+    void slightDeviationCanBeMarked_data()
+    {
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<bool>("gelesen");
+        QTest::addColumn<bool>("part");
+        QTest::newRow("0 relevant") << 0 << false << false;
+        QTest::newRow("1 unchecked") << 1 << false << true;
+        QTest::newRow("2 checked") << 2 << true << true;
+        QTest::newRow("3 all") << 3 << false << true;
+    }
+    void slightDeviationCanBeMarked()
+    {
+        QFETCH(int, segment);
+        QFETCH(bool, gelesen);
+        QFETCH(bool, part);
+        PruefFall fall;
+        fall.geld(QStringLiteral("FestzusetzendeEinkommensteuer"), 500000, 480000, TBescheidWerte::ZuUngunsten);
+        fall.geld(QStringLiteral("Solidaritaetszuschlag"), 27500, 26700, 0, false, gelesen);
+        // The table's own deviation rules decide status and relevance.
+        fall.table->calcDeltaSteuer();
+        const TBescheidWerte* soli = fall.table->getWerte(QStringLiteral("Solidaritaetszuschlag"));
+        QCOMPARE(soli->status(), int(TBescheidWerte::ZuUngunstenGering));
+        QVERIFY(soli->relevanzBetrag().isNull());
+        PruefFall::definition(QStringLiteral("<line var=\"FestzusetzendeEinkommensteuer\"><text>Steuer</text></line>"
+                                             "<line var=\"Solidaritaetszuschlag\"><text>Soli</text></line>"));
+        BescheidpruefungPruefwidget w(segment, &fall.data, false);
+        w.resize(800, 600);
+        w.show();
+        w.updateAccordions();
+        BescheidpruefungPruefAccordion* found = nullptr;
+        for (BescheidpruefungPruefAccordion* a : w.accordions())
+            if (a->getVariable() == QLatin1String("Solidaritaetszuschlag"))
+                found = a;
+        QCOMPARE(found != nullptr, part);
+        if (!found)
+            return;
+        QVERIFY(found->isVisible());
+        // Its part offers the objection; a mark made there is the check's.
+        QVERIFY(found->content()->einspruchButton() && found->content()->einspruchButton()->isEnabled());
+        QVERIFY(w.getEinspruchItems().isEmpty());
+        fall.table->getWerte(QStringLiteral("Solidaritaetszuschlag"))->setEinspruch(TBescheidWerte::EinspruchJa);
+        QCOMPARE(w.getEinspruchItems(), (QVector<QPair<QString, QString>>{{QStringLiteral("Solidaritaetszuschlag"), QStringLiteral("Soli")}}));
+        QVERIFY(w.getAbweichungItems().contains(qMakePair(QStringLiteral("Solidaritaetszuschlag"), QStringLiteral("Soli"))));
     }
 
     void partSignalsReachTheWidget()

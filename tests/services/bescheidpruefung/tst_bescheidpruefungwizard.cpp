@@ -337,16 +337,19 @@ private slots:
         QTest::addColumn<bool>("joint");
         QTest::addColumn<qint64>("differenz");  // office less program at filing, cents
         QTest::addColumn<bool>("changed");      // training costs added after the first check
+        QTest::addColumn<bool>("mirrored");     // the office's result is the program's with the other sign
         for (bool back : {false, true})
             for (bool joint : {false, true}) {
                 const QString kind = QStringLiteral("abgerufen, %1, %2").arg(back ? "Nachzahlung" : "Erstattung", joint ? "zusammen" : "einzeln");
-                QTest::newRow(qPrintable(kind + QStringLiteral(", wie erklärt"))) << false << back << joint << qint64(0) << false;
-                QTest::newRow(qPrintable(kind + QStringLiteral(", abweichend"))) << false << back << joint << qint64(back ? -5000 : 12345) << false;
-                QTest::newRow(qPrintable(kind + QStringLiteral(", seit Abgabe geändert"))) << false << back << joint << qint64(0) << true;
+                QTest::newRow(qPrintable(kind + QStringLiteral(", wie erklärt"))) << false << back << joint << qint64(0) << false << false;
+                QTest::newRow(qPrintable(kind + QStringLiteral(", abweichend"))) << false << back << joint << qint64(back ? -5000 : 12345) << false << false;
+                QTest::newRow(qPrintable(kind + QStringLiteral(", seit Abgabe geändert"))) << false << back << joint << qint64(0) << true << false;
+                // The same amount with the other sign is no agreement.
+                QTest::newRow(qPrintable(kind + QStringLiteral(", Betrag mit anderem Vorzeichen"))) << false << back << joint << qint64(0) << false << true;
             }
-        QTest::newRow("eingetragen, Erstattung") << true << false << false << qint64(0) << false;
-        QTest::newRow("eingetragen, Nachzahlung") << true << true << false << qint64(0) << false;
-        QTest::newRow("eingetragen, seit Abgabe geändert") << true << false << false << qint64(0) << true;
+        QTest::newRow("eingetragen, Erstattung") << true << false << false << qint64(0) << false << false;
+        QTest::newRow("eingetragen, Nachzahlung") << true << true << false << qint64(0) << false << false;
+        QTest::newRow("eingetragen, seit Abgabe geändert") << true << false << false << qint64(0) << true << false;
     }
     void headlineAgreesWithTheTable()
     {
@@ -355,6 +358,7 @@ private slots:
         QFETCH(bool, joint);
         QFETCH(qint64, differenz);
         QFETCH(bool, changed);
+        QFETCH(bool, mirrored);
         Steuer* fall = nullptr;
         QTemporaryDir dir;
         if (typed) {
@@ -387,7 +391,7 @@ private slots:
             }
             if (backPayment)
                 BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer"), EuroType::fromCents(50000));
-            const qint64 wert = programmwert() + differenz;
+            const qint64 wert = mirrored ? -programmwert() : programmwert() + differenz;
             BescheidFall::mitBescheid(fall, BescheidFall::bescheid({{QStringLiteral("ZahlungErstattungAbschlusszahlung"), QString::number(wert)}}));
         }
         QVERIFY(fall);
@@ -421,7 +425,7 @@ private slots:
         const qint64 amt = ergebnis->amtBetrag().cents();
         const qint64 jetzt = ergebnis->programmBetrag().cents();
         QCOMPARE(amt, (d->isBescheidErstattung() ? 1 : -1) * d->getFestsetzungsbetrag().cents());
-        QCOMPARE(amt >= 0, !backPayment);
+        QCOMPARE(amt >= 0, !backPayment != mirrored);
         const auto zahl = [](qint64 cents) {
             return cents == 0 ? QStringLiteral("0,00")
                               : (cents > 0 ? QStringLiteral("Erstattung ") : QStringLiteral("Nachzahlung "))

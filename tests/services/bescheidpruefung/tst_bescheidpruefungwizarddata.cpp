@@ -249,6 +249,9 @@ private slots:
         // The program's refund of 500 (wage tax withheld, no tax due).
         QTest::newRow("refund 200 higher") << "70000" << qint64(50000) << qint64(20000);
         QTest::newRow("refund 150 lower") << "35000" << qint64(50000) << qint64(-15000);
+        // The same amount with the other sign: the office wants 500 back
+        // where the program refunds 500; the sign counts.
+        QTest::newRow("back payment of the refund's amount") << "-50000" << qint64(50000) << qint64(-100000);
     }
     void difference()
     {
@@ -264,6 +267,7 @@ private slots:
         QVERIFY(data.isProgrammErstattung());
         QCOMPARE(data.getDifferenz().cents(), differenz);
         QVERIFY(data.hatAbweichung());
+        QVERIFY(data.hatAktuelleAbweichung());
     }
 
     void deviationByKind_data()
