@@ -64,6 +64,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <mainapp/imports/documentbox.h>
+
 // The mode predicates and the client text are in clientmanagement.cpp, the what-if
 // mode in whatifmode.cpp, the interview switch in interviewassistant.cpp.
 
@@ -97,6 +99,8 @@ void kxQvkMainWindow::slotDoAfterLaden()
 {
     // The rest of the GUI rebuild after opening comes with the command handling.
     setMainCaption();
+    // The document box's state as the account has it now: the case's receipts follow it.
+    kxBoxHooks::askState();
     showCasePage();
 }
 

@@ -256,17 +256,7 @@ bool sendRegistrationByElster(kxQvkMainWindow* window)
         window->openDialogPath(QLatin1String(UStVAAbgabe::NodePath));
         return false;
     }
-    std::unique_ptr<kltElsterTaxData> data(UStVAAbgabe::buildElsterData(record));
-    const QString titel = data->titel();
-    auto* wizard = new KLT::ElsterabgabeWizard(QStringLiteral("ElsterAbgabe"), titel + QStringLiteral(" per ELSTER übermitteln"),
-                                               std::move(data), [record] { return UStVAAbgabe::fehlendes(record); });
-    // The case notes the filing while the wizard still holds its answer.
-    QPointer<kxQvkMainWindow> self(window);
-    QObject::connect(wizard, &KLT::ElsterabgabeWizard::wizardClosingSuccessfully, window, [self, wizard, record] {
-        if (self)
-            UStVAAbgabe::nachVersand(self, record, wizard->wizardData()->data(), false);
-    });
-    const bool sent = runWizard(window, wizard);
+    const bool sent = UStVAAbgabe::sendenMitAssistent(window, record);
     if (kxFensterStack* stack = GetFensterStack(1))
         if (auto* page = qobject_cast<kxDlgPathDialog*>(stack->GetTop()))
             page->reread();

@@ -14,6 +14,7 @@
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/elsterkrypto.h>
 #include <platform/elster/ustvadata.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
@@ -22,10 +23,13 @@
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaObject>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QVector>
 
 namespace UStVAAbgabe {
@@ -605,20 +609,41 @@ bool senden(QWidget* parent, DatenBase* record)
         return false;
     }
     kltElsterCertificate zertifikat = kltElsterCertificateInfo::getCertificate(false, -1, false);
-    if (zertifikat.isEmpty()) {
-        // The office takes advance returns only signed.
-        const QString pfad = KltServices::Interaction::getOpenFileName(parent, QStringLiteral("ELSTER-Zertifikat wählen"),
-                                                                       QString(), QStringLiteral("Zertifikate (*.pfx *.p12)"));
-        if (pfad.isEmpty())
-            return false;
-        zertifikat.setConfiguration(ElsterAPI::CertificateConfiguration(ElsterAPI::CertificateMedium(pfad), QString()));
-    }
+    // The office takes returns only signed: without a certificate chosen the
+    // filing wizard leads to one, as the menu's filing does.
+    if (zertifikat.isEmpty())
+        return sendenMitAssistent(parent, record);
     std::unique_ptr<kltElsterTaxData> data(buildElsterData(record));
     kltElsterTaxGui gui(parent);
     if (!gui.send(*data, zertifikat))
         return false;
     nachVersand(parent, record, *data, true);
     return true;
+}
+
+bool sendenMitAssistent(QWidget* parent, DatenBase* record)
+{
+    if (!record)
+        return false;
+    std::unique_ptr<kltElsterTaxData> data(buildElsterData(record));
+    const QString titel = data->titel() + QStringLiteral(" per ELSTER übermitteln");
+    QDialog frame(parent);
+    frame.setWindowTitle(titel);
+    auto* layout = new QVBoxLayout(&frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* wizard = new KLT::ElsterabgabeWizard(QStringLiteral("ElsterAbgabe"), titel, std::move(data),
+                                               [record] { return fehlendes(record); }, &frame);
+    layout->addWidget(wizard);
+    // The case notes the filing while the wizard still holds its answer.
+    QPointer<QWidget> owner(parent);
+    QObject::connect(wizard, &KLT::ElsterabgabeWizard::wizardClosingSuccessfully, &frame, [owner, wizard, record] {
+        nachVersand(owner, record, wizard->wizardData()->data(), false);
+    });
+    QObject::connect(wizard, &KLT::Wizard::finished, &frame, &QDialog::accept);
+    QObject::connect(wizard, &KLT::Wizard::cancelled, &frame, &QDialog::reject);
+    frame.resize(760, 520);
+    wizard->start();
+    return KltServices::Interaction::execDialog(&frame) == QDialog::Accepted && wizard->wizardData()->gesendet;
 }
 
 void nachVersand(QWidget* parent, DatenBase* record, kltElsterTaxData& data, bool showReport)

@@ -123,8 +123,17 @@ void nachVersand(QWidget* parent, DatenBase* record, kltElsterTaxData& data, boo
 // The page buttons. Taking over tells how many values came; filing asks
 // for the certificate's PIN, sends, shows the receipt, notes ticket and day
 // in the record and asks the main window to lock the period's bookings.
-// Both answer true when done.
+// Both answer true when done. Without a chosen certificate the page's
+// filing goes through the filing wizard (sendenMitAssistent), which offers
+// the certificate file and the test certificate of the local tax office.
 bool uebernehmen(QWidget* parent, DatenBase* record);
 bool senden(QWidget* parent, DatenBase* record);
+
+// The filing wizard of the return (check of the values, certificate: the one
+// sent with last, a file, a test certificate the local office issues; send),
+// in a frame of its own; the case notes the filing. True when it was sent.
+// The road of the menu's electronic filing, and of the page's button while
+// no certificate is chosen.
+bool sendenMitAssistent(QWidget* parent, DatenBase* record);
 
 } // namespace UStVAAbgabe

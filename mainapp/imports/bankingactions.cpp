@@ -61,11 +61,9 @@ void kxQvkMainWindow::getBookingsFromZelvanto()
     if (!cloud || !cloud->isLoggedIn())
         return;
     auto* plugin = KLT::ZorvanePlugin::instance();
-    // Right after a login the account's states are not known yet: ask once.
-    if (cloud->lastDokaloStatus() == 0) {
-        bool active = false;
-        cloud->loadDokaloStatus(active);
-    }
+    // The box may have been switched on or off since the last question
+    // (in another program, on the web): its state is asked anew each time.
+    kxBoxHooks::askState();
     if (cloud->lastFinanzenStatus(0) == 0 && cloud->lastFinanzenStatus(1) == 0) {
         QByteArray json;
         cloud->getAccounts(0, json);

@@ -2,7 +2,9 @@
 
 #include <mainapp/window/kxqvkmainwindow.h>
 
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/system/log.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
 
 namespace kxBoxHooks {
@@ -20,6 +22,17 @@ void registerAll()
     });
     BoxEinrichtungWizard::setCloudCaseOwner(&kxBankingHooks::cloudCaseOwner);
     // The receipts come through the booking plug-in, registered at start-up.
+}
+
+void askState()
+{
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (!cloud || !cloud->isConfigured() || !cloud->isLoggedIn())
+        return;
+    bool active = false;
+    const kxCloudAccessManager::Error error = cloud->loadDokaloStatus(active);
+    if (!error.isOk())
+        kx_logWarning(QStringLiteral("Belegbox: Zustand nicht abgefragt: %1").arg(error.text()));
 }
 
 } // namespace kxBoxHooks

@@ -5,6 +5,10 @@
 // the case's file name and the command bars after a set-up.
 namespace kxBoxHooks {
 void registerAll();
+// Asks the signed-in account whether its document box is switched on (on
+// each refresh and when a case is opened); the state known before stays
+// when no one is signed in or the service does not answer.
+void askState();
 }
 // The banking set-up wizard's hooks (bankingactions.cpp).
 namespace kxBankingHooks {

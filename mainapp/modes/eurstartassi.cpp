@@ -259,6 +259,16 @@ KLT::Wizard* createWizard(QWidget* parent, int defaultYear)
     return wizard;
 }
 
+Address splitStreet(const QString& typed)
+{
+    const QString text = typed.simplified();
+    static const QRegularExpression number(QStringLiteral("^(.*\\S)\\s+(\\d+\\s*[A-Za-z]?(\\s*[-/]\\s*\\d*\\s*[A-Za-z]?)?)$"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return {text, QString()};
+    return {m.captured(1), QString(m.captured(2)).remove(QLatin1Char(' '))};
+}
+
 bool writeAnswers(const Answers& a)
 {
     Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
@@ -303,6 +313,23 @@ bool writeAnswers(const Answers& a)
         };
         fill(QStringLiteral("aa1_Name"), QStringList(words.mid(surname)).join(QLatin1Char(' ')));
         fill(QStringLiteral("aa1_Vorname"), QStringList(words.mid(0, surname)).join(QLatin1Char(' ')));
+        // The address typed is where the person lives: it reaches the
+        // taxpayer's address fields (the house number split off the street:
+        // "Lindenweg 5a" is street "Lindenweg", number "5a"), unless the page
+        // holds an address already, which stays whole.
+        const Address address = splitStreet(a.street);
+        const QStringList fields{QStringLiteral("aa1_Strasse"), QStringLiteral("aa1_Hausnummer"),
+                                 QStringLiteral("aa1_PLZ"), QStringLiteral("aa1_Ort")};
+        bool held = false;
+        for (const QString& field : fields)
+            if (const Variable* v = taxpayer->getVar(field))
+                held = held || !v->value().toQString().trimmed().isEmpty();
+        if (!held) {
+            fill(fields.at(0), address.street);
+            fill(fields.at(1), address.number);
+            fill(fields.at(2), a.plz);
+            fill(fields.at(3), a.ort);
+        }
     }
     return true;
 }

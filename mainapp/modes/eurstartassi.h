@@ -38,8 +38,16 @@ public:
 
 // The wizard with its five steps (ids 1 to 5), on a new data object.
 KLT::Wizard* createWizard(QWidget* parent, int defaultYear);
-// Writes the answers into the master record of the active case; false without a case.
+// Writes the answers into the master record of the active case, the name and
+// the address also into the taxpayer's page where it is empty; false without a case.
 bool writeAnswers(const Answers& answers);
+
+// A street as typed, its house number split off ("Lindenweg 5a", "Am Ring 3-5").
+struct Address {
+    QString street;
+    QString number;
+};
+Address splitStreet(const QString& typed);
 
 // The temporary case name: homeDir + "eurtmp" + extension, else with 1, 2, ...
 // between "eurtmp" and the extension, the first that does not exist.

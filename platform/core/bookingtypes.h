@@ -26,6 +26,7 @@ struct BookingPathFragments {
     QString dialog;
     QString datapath;
     QString title;
+    QString owner;  // whose page it is, where the form is a person's (a child's given name)
 };
 
 // Which items a count looks at: all, or only those of the visible accounts.

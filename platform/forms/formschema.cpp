@@ -3,6 +3,8 @@
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/project.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
 
@@ -227,6 +229,12 @@ FormSchema::Result FormSchema::fromJson(const QByteArray& json)
                 if (!ok || n.modes == 0)
                     throw Fault{QStringLiteral("%1: Programmodi \"%2\" sind keine Maske").arg(where, modes)};
             }
+            if (o.contains(QLatin1String("hiddenIf"))) {
+                const QJsonObject h = o.value(QLatin1String("hiddenIf")).toObject();
+                const QString hw = where + QStringLiteral(".hiddenIf");
+                n.hiddenRecord = text(h, "record", hw, true);
+                n.hiddenCondition = text(h, "condition", hw, true);
+            }
             if (schema->m_nodeIndex.contains(n.path))
                 throw Fault{QStringLiteral("%1: Knoten \"%2\" doppelt").arg(where, n.path)};
             schema->m_nodeIndex.insert(n.path, schema->m_nodes.size());
@@ -391,6 +399,21 @@ QString FormSchema::formTitle(int formNr) const
     return QString();
 }
 
+namespace {
+// A node the case's data leave out ("hiddenIf"): the case holds the record
+// and the condition is true on it.
+bool hiddenInCase(const FormNode& n, DatenBase* root)
+{
+    if (!root || n.hiddenRecord.isEmpty())
+        return false;
+    auto* record = const_cast<DatenBase*>(static_cast<const DatenBase*>(root)->findDB(n.hiddenRecord));
+    if (!record)
+        return false;
+    parseStruct ps(record);
+    return kx_execute(n.hiddenCondition, &ps) != 0;
+}
+} // namespace
+
 void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
 {
     if (!tree)
@@ -413,7 +436,8 @@ void FormSchema::buildNaviTree(kxNaviTree_* tree, DatenBase* root) const
     };
     int nextId = 1;
     for (const FormNode& n : m_nodes) {
-        if ((n.modes && !anyMode && !KLT::Project::isModiActive(n.modes)) || belowLeftOut(n.path)) {
+        if ((n.modes && !anyMode && !KLT::Project::isModiActive(n.modes)) || belowLeftOut(n.path)
+            || hiddenInCase(n, root)) {
             leftOut.insert(n.path);
             continue;
         }

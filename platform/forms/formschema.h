@@ -42,6 +42,11 @@ struct FormNode {
     QList<FormNodeAction> actions;  // the page's buttons, in order
     int owner = 0;  // "owner": "F" the spouse's page (2), else by the path's [M]/[F]/[B]
     quint32 modes = 0;  // the program modes whose navigation has the node ("modes"), 0 for every mode
+    // "hiddenIf": the node (and every node below it) is left out of the case's
+    // navigation when the case holds `hiddenRecord` and `hiddenCondition` is
+    // true on it (the VAT pages of a trader who is a Kleinunternehmer).
+    QString hiddenRecord;
+    QString hiddenCondition;
 };
 
 // A check of the entry check: where its condition is true for a record of

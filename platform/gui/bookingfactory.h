@@ -52,6 +52,8 @@ public:
     virtual bool getActiveServices(int& services);
     virtual QVector<BookingTaxCategory> getCategories(bool all);
     virtual QVector<BookingPathFragments> getDatapathFragmentListForTaxCategory(const QString& categoryId);
+    // The fields the booking feeds on the pages it may go to; by default those of its category.
+    virtual QVector<BookingPathFragments> getDatapathFragmentsForBooking(const BoxItem& booking);
 
     // The main window's progress bar for long runs of the plug-in.
     void progressStart(const QString& text, int minimum, int maximum, bool showCancel, bool modal);

@@ -44,15 +44,17 @@ BookingOverviewDialogResult* BookingOverviewDialogResult::getPossibleDialogs(QWi
     if (!booking.isValid())
         return nullptr;
     // The forms the booking is in first, then those its category feeds.
+    // A child's costs go to that child's page: one entry per child who may
+    // have them, named, where the booking does not tell whose they are.
     struct Target {
-        QString path, dialog, datapath;
+        QString path, dialog, datapath, owner;
     };
     QList<Target> targets;
     for (const QString& p : booking.getDatapathes())
-        targets << Target{p, QString(), QString()};
-    for (const BookingPathFragments& f : plugin->getDatapathFragmentListForTaxCategory(booking.getCategory()))
+        targets << Target{p, QString(), QString(), QString()};
+    for (const BookingPathFragments& f : plugin->getDatapathFragmentsForBooking(booking))
         targets << Target{f.datapath.isEmpty() ? f.dialog : f.dialog + QLatin1Char('\\') + f.datapath, f.dialog,
-                          f.datapath};
+                          f.datapath, f.owner};
     QList<Entry> entries;
     for (const Target& t : qAsConst(targets)) {
         Entry e = entryOfDataPath(t.path);
@@ -60,9 +62,12 @@ BookingOverviewDialogResult* BookingOverviewDialogResult::getPossibleDialogs(QWi
             continue;
         e.dialog = t.dialog;
         e.datapath = t.datapath;
+        if (!t.owner.isEmpty())
+            e.title += QStringLiteral(" – ") + t.owner;
         bool known = false;
         for (const Entry& have : qAsConst(entries))
-            known |= have.dlgPath.compare(e.dlgPath, Qt::CaseInsensitive) == 0;
+            known |= have.dlgPath.compare(e.dlgPath, Qt::CaseInsensitive) == 0
+                     && (t.dialog.isEmpty() || have.dialog.isEmpty() || have.dialog == t.dialog);
         if (!known)
             entries << e;
     }

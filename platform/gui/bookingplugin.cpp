@@ -77,6 +77,10 @@ bool BookingPlugin::getActiveServices(int& services)
 }
 QVector<BookingTaxCategory> BookingPlugin::getCategories(bool) { return {}; }
 QVector<BookingPathFragments> BookingPlugin::getDatapathFragmentListForTaxCategory(const QString&) { return {}; }
+QVector<BookingPathFragments> BookingPlugin::getDatapathFragmentsForBooking(const BoxItem& booking)
+{
+    return getDatapathFragmentListForTaxCategory(booking.getCategory());
+}
 
 void BookingPlugin::progressStart(const QString& text, int minimum, int maximum, bool showCancel, bool modal)
 {

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 #include <QtMath>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -272,6 +273,9 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Resize && watched == m_view->viewport()) {
+            // The one column is as wide as the view, never wider: an entry
+            // cut off at the right edge could not be clicked.
+            m_view->header()->resizeSection(0, m_view->viewport()->width());
             m_view->doItemsLayout();
             if (m_view->currentItem())
                 m_view->scrollToItem(m_view->currentItem());

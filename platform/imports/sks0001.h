@@ -141,6 +141,15 @@ public:
     QList<KLT::BoxItem> labourShareMissing(const QString& dialog) const;
     // Whether the booking's category is one of those invoices.
     static bool isLabourCategory(const QString& categoryId);
+    // A credit that returns a debit ("Rücklastschrift", "Rückbuchung", "Storno").
+    static bool isReturnedDebit(const KLT::BoxItem& item);
+    // Of the bookings, the debit a credit reverses: the same account,
+    // counterparty and amount, the latest not after it; -1 for none.
+    static int reversedBy(const KLT::BoxItem& credit, const QList<KLT::BoxItem>& bookings);
+    // Gives each returned debit without a category that of the debit it
+    // reverses; a refund reduces the line of the booking it reverses.
+    // Answers how many were filed.
+    int fileReturnedDebits();
     // The labour share (with machine and travel costs, without material) of
     // such an invoice as the user gave it, in cents, at most the amount paid;
     // kept in the table ("Arbeitskosten", docs/formats.md). False for an
@@ -186,8 +195,39 @@ public:
     bool setBoxItemThumbnail(const KLT::BoxItem& item, const QByteArray& picture);
     QByteArray boxItemThumbnail(const QString& itemId) const;
 
-    // The form fields a tax category feeds.
+    // The form fields a tax category feeds. A child's category names the
+    // kind of the children's pages ("Ki_[M]\Ki0000_\Ki0001_"), a person's
+    // (work expenses, capital income) the taxpayer's page; fragmentsForBooking
+    // says whose page a booking goes to.
     static QVector<KLT::BookingPathFragments> getDatapathFragmentListForTaxCategory(const QString& categoryId);
+
+    // ---- whose page a booking goes to: a child's costs to that child's
+    // page, a person's to the taxpayer's or, where the case has a spouse, to
+    // the spouse's. A booking that names one of them (a given name, a
+    // child's birth date) is that one's, where there is only one it is
+    // that one's, else the user chooses (setOwner). Never a new record.
+    struct Owner {
+        QString dialog;     // the page's record, "Ki_[M]\Ki0000_\Ki0001_{2}", "Wk_[F]\Wk0001_"
+        QString name;       // for the user: the given name, else what the person is
+        QStringList marks;  // what names the person in a booking
+    };
+    // The pages of a kind's persons (the page itself for a form of no person).
+    QList<Owner> ownersOf(const QString& kindDialog) const;
+    // The page the booking goes to; empty when it is not known (then
+    // choices, when given, holds those who may have it) or there is none.
+    QString ownerOf(const KLT::BoxItem& item, const QString& kindDialog, QList<Owner>* choices = nullptr) const;
+    // The line of a fragment for this booking, empty while its person is not known.
+    QString lineOf(const KLT::BoxItem& item, const KLT::BookingPathFragments& fragment) const;
+    // The fields the booking feeds on the pages it may go to: the one
+    // page when its person is known, else one per person (with the name).
+    QVector<KLT::BookingPathFragments> fragmentsForBooking(const KLT::BoxItem& item) const;
+    // Of the bookings offered on the page, those whose person is not known.
+    QList<KLT::BoxItem> ownerMissing(const QString& dialog) const;
+    // Those the booking may belong to, where it is not known (empty else).
+    QList<Owner> ownerChoices(const KLT::BoxItem& item, const QString& dialog) const;
+    // The user's choice of the page a booking goes to (kept in the table,
+    // "Zuordnung"); false for an unknown booking or a page not among its choices.
+    bool setOwner(const QString& bookingId, const QString& dialog);
 
     // One booking of the table, wherever the table keeps it: a packed row
     // (row from 0, record null) or a record of its own; its fields as the

@@ -8,6 +8,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/jsonreader.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/varlist.h>
 
 #include <QBuffer>
@@ -34,6 +35,10 @@ const QString VCloudKonto = QStringLiteral("CloudKonto");
 const QString VCloudKontoName = QStringLiteral("CloudKontoName");
 const QString VSummen = QStringLiteral("Summen");
 const QString VArbeitskosten = QStringLiteral("Arbeitskosten");
+const QString VZuordnung = QStringLiteral("Zuordnung");
+// The record kind of a child's page; child n is "Ki0001_{n}" below it.
+const QString ChildKind = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_");
+const QString ChildrenRecord = QStringLiteral("Ki_[M]\\Ki0000_");
 
 QString textOf(const DatenBase* record, const QString& name, int index = 0)
 {
@@ -121,6 +126,37 @@ const QStringList& labourCategories()
     return craft;
 }
 
+// An amount as invoices write it: "1.180,50", "58,31", "356,-" (cents).
+const QString AmountPattern = QStringLiteral("(\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,(\\d{2})|,-{1,2})");
+
+qint64 centsOf(const QRegularExpressionMatch& m, int euros)
+{
+    QString digits = m.captured(euros);
+    digits.remove(QLatin1Char('.'));
+    bool ok = false;
+    const qint64 e = digits.toLongLong(&ok);
+    if (!ok)
+        return -1;
+    const QString c = m.captured(euros + 1);
+    return e * 100 + (c.isEmpty() ? 0 : c.toLongLong());
+}
+
+// The sum of the amounts the purpose names after one of the words; -1 for none.
+qint64 namedAmounts(const QRegularExpression& re, const QString& text)
+{
+    qint64 share = 0;
+    bool anyNamed = false;
+    QRegularExpressionMatchIterator it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const qint64 part = centsOf(it.next(), 1);
+        if (part < 0)
+            return -1;
+        share += part;
+        anyNamed = true;
+    }
+    return anyNamed ? share : -1;
+}
+
 qint64 labourShareOf(const KLT::BoxItem& item, qint64 paid)
 {
     if (!labourCategories().contains(item.getCategory()))
@@ -128,45 +164,148 @@ qint64 labourShareOf(const KLT::BoxItem& item, qint64 paid)
     static const QRegularExpression named(
         QStringLiteral("(?:ANFAHRT\\s+UND\\s+ARBEITSZEIT|ARBEITSZEIT\\s+UND\\s+ANFAHRT|ARBEITS-\\s*UND\\s*FAHRTKOSTEN|"
                        "ARBEITSKOSTEN|LOHNKOSTEN|LOHNANTEIL|ARBEITSLOHN|ARBEITSANTEIL|ANTEIL\\s+ARBEIT|MONTAGEKOSTEN|"
-                       "MONTAGELOHN|ARBEITSZEIT|ARBEITSLEISTUNG|ANFAHRTSPAUSCHALE|ANFAHRTSKOSTEN|FAHRTKOSTEN|ANFAHRT)"
-                       "[^0-9]{0,20}?(\\d{1,3}(?:\\.\\d{3})*,\\d{2}|\\d+,\\d{2})"),
+                       "MONTAGELOHN|ARBEITSZEIT|ARBEITSLEISTUNG(?:EN)?|ARBEITSL\\.|ARB\\.-?LOHN|ANFAHRTSPAUSCHALE|"
+                       "ANFAHRTSKOSTEN|FAHRTKOSTEN|ANFAHRT)[^0-9]{0,20}?")
+            + AmountPattern,
         QRegularExpression::CaseInsensitiveOption);
+    const QString text = item.getPurpose().join(QLatin1Char(' '));
     // Labour and travel named apart ("Arbeitslohn 75,00 Anfahrt 25,00") add up.
-    qint64 share = 0;
-    bool anyNamed = false;
-    QRegularExpressionMatchIterator it = named.globalMatch(item.getPurpose().join(QLatin1Char(' ')));
-    while (it.hasNext()) {
-        QString digits = it.next().captured(1);
-        digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
-        bool ok = false;
-        const qint64 part = digits.toLongLong(&ok);
-        if (!ok)
-            return -1;
-        share += part;
-        anyNamed = true;
+    const qint64 share = namedAmounts(named, text);
+    if (share >= 0)
+        return std::min(share, paid);
+    // An invoice of labour alone ("reine Arbeitsleistung", "nur Arbeitslohn") counts whole.
+    static const QRegularExpression only(
+        QStringLiteral("(?:REINE|NUR|AUSSCHLIE(?:SS|\\x{00DF})LICH|100\\s*%)\\s+(?:ARBEITSLEISTUNG|ARBEITSLOHN|"
+                       "ARBEITSKOSTEN|LOHNKOSTEN|DIENSTLEISTUNG)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return only.match(text).hasMatch() ? paid : -1;
+}
+
+// A car insurance with hull cover counts with the liability share it names
+// (§ 10 Abs. 1 Nr. 3a EStG: "Kfz-Haftpflicht 298,20 Teilkasko 114,60"); a
+// tax office's payment with the church tax it names (§ 10 Abs. 1 Nr. 4
+// EStG: "ESt 412,00; SolZ 22,66; KiSt rk 37,08"). -1 where it names none:
+// then the booking feeds no line, since the rest of it counts nowhere.
+const QString CarInsurance = QStringLiteral("2021536");
+const QString IncomeTax = QStringLiteral("2120256");
+
+qint64 partShareOf(const KLT::BoxItem& item, qint64 paid)
+{
+    const QString text = item.getPurpose().join(QLatin1Char(' '));
+    if (item.getCategory() == CarInsurance) {
+        static const QRegularExpression liability(
+            QStringLiteral("(?<![A-Z])(?:KFZ-?\\s*HAFTPFLICHT(?:VERSICHERUNG)?|KRAFTFAHRZEUG-?HAFTPFLICHT|HAFTPFLICHT|KH)"
+                           "\\s*[:=]?\\s*(?:EUR\\s*)?")
+                + AmountPattern,
+            QRegularExpression::CaseInsensitiveOption);
+        const qint64 share = namedAmounts(liability, text);
+        return share < 0 ? -1 : std::min(share, paid);
     }
-    return anyNamed ? std::min(share, paid) : -1;
+    if (item.getCategory() == IncomeTax) {
+        static const QRegularExpression church(
+            QStringLiteral("(?<![A-Z])(?:KIRCHENSTEUER|KIST|KI-ST|KI\\.\\s*ST)\\.?(?:-?VZ)?"
+                           "(?:\\s*(?:RK|EV|RF|LT|FR|IS|AK|KATH|EVANG|ROEM\\.-?KATH)\\.?)?"
+                           "(?:\\s*(?:19|20)\\d{2})?\\s*[:=]?\\s*(?:EUR\\s*)?")
+                + AmountPattern,
+            QRegularExpression::CaseInsensitiveOption);
+        const qint64 share = namedAmounts(church, text);
+        return share < 0 ? -1 : std::min(share, paid);
+    }
+    return -1;
+}
+
+bool needsNamedPart(const QString& category) { return category == CarInsurance || category == IncomeTax; }
+
+// A credit that returns a debit ("Rücklastschrift") or refunds a cost.
+bool isReturn(const KLT::BoxItem& item)
+{
+    static const QRegularExpression words(
+        QStringLiteral("R(?:UE|\\x{00DC})CKLASTSCHRIFT|R(?:UE|\\x{00DC})CKBUCHUNG|LASTSCHRIFTR(?:UE|\\x{00DC})CKGABE|"
+                       "R(?:UE|\\x{00DC})CKGABE|RETOURE|STORNO|WIDERSPRUCH"),
+        QRegularExpression::CaseInsensitiveOption);
+    return item.getAmount().cents() > 0
+           && words.match(item.getPurpose().join(QLatin1Char(' ')) + QLatin1Char(' ') + item.getBookingText()).hasMatch();
 }
 
 // What a booking adds to its form line: the money paid for an expense (of
-// a craftsman's invoice the labour the purpose names), the money received
-// for an income category (ids from "1").
+// a craftsman's invoice the labour it names, of a car insurance its
+// liability share, of a tax payment its church tax), the money received
+// for an income category (ids from "1"). A credit of an expense category
+// (a refund, a returned debit) takes its share off the line.
 // given: the labour shares the user gave, by booking id.
 qint64 shareOf(const KLT::BoxItem& item, const QJsonObject& given)
 {
     const qint64 cents = item.getAmount().cents();
     if (item.getCategory().startsWith(QLatin1Char('1')))
         return cents;
+    const qint64 paid = std::abs(cents);
+    const int sign = cents < 0 ? 1 : -1;
     if (labourCategories().contains(item.getCategory()) && given.contains(item.getID()))
-        return std::min(given.value(item.getID()).toString().toLongLong(), -cents);
-    const qint64 labour = labourShareOf(item, -cents);
-    return labour >= 0 ? labour : -cents;
+        return sign * std::min(given.value(item.getID()).toString().toLongLong(), paid);
+    if (needsNamedPart(item.getCategory()))
+        return sign * std::max<qint64>(partShareOf(item, paid), 0);
+    const qint64 labour = labourShareOf(item, paid);
+    return sign * (labour >= 0 ? labour : paid);
 }
 
 QJsonObject labourSharesOf(const DatenBase* root)
 {
     const DatenBase* table = root ? root->findDB(Sks0001_::Path) : nullptr;
     return table ? KLT::JsonReader::document(textOf(table, VArbeitskosten)).object() : QJsonObject();
+}
+
+// Upper case with umlauts spelled out, as bank texts write names.
+QString foldedText(QString s)
+{
+    s = s.toUpper();
+    s.replace(QChar(0xC4), QLatin1String("AE")).replace(QChar(0xD6), QLatin1String("OE"));
+    s.replace(QChar(0xDC), QLatin1String("UE")).replace(QChar(0xDF), QLatin1String("SS"));
+    s.replace(QChar(0x1E9E), QLatin1String("SS"));
+    return s;
+}
+
+// Whether the folded text holds the mark as a word of its own.
+bool namesMark(const QString& text, const QString& mark)
+{
+    if (mark.size() < 2)
+        return false;
+    const QRegularExpression re(QStringLiteral("(?<![A-Z0-9])") + QRegularExpression::escape(mark)
+                                + QStringLiteral("(?![A-Z0-9])"));
+    return re.match(text).hasMatch();
+}
+
+// A form whose lines are a person's own: the work expenses and the capital
+// income of the taxpayer ("[M]") and of the spouse ("[F]").
+bool isPersonsForm(const QString& dialog)
+{
+    return dialog.startsWith(QLatin1String("Wk_[M]\\")) || dialog.startsWith(QLatin1String("Kap_[M]\\"));
+}
+
+QString spousesForm(const QString& dialog)
+{
+    QString d = dialog;
+    return d.replace(d.indexOf(QLatin1String("_[M]")), 4, QStringLiteral("_[F]"));
+}
+
+QString textIn(const DatenBase* record, const QString& name)
+{
+    const Variable* v = record ? record->getVar(name) : nullptr;
+    return v ? v->value().toQString().trimmed() : QString();
+}
+
+// The marks that name a person in a booking: the given names, and for a
+// child the birth date as bank texts write it.
+QStringList marksOf(const QString& givenNames, const QDate& born)
+{
+    QStringList marks;
+    const QString names = foldedText(givenNames);
+    for (const QString& n : names.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts))
+        marks << n;
+    if (born.isValid())
+        marks << born.toString(QStringLiteral("dd.MM.yyyy")) << born.toString(QStringLiteral("d.M.yyyy"))
+              << born.toString(QStringLiteral("dd.MM.yy")) << born.toString(QStringLiteral("yyyy-MM-dd"));
+    marks.removeDuplicates();
+    return marks;
 }
 
 } // namespace
@@ -373,11 +512,13 @@ bool Sks0001_::updateBoxItems(const QList<KLT::BoxItem>& items, int& count)
             // An invoice of craftsmen or household services waits for its
             // labour share before it enters a line ("Passende Buchungen
             // übernehmen" asks for it).
-            const bool labourUnknown = isLabourCategory(next.getCategory())
-                                       && !labourSharesOf(m_root).contains(next.getID())
-                                       && labourShareOf(next, -next.getAmount().cents()) < 0;
-            if (!fragments.isEmpty() && !labourUnknown) {
-                const QString line = fragments.first().dialog + QLatin1Char('\\') + fragments.first().datapath;
+            const bool labourUnknown = (isLabourCategory(next.getCategory()) && next.getAmount().cents() < 0
+                                        && !labourSharesOf(m_root).contains(next.getID())
+                                        && labourShareOf(next, -next.getAmount().cents()) < 0)
+                                       || (needsNamedPart(next.getCategory())
+                                           && partShareOf(next, std::abs(next.getAmount().cents())) < 0);
+            const QString line = fragments.isEmpty() ? QString() : lineOf(next, fragments.first());
+            if (!line.isEmpty() && !labourUnknown) {
                 paths << line;
                 touched.insert(line);
             }
@@ -499,6 +640,203 @@ bool Sks0001_::assignBoxItems(const QList<KLT::BoxItem>& items, const QString& d
     return changed;
 }
 
+// ---- whose page a booking goes to
+
+QList<Sks0001_::Owner> Sks0001_::ownersOf(const QString& kindDialog) const
+{
+    QList<Owner> owners;
+    if (!m_root)
+        return owners;
+    if (kindDialog == ChildKind) {
+        // Every child entered, in the order of the list; a record "Kind
+        // hinzufügen" made but left empty is none.
+        const DatenBase* children = m_root->findDB(ChildrenRecord);
+        int n = 0;
+        for (const DatenBase* child : children ? children->GetChildlist() : QList<DatenBase*>()) {
+            if (child->getName() != QLatin1String("Ki0001_") || child->isAllEmpty())
+                continue;
+            ++n;
+            const QString given = textIn(child, QStringLiteral("ki1_Vorname"));
+            const Variable* born = child->getVar(QStringLiteral("ki1_Geburtsdatum"));
+            bool ok = false;
+            const zDate day = born ? born->value().toZDate(&ok) : zDate();
+            owners << Owner{child->GetPath(0), given.isEmpty() ? QStringLiteral("Kind %1").arg(n) : given,
+                            marksOf(given, ok ? day.toQDate() : QDate())};
+        }
+        // Before any child is entered the costs taken on the children's page
+        // make its first child, as the page's own entry does.
+        if (owners.isEmpty())
+            owners << Owner{ChildKind, QStringLiteral("Kind 1"), {}};
+        return owners;
+    }
+    if (!isPersonsForm(kindDialog))
+        return {Owner{kindDialog, QString(), {}}};
+    const DatenBase* taxpayer = m_root->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
+    const QString own = textIn(taxpayer, QStringLiteral("aa1_Vorname"));
+    owners << Owner{kindDialog, own.isEmpty() ? QStringLiteral("Steuerpflichtige Person") : own, marksOf(own, QDate())};
+    // The spouse has pages of his or her own where the case has a spouse.
+    // (as the person list has it for a case in a slot, else by the spouse's record).
+    const DatenBase* partner = m_root->findDB(QStringLiteral("Aa_[M]\\Aa0006_"));
+    bool spouse = partner && !partner->isAllEmpty();
+    for (int slot = 0; slot < ProjektIndex::SlotCount; ++slot)
+        if (GetSteuerPtr(ProjektIndex(slot)) == m_root) {
+            spouse = PersonenList(ProjektIndex(slot)).getPerson(1) != nullptr;
+            break;
+        }
+    if (spouse) {
+        const QString given = textIn(partner, QStringLiteral("aa6_Vorname"));
+        owners << Owner{spousesForm(kindDialog), given.isEmpty() ? QStringLiteral("Ehegatte / Lebenspartner") : given,
+                        marksOf(given, QDate())};
+    }
+    return owners;
+}
+
+QString Sks0001_::ownerOf(const KLT::BoxItem& item, const QString& kindDialog, QList<Owner>* choices) const
+{
+    const QList<Owner> owners = ownersOf(kindDialog);
+    if (choices)
+        *choices = owners;
+    if (owners.isEmpty())
+        return QString();
+    // The user's choice first, while that page is still there.
+    const DatenBase* table = m_root ? m_root->findDB(Path) : nullptr;
+    const QString chosen =
+        table ? KLT::JsonReader::document(textOf(table, VZuordnung)).object().value(item.getID()).toString() : QString();
+    for (const Owner& o : owners)
+        if (o.dialog == chosen)
+            return chosen;
+    if (owners.size() == 1)
+        return owners.first().dialog;
+    // A booking that names exactly one of them by name or birth date is that one's.
+    const QString text = foldedText(item.getPurpose().join(QLatin1Char(' ')) + QLatin1Char(' ') + item.getPerson());
+    QString named;
+    for (const Owner& o : owners) {
+        const bool names = std::any_of(o.marks.begin(), o.marks.end(),
+                                       [&text](const QString& m) { return namesMark(text, m); });
+        if (!names)
+            continue;
+        if (!named.isEmpty())
+            return QString();
+        named = o.dialog;
+    }
+    return named;
+}
+
+QString Sks0001_::lineOf(const KLT::BoxItem& item, const KLT::BookingPathFragments& fragment) const
+{
+    const QString dialog = ownerOf(item, fragment.dialog);
+    return dialog.isEmpty() || fragment.datapath.isEmpty() ? QString() : dialog + QLatin1Char('\\') + fragment.datapath;
+}
+
+QVector<KLT::BookingPathFragments> Sks0001_::fragmentsForBooking(const KLT::BoxItem& item) const
+{
+    QVector<KLT::BookingPathFragments> out;
+    for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory())) {
+        QList<Owner> choices;
+        const QString decided = ownerOf(item, f.dialog, &choices);
+        for (const Owner& o : choices)
+            if (decided.isEmpty() || o.dialog == decided) {
+                KLT::BookingPathFragments concrete = f;
+                concrete.dialog = o.dialog;
+                concrete.owner = o.name;
+                out << concrete;
+            }
+    }
+    return out;
+}
+
+QList<Sks0001_::Owner> Sks0001_::ownerChoices(const KLT::BoxItem& item, const QString& dialog) const
+{
+    for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory())) {
+        QList<Owner> choices;
+        if (ownerOf(item, f.dialog, &choices).isEmpty()
+            && std::any_of(choices.begin(), choices.end(), [&dialog](const Owner& o) { return o.dialog == dialog; }))
+            return choices;
+    }
+    return {};
+}
+
+QList<KLT::BoxItem> Sks0001_::ownerMissing(const QString& dialog) const
+{
+    QList<KLT::BoxItem> out;
+    for (const KLT::BoxItem& item : fittingBookings(dialog))
+        if (!ownerChoices(item, dialog).isEmpty())
+            out << item;
+    return out;
+}
+
+bool Sks0001_::setOwner(const QString& bookingId, const QString& dialog)
+{
+    if (!m_root || bookingId.isEmpty())
+        return false;
+    const QList<KLT::BoxItem> bookings = boxItems(KLT::BoxItem::TypeBooking);
+    const auto it = std::find_if(bookings.begin(), bookings.end(),
+                                 [&](const KLT::BoxItem& b) { return b.getID() == bookingId; });
+    if (it == bookings.end())
+        return false;
+    bool known = false;
+    for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(it->getCategory()))
+        for (const Owner& o : ownersOf(f.dialog))
+            known |= o.dialog == dialog;
+    if (!known)
+        return false;
+    DatenBase* table = m_root->GetDB(Path, true, true, true);
+    if (!table)
+        return false;
+    QJsonObject given = KLT::JsonReader::document(textOf(table, VZuordnung)).object();
+    given.insert(bookingId, dialog);
+    if (putText(table, VZuordnung, QString::fromUtf8(QJsonDocument(given).toJson(QJsonDocument::Compact))))
+        m_root->SetSichernNoetig();
+    return true;
+}
+
+bool Sks0001_::isReturnedDebit(const KLT::BoxItem& item) { return isReturn(item); }
+
+int Sks0001_::reversedBy(const KLT::BoxItem& credit, const QList<KLT::BoxItem>& bookings)
+{
+    if (credit.getAmount().cents() <= 0)
+        return -1;
+    const auto fold = [](const QString& t) { return foldedText(t).simplified(); };
+    const QString person = fold(credit.getPerson());
+    int found = -1;
+    for (int i = 0; i < bookings.size(); ++i) {
+        const KLT::BoxItem& b = bookings.at(i);
+        if (b.getAmount().cents() != -credit.getAmount().cents() || b.getID() == credit.getID()
+            || (!credit.getAccountID().isEmpty() && b.getAccountID() != credit.getAccountID())
+            || fold(b.getPerson()) != person || person.isEmpty())
+            continue;
+        // the latest debit before the credit
+        if (credit.getDate().isValid() && b.getDate().isValid() && b.getDate() > credit.getDate())
+            continue;
+        if (found < 0 || bookings.at(found).getDate() <= b.getDate())
+            found = i;
+    }
+    return found;
+}
+
+int Sks0001_::fileReturnedDebits()
+{
+    if (!m_root)
+        return 0;
+    const QList<KLT::BoxItem> all = boxItems(KLT::BoxItem::TypeBooking);
+    QList<KLT::BoxItem> changed;
+    for (const KLT::BoxItem& item : all) {
+        if (!isReturn(item) || (item.hasValidCategory() && item.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert))
+            continue;
+        const int debit = reversedBy(item, all);
+        if (debit < 0 || !all.at(debit).hasValidCategory()
+            || all.at(debit).getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert)
+            continue;
+        KLT::BoxItem next = item;
+        next.changeCategory(all.at(debit).getCategory(), all.at(debit).getCategoryName());
+        changed << next;
+    }
+    int count = 0;
+    if (!changed.isEmpty())
+        updateBoxItems(changed, count);
+    return count;
+}
+
 bool Sks0001_::isLabourCategory(const QString& categoryId)
 {
     return labourCategories().contains(categoryId);
@@ -509,7 +847,7 @@ QList<KLT::BoxItem> Sks0001_::labourShareMissing(const QString& dialog) const
     QList<KLT::BoxItem> out;
     const QJsonObject given = labourSharesOf(m_root);
     for (const KLT::BoxItem& item : fittingBookings(dialog))
-        if (isLabourCategory(item.getCategory()) && !given.contains(item.getID())
+        if (isLabourCategory(item.getCategory()) && item.getAmount().cents() < 0 && !given.contains(item.getID())
             && labourShareOf(item, -item.getAmount().cents()) < 0)
             out << item;
     return out;
@@ -560,8 +898,12 @@ int Sks0001_::assignFittingBookings(const QString& dialog)
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
         if (!linesOf(item.getDatapathes()).isEmpty() || waiting.contains(item.getID()) || !countsForYear(item, year))
             continue;
+        if (needsNamedPart(item.getCategory()) && partShareOf(item, std::abs(item.getAmount().cents())) < 0)
+            continue;
+        // Only into the page of the person the booking belongs to; one whose
+        // person is not known waits for the user's choice (ownerMissing).
         for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
-            if (f.dialog == dialog && !f.datapath.isEmpty()) {
+            if (!f.datapath.isEmpty() && ownerOf(item, f.dialog) == dialog) {
                 byField[f.datapath] << item;
                 break;
             }
@@ -582,11 +924,21 @@ QList<KLT::BoxItem> Sks0001_::fittingBookings(const QString& dialog) const
     for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking)) {
         if (!linesOf(item.getDatapathes()).isEmpty() || !countsForYear(item, year))
             continue;
-        for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory()))
-            if (f.dialog == dialog) {
+        // A car insurance or tax payment counts only with the share it names.
+        if (needsNamedPart(item.getCategory()) && partShareOf(item, std::abs(item.getAmount().cents())) < 0)
+            continue;
+        // A person's category is offered on that person's page; one that does
+        // not tell whose it is on the page of each who may have it.
+        for (const KLT::BookingPathFragments& f : getDatapathFragmentListForTaxCategory(item.getCategory())) {
+            QList<Owner> choices;
+            const QString owner = ownerOf(item, f.dialog, &choices);
+            const bool mayBe = std::any_of(choices.begin(), choices.end(),
+                                           [&dialog](const Owner& o) { return o.dialog == dialog; });
+            if (owner == dialog || (owner.isEmpty() && mayBe)) {
                 list << item;
                 break;
             }
+        }
     }
     return list;
 }
@@ -596,9 +948,18 @@ qint64 Sks0001_::lineTotal(const QString& linePath) const
     qint64 total = 0;
     const QJsonObject given = labourSharesOf(m_root);
     const int year = caseYear();
-    for (const KLT::BoxItem& item : boxItems(KLT::BoxItem::TypeBooking))
-        if (item.getDatapathes().contains(linePath) && countsForYear(item, year))
-            total += shareOf(item, given);
+    const QList<KLT::BoxItem> all = boxItems(KLT::BoxItem::TypeBooking);
+    for (const KLT::BoxItem& item : all) {
+        if (!item.getDatapathes().contains(linePath) || !countsForYear(item, year))
+            continue;
+        // A returned debit of an invoice takes off what the debit added.
+        const int reversed = item.getAmount().cents() > 0 && isLabourCategory(item.getCategory())
+                                     && !given.contains(item.getID())
+                                     && labourShareOf(item, item.getAmount().cents()) < 0
+                                 ? reversedBy(item, all)
+                                 : -1;
+        total += reversed >= 0 ? -shareOf(all.at(reversed), given) : shareOf(item, given);
+    }
     return total;
 }
 
@@ -888,11 +1249,13 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         // lines where it has one (liability, also a car's liability share;
         // accident; life and term life), the rest (supplementary health,
         // disability) under "Weitere Versicherungen"; all of them share one
-        // ceiling in the computation. A car insurance as a whole (hull
-        // cover included) feeds no line: only its liability share counts.
+        // ceiling in the computation. A car insurance with hull cover
+        // feeds the liability line with the liability share its purpose
+        // names, and none where it names none.
         {"2020304", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
         {"2020512", "Vs_[M]\\Vs0001_", "Haftpflichtversicherung", "Haftpflichtversicherungen"},
         {"2021552", "Vs_[M]\\Vs0001_", "Haftpflichtversicherung", "Haftpflichtversicherungen"},
+        {"2021536", "Vs_[M]\\Vs0001_", "Haftpflichtversicherung", "Haftpflichtversicherungen"},
         {"2020768", "Vs_[M]\\Vs0001_", "Unfallversicherung", "Unfallversicherungen"},
         {"2021280", "Vs_[M]\\Vs0001_", "Lebensversicherung", "Lebens- und Risikoversicherungen"},
         {"2021024", "So_[M]\\So0001_", "WeitereVersicherungen", "Weitere Versicherungen"},
@@ -900,6 +1263,8 @@ QVector<KLT::BookingPathFragments> Sks0001_::getDatapathFragmentListForTaxCatego
         {"2030256", "So_[M]\\So0001_", "Spenden", "Spenden"},
         {"2030768", "So_[M]\\So0001_", "Parteispenden", "Spenden an Parteien"},
         {"2040000", "So_[M]\\So0001_", "KirchensteuerGezahlt", "Gezahlte Kirchensteuer"},
+        // Of a tax office's payment only the church tax it names is a special expense.
+        {"2120256", "So_[M]\\So0001_", "KirchensteuerGezahlt", "Gezahlte Kirchensteuer"},
         {"2060256", "Wk_[M]\\Wk0001_", "Kontofuehrung", "Kontoführungsgebühren"},
         // Tax advice is no special expense; a tax-aid association's fee is the
         // employee's advice and counts as a work expense.

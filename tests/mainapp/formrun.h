@@ -143,6 +143,32 @@ inline QStringList shownNaviEntries(kxQvkMainWindow* w, bool withParents = false
     return out;
 }
 
+// The main window's navigation, null while it has none.
+inline kxNaviView* mainNavi()
+{
+    return mainWindow() ? qobject_cast<kxNaviView*>(mainWindow()->mainNaviView()) : nullptr;
+}
+
+// The navigation's entry of the node path clicked as the user clicks it,
+// the lists above it opened first; false when the navigation lacks it.
+inline bool clickNaviPath(const QString& path)
+{
+    kxNaviView* navi = mainNavi();
+    if (!navi)
+        return false;
+    for (QTreeWidgetItemIterator it(navi->treeWidget()); *it; ++it)
+        if (const kxNaviNode* n = navi->nodeById((*it)->data(0, Qt::UserRole).toInt()))
+            if (n->path == path) {
+                for (QTreeWidgetItem* up = (*it)->parent(); up; up = up->parent())
+                    up->setExpanded(true);
+                navi->treeWidget()->scrollToItem(*it);
+                const QRect r = navi->treeWidget()->visualItemRect(*it);
+                QTest::mouseClick(navi->treeWidget()->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+                return true;
+            }
+    return false;
+}
+
 // The entry of a menu or of one of its topic submenus, triggered; false
 // when it is not there or disabled.
 inline bool chooseEntryIn(QMenu* m, const QString& entry)

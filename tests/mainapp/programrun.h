@@ -112,6 +112,16 @@ inline void expectOpenDialogPick(KltServices::Interaction::ScriptGuard& script, 
         return int(QDialog::Rejected);
     });
 }
+// Datei > Öffnen with recent files offers the open dialog: the user clicks
+// "Computer durchsuchen" and picks the file in the file dialog after it.
+inline void expectOpenDialogBrowse(KltServices::Interaction::ScriptGuard& script, const QString& file)
+{
+    namespace Kind = KltServices::Interaction::Kind;
+    script.expect(Kind::Dialog).title(QStringLiteral("öffnen")).onDialog([](QDialog* d) {
+        return clickChild(d, QStringLiteral("Computer durchsuchen")) ? d->result() : int(QDialog::Rejected);
+    });
+    script.expect(Kind::FileOpen).answerValue(file);
+}
 // Where a road keeps its pictures of what the user sees: QUON_SCREENSHOT_DIR, else the folder given.
 inline QDir screenshotDir(const QString& fallback)
 {

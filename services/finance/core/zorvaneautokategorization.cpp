@@ -1,5 +1,7 @@
 #include "zorvaneautokategorization.h"
 
+#include <platform/imports/sks0001.h>
+
 #include <autocategorization/manager.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>
@@ -137,7 +139,27 @@ QList<KLT::BoxItem> ZorvaneAutokategorization::doAutokategorization(const QList<
         filing.file(item);
         result.append(item);
     }
+    fileReturnedDebits(result);
     return result;
+}
+
+int ZorvaneAutokategorization::fileReturnedDebits(QList<KLT::BoxItem>& bookings)
+{
+    // A returned debit the rules could not file is the debit's kind: it
+    // takes off the line what the debit put there.
+    int n = 0;
+    for (KLT::BoxItem& item : bookings) {
+        if (!Sks0001_::isReturnedDebit(item)
+            || (item.hasValidCategory() && item.getCategory() != KLT::BoxItem::TaxCategory_Unkategorisiert))
+            continue;
+        const int debit = Sks0001_::reversedBy(item, bookings);
+        if (debit < 0 || !bookings.at(debit).hasValidCategory()
+            || bookings.at(debit).getCategory() == KLT::BoxItem::TaxCategory_Unkategorisiert)
+            continue;
+        item.setCategory(bookings.at(debit).getCategory());
+        ++n;
+    }
+    return n;
 }
 
 // ---- built-in unit test of the categorisation ("-TEST=UNITTEST")

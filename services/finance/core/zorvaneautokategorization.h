@@ -22,7 +22,11 @@ public:
     // "rules.bin" in the writable home folder is written from the resource
     // module when it is missing, when it does not load, and when it is older
     // than the resource's; each call tries such a rewrite at most once.
+    // A returned debit ("Rücklastschrift") the rules left open takes the
+    // category of the debit of the list it reverses.
     static QList<KLT::BoxItem> doAutokategorization(const QList<KLT::BoxItem>& bookings);
+    // That last step alone; answers how many it filed.
+    static int fileReturnedDebits(QList<KLT::BoxItem>& bookings);
 
     // The same, one booking at a time: the rules loaded (and rules.bin
     // rewritten where needed) once when made, the failures logged once when

@@ -174,8 +174,10 @@ ImportBoxItemError ZorvanePlugin::storeBookingsFromCSV(const BookingAccount& acc
             if (CaseYear::fits(items.at(i), year))
                 (*added)[size_t(i)] = addedOfCase[size_t(k++)];
     }
-    if (stored(code))
+    if (stored(code)) {
+        t->fileReturnedDebits();
         m_modified = true;
+    }
     return code;
 }
 
@@ -260,8 +262,11 @@ ImportBoxItemError ZorvanePlugin::storeBankFile(BankCsvResult&& read, int& c1, i
     if (bookings.count() == 0)
         return ImportBoxItemNothingChanged;
     const ImportBoxItemError code = t->setBookingsFromCSV(read.account, bookings, c1, c2, c3);
-    if (stored(code))
+    if (stored(code)) {
+        // A returned debit of the file (or of one before) takes its debit's kind.
+        t->fileReturnedDebits();
         m_modified = true;
+    }
     return code;
 }
 
@@ -452,7 +457,10 @@ bool ZorvanePlugin::getActiveServices(int& services)
     services = 0;
     const auto banking = [this] { return countAccounts() > 0 || countCSVAccounts() > 0; };
     const bool bankingFirst = banking();
-    const bool box = kxNimbraUtils::isDokaloEingerichtetUndAktiv();
+    // The receipts the case holds are shown whether or not the box's state is known yet.
+    auto t = table(false);
+    const bool box = kxNimbraUtils::isDokaloEingerichtetUndAktiv()
+                     || (t && !t->cloudItems(BoxItem::TypeReceipt).isEmpty());
     if (bankingFirst && box)
         return true;
     if (banking()) {
@@ -498,6 +506,38 @@ QVector<BookingPathFragments> ZorvanePlugin::getDatapathFragmentListForTaxCatego
     if (!table(true))
         return {};
     return Sks0001_::getDatapathFragmentListForTaxCategory(categoryId);
+}
+
+QVector<BookingPathFragments> ZorvanePlugin::getDatapathFragmentsForBooking(const BoxItem& booking)
+{
+    auto t = table(false);
+    return t ? t->fragmentsForBooking(booking) : Sks0001_::getDatapathFragmentListForTaxCategory(booking.getCategory());
+}
+
+QList<BoxItem> ZorvanePlugin::getOwnerMissing(const QString& dialog)
+{
+    auto t = table(false);
+    return t ? t->ownerMissing(dialog) : QList<BoxItem>();
+}
+
+QList<Sks0001_::Owner> ZorvanePlugin::getOwnerChoices(const BoxItem& booking, const QString& dialog)
+{
+    auto t = table(false);
+    return t ? t->ownerChoices(booking, dialog) : QList<Sks0001_::Owner>();
+}
+
+bool ZorvanePlugin::setOwner(const BoxItem& booking, const QString& ownerDialog)
+{
+    auto t = table(false);
+    if (!t || !t->setOwner(booking.getID(), ownerDialog))
+        return false;
+    // The monthly fee of the same day-care centre is the same child's.
+    for (const BoxItem& like : bookingsLike(booking, t->boxItems(BoxItem::TypeBooking)))
+        if (like.getID() != booking.getID() && like.getCategory() == booking.getCategory()
+            && !t->ownerChoices(like, ownerDialog).isEmpty())
+            t->setOwner(like.getID(), ownerDialog);
+    m_modified = true;
+    return true;
 }
 
 QList<BoxItem> ZorvanePlugin::getOtherYearBookings()

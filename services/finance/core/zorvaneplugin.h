@@ -10,6 +10,7 @@
 #include <platform/core/bookingtypes.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/imports/bankcsvreader.h>
+#include <platform/imports/sks0001.h>
 
 #include <QVector>
 
@@ -62,6 +63,9 @@ public:
     // two special categories (not categorised, not relevant for the tax).
     QVector<BookingTaxCategory> getCategories(bool all) override;
     QVector<BookingPathFragments> getDatapathFragmentListForTaxCategory(const QString& categoryId) override;
+    // The fields on the pages the booking may go to (a child's costs on
+    // that child's page, see Sks0001_::fragmentsForBooking).
+    QVector<BookingPathFragments> getDatapathFragmentsForBooking(const BoxItem& booking) override;
 
     // Downloads the cloud account's items of a kind (0 both, 1 bookings,
     // 2 receipts), stores them and the receipts' thumbnails. False when no
@@ -96,6 +100,12 @@ public:
     // share is not known, and the share the user gives for one (cents).
     QList<BoxItem> getLabourShareMissing(const QString& dialog);
     bool setLabourShare(const QString& bookingId, qint64 cents);
+    // The fitting bookings of the page whose person (child, spouse) is not
+    // known, those who may have one, and the user's choice of the page,
+    // which goes for every booking like it whose person is not known either.
+    QList<BoxItem> getOwnerMissing(const QString& dialog);
+    QList<Sks0001_::Owner> getOwnerChoices(const BoxItem& booking, const QString& dialog);
+    bool setOwner(const BoxItem& booking, const QString& ownerDialog);
     // The items of the case of the booking's type with the same
     // counterparty and text as it (it included; case, spacing and digits
     // of the text do not count), for a change that applies to all like it.

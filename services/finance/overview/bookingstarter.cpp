@@ -163,6 +163,34 @@ void BookingStarter::slotAssignFitting()
     auto* zorvane = dynamic_cast<ZorvanePlugin*>(BookingFactory::getInstance()->getPlugin(0));
     if (dialog.isEmpty() || !zorvane)
         return;
+    // A child's costs go to that child's page, a person's to that person's:
+    // where the booking does not tell whose they are, the user says it. A
+    // booking left without an answer is not taken.
+    int unowned = 0;
+    for (const BoxItem& b : zorvane->getOwnerMissing(dialog)) {
+        const QList<Sks0001_::Owner> choices = zorvane->getOwnerChoices(b, dialog);
+        if (choices.isEmpty())
+            continue;  // decided with a booking like it just before
+        QStringList names;
+        int current = 0;
+        for (const Sks0001_::Owner& o : choices) {
+            if (o.dialog == dialog)
+                current = int(names.size());
+            names << o.name;
+        }
+        const QString label =
+            QStringLiteral("Die Buchung „%1“ vom %2 über %3 nennt nicht, zu wem sie gehört (Zweck: %4). Bitte wählen Sie, "
+                           "in wessen Angaben sie übernommen wird:")
+                .arg(b.getPerson(), b.getDate().toString(QStringLiteral("dd.MM.yyyy")),
+                     EuroType::fromCents(qAbs(b.getAmount().cents())).getText(2, EuroType::Grouping | EuroType::WithEuroSign),
+                     b.getPurpose().join(QLatin1Char(' ')));
+        bool ok = false;
+        const QString chosen = KltServices::Interaction::getItem(this, QStringLiteral("Zuordnung der Buchung"), label,
+                                                                 names, current, &ok);
+        const int at = int(names.indexOf(chosen));
+        if (!ok || at < 0 || !zorvane->setOwner(b, choices.at(at).dialog))
+            ++unowned;
+    }
     // Of a craftsman's or household service's invoice only the labour counts
     // (with machine and travel costs); where the purpose names none, the
     // user says it from the invoice. An invoice left without one is not taken.
@@ -203,6 +231,13 @@ void BookingStarter::slotAssignFitting()
                               + QStringLiteral(" Sie werden wieder angeboten, sobald Sie „Passende Buchungen übernehmen“ "
                                                "wählen."),
                           false, QStringLiteral("Lohnanteil der Rechnung"));
+    if (unowned > 0)
+        kltMessageHinweis(this,
+                          (unowned == 1 ? QStringLiteral("Eine Buchung ohne Zuordnung wurde nicht übernommen.")
+                                        : QStringLiteral("%1 Buchungen ohne Zuordnung wurden nicht übernommen.").arg(unowned))
+                              + QStringLiteral(" Sie werden wieder angeboten, sobald Sie „Passende Buchungen übernehmen“ "
+                                               "wählen."),
+                          false, QStringLiteral("Zuordnung der Buchung"));
     if (taken > 0) {
         // The form's values changed: the computation follows.
         kxFormSchemas::notifyChanged(dialog);

@@ -167,7 +167,10 @@ private slots:
                                            QStringLiteral("zweiter Fall vorher geöffnet"), [] {});
         }
         // The first case, its taxpayer's page, "Bravo" typed after the name.
-        script.expect(Kind::FileOpen).answerValue(first);
+        if (Road(road) == RecentMenu)
+            expectOpenDialogBrowse(script, first);
+        else
+            script.expect(Kind::FileOpen).answerValue(first);
         run.thenCommand(3061)
             .thenWhen([] { return activeFirstName() == QLatin1String("Anton") && !startCenterShown(); },
                       QStringLiteral("erster Fall geöffnet"), [] {})
@@ -186,7 +189,8 @@ private slots:
         QString savedTo = other;
         switch (Road(road)) {
         case FileOpen:
-            script.expect(Kind::FileOpen).answerValue(other);
+            // The first case is among the recent files now: the open dialog comes first.
+            expectOpenDialogBrowse(script, other);
             settleFirst(QStringLiteral("Achtung"), save, dontSave);
             run.then([&run] { run.check(triggerMenu(mainWindow(), 3061), QStringLiteral("Datei > Öffnen")); });
             break;

@@ -10,6 +10,8 @@
 #include <mainapp/filing/ustvaabgabe.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/elster/dokumentvorschau.h>
+#include <platform/elster/elsterspool.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/viewers.h>
@@ -20,11 +22,14 @@
 #include <tests/mainapp/taxofficerun.h>
 #include <tests/support/testmain.h>
 
+#include <QAbstractButton>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTreeWidget>
 
 namespace Interaction = KltServices::Interaction;
@@ -115,6 +120,17 @@ int rowOf(kxFormView* view, const char* field)
     return -1;
 }
 
+// The period and the tax number typed into the return the page shows.
+void typeSecondQuarter(ProgramRun& run)
+{
+    kxDlgPathDialog* page = shownPage();
+    kxFormView* view = page ? page->formView() : nullptr;
+    const int zeitraum = rowOf(view, "va10_Zeitraum");
+    run.check(zeitraum >= 0 && view->setFieldText(zeitraum, QStringLiteral("2. Quartal")), QStringLiteral("Zeitraum"));
+    const int nummer = rowOf(view, "va10_Steuernummer");
+    run.check(nummer >= 0 && view->setFieldText(nummer, QStringLiteral("42/815/08150")), QStringLiteral("Steuernummer"));
+}
+
 } // namespace
 
 class TestUStVANaviRoad : public QObject
@@ -169,14 +185,7 @@ private slots:
                           if (add)
                               add->click();
                       })
-            .then([&] {
-                kxDlgPathDialog* page = shownPage();
-                kxFormView* view = page ? page->formView() : nullptr;
-                const int zeitraum = rowOf(view, "va10_Zeitraum");
-                run.check(zeitraum >= 0 && view->setFieldText(zeitraum, QStringLiteral("2. Quartal")), QStringLiteral("Zeitraum"));
-                const int nummer = rowOf(view, "va10_Steuernummer");
-                run.check(nummer >= 0 && view->setFieldText(nummer, QStringLiteral("42/815/08150")), QStringLiteral("Steuernummer"));
-            })
+            .then([&] { typeSecondQuarter(run); })
             .then([&] {
                 if (kxNaviView* navi = navigation())
                     navi->rebuild();
@@ -240,6 +249,108 @@ private slots:
         QCOMPARE(k.value("41").toDouble(), 80000.0);
         QCOMPARE(k.value("66").toDouble(), 6400.0);
         QCOMPARE(k.value("83").toDouble(), 44600.0);
+        kx_releaseKontoGlobals();
+        kx_deleteAllSteuerPtr();
+    }
+
+    // The page's own "per ELSTER übermitteln" while no certificate is chosen
+    // offers what the filing wizard offers: the check of the values, then
+    // the certificate step with the file and the test certificate of the
+    // tax office on this computer; never a bare file chooser. The user asks
+    // for a test certificate there and sends; the office started by the
+    // program takes the return.
+    void pageFilingWithoutCertificateOffersTheFilingWizard()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QuonFixture fixture;
+        const QString file = fixture.dir.filePath(QStringLiteral("Laden 2019.quoneur"));
+        QVERIFY(writeCase(file));
+        const QString pin = QStringLiteral("482916");
+        QString wizardTitle, checkText, chosen;
+        bool testButtonShown = false, fileButtonShown = false;
+
+        // Any file chooser asked is a fault the guard reports.
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
+        script.expect(Kind::Message).title(QStringLiteral("Umsatzsteuer-Voranmeldung"))
+            .text(QStringLiteral("Es wurden 4 Werte aus den Buchungen für 2. Quartal 2019 übernommen."))
+            .answer(QStringLiteral("OK"));
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
+            if (!wizard)
+                return int(QDialog::Rejected);
+            wizardTitle = frame->windowTitle();
+            frame->show();
+            if (auto* check = frame->findChild<KLT::ElsterPruefSchritt*>())
+                checkText = check->text()->toPlainText();
+            wizard->forwardButton()->click();
+            if (wizard->currentStepId() != KLT::ElsterabgabeWizard::StepZertifikat)
+                return int(QDialog::Rejected);
+            KLT::ElsterZertifikatSchritt* step = wizard->zertifikatSchritt();
+            testButtonShown = step->testzertifikatButton()->isVisible();
+            fileButtonShown = step->waehlenButton()->isVisible();
+            QTest::keyClick(step->testzertifikatButton(), Qt::Key_Space);
+            chosen = step->pfad()->text();
+            wizard->finishButton()->click();
+            return wizard->isRunning() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        });
+        script.expect(Kind::Input).title(QStringLiteral("Testzertifikat anfordern")).answerValue(QStringLiteral("Erika Beispiel"));
+        script.expect(Kind::Login).title(QStringLiteral("PIN für das Testzertifikat")).answerLogin(QString(), pin);
+        script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QString(), pin);
+        script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
+        script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
+            .text(QStringLiteral("bis einschließlich 30.06.2019 festgeschrieben werden?")).answer(QStringLiteral("Nein"));
+        script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich")).answer(QStringLiteral("OK"));
+
+        ProgramRun run;
+        QString office;
+        EurCase::open(run, file);
+        run.then([&] {
+               kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
+                   QString::fromLatin1(UStVAAbgabe::NodePath));
+               auto* add = page ? page->findChild<QPushButton*>(QStringLiteral("formAdd")) : nullptr;
+               run.check(add != nullptr, QStringLiteral("Knopf hinzufügen"));
+               if (add)
+                   add->click();
+           })
+            .then([&] { typeSecondQuarter(run); })
+            .then([&] {
+                kxDlgPathDialog* page = kxMainWidgetFactory::getMainWidgetFactory()->openDialogByDlgPath(
+                    QString::fromLatin1(UStVAAbgabe::NodePath) + QStringLiteral("{1}"));
+                auto* take = page ? page->findChild<QPushButton*>(QStringLiteral("action_UStVA_Uebernahme")) : nullptr;
+                run.check(take != nullptr, QStringLiteral("Knopf Übernahme"));
+                if (take)
+                    take->click();
+            })
+            .thenWhen([&] { return script.pending() <= 7; }, QStringLiteral("Werte übernommen"), [&] {
+                kxDlgPathDialog* page = mainWindow()->findChild<kxDlgPathDialog*>();
+                auto* send = page ? page->findChild<QPushButton*>(QStringLiteral("action_UStVA_Senden")) : nullptr;
+                run.check(send != nullptr, QStringLiteral("Knopf per ELSTER übermitteln"));
+                office = ElsterSpool::current().root() + QStringLiteral("/finanzamt");
+                if (send)
+                    send->click();
+            })
+            .thenWhen([&] { return script.pending() == 0; }, QStringLiteral("Festschreiben beantwortet"), [] {});
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n') + QStringLiteral("\noffen: ") + QString::number(script.pending())));
+        QVERIFY(script.verify());
+
+        QVERIFY2(wizardTitle.contains(QStringLiteral("per ELSTER übermitteln")), qPrintable(wizardTitle));
+        QVERIFY2(!checkText.isEmpty(), "Prüfschritt leer");
+        QVERIFY(testButtonShown);
+        QVERIFY(fileButtonShown);
+        QVERIFY2(chosen.endsWith(QStringLiteral("Testzertifikat-Erika_Beispiel.pfx")), qPrintable(chosen));
+        // The office took the return of the second quarter: its last
+        // transmission (the office of the program keeps those of the roads
+        // run before in this process).
+        QFile proto(office + QStringLiteral("/protokoll.jsonl"));
+        QVERIFY2(proto.open(QIODevice::ReadOnly), qPrintable(proto.fileName()));
+        const QList<QByteArray> lines = proto.readAll().trimmed().split('\n');
+        const QJsonObject seen = QJsonDocument::fromJson(lines.last()).object();
+        QCOMPARE(seen.value("datenart").toInt(), 2);
+        QCOMPARE(seen.value("zeitraum").toInt(), 42);
+        QCOMPARE(seen.value("kennzahlen").toObject().value("83").toDouble(), 44600.0);
         kx_releaseKontoGlobals();
         kx_deleteAllSteuerPtr();
     }

@@ -48,6 +48,22 @@ QString master(const char* variable)
     return v ? v->value().toQString() : QString();
 }
 
+// A field of the taxpayer's page of the active case.
+QString taxpayer(const char* variable)
+{
+    Steuer* s = GetSteuerPtr(ProjektIndex::activeIndex());
+    const DatenBase* r = s ? s->findDB(QStringLiteral("Aa_[M]\\Aa0001_")) : nullptr;
+    const Variable* v = r ? r->getVar(QString::fromLatin1(variable)) : nullptr;
+    return v ? v->value().toQString() : QString();
+}
+// A value the taxpayer's page holds before the assistant runs (none when empty).
+void hold(Steuer* steuer, const char* variable, const QString& value)
+{
+    if (!value.isEmpty())
+        steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QString::fromLatin1(variable), QString(), true)
+            ->setValue(DatenTyp(value));
+}
+
 } // namespace
 
 class TestEurStart : public QObject
@@ -125,22 +141,65 @@ private slots:
         QuonFixture fixture;
         Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
         QVERIFY(steuer);
-        if (!heldSurname.isEmpty())
-            steuer->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"), true)->getVar(QStringLiteral("aa1_Name"), QString(), true)
-                ->setValue(DatenTyp(heldSurname));
+        hold(steuer, "aa1_Name", heldSurname);
         ScriptGuard script;
         script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
             return fillWizard(d, typed, QStringLiteral("Fotostudio"), 2019, 0, 0);
         });
         QCOMPARE(kx_eurStartAssi(1, QString(), nullptr), 1);
-        const DatenBase* taxpayer = steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_"));
-        QVERIFY(taxpayer);
-        const auto text = [taxpayer](const char* name) {
-            const Variable* v = taxpayer->getVar(QString::fromLatin1(name));
-            return v ? v->value().toQString() : QString();
-        };
-        QCOMPARE(text("aa1_Vorname"), firstNames);
-        QCOMPARE(text("aa1_Name"), surname);
+        QVERIFY(steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")));
+        QCOMPARE(taxpayer("aa1_Vorname"), firstNames);
+        QCOMPARE(taxpayer("aa1_Name"), surname);
+    }
+
+    // The address typed in the assistant is where the person lives: it reaches
+    // the taxpayer's address fields, the house number split off the street; an
+    // address the page holds stays.
+    void addressReachesThePerson_data()
+    {
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("heldStreet");
+        QTest::addColumn<QString>("wantStreet");
+        QTest::addColumn<QString>("wantNumber");
+        QTest::newRow("street and number") << "Lindenweg 5" << "" << "Lindenweg" << "5";
+        QTest::newRow("number with letter") << "Am Alten Markt 12 a" << "" << "Am Alten Markt" << "12a";
+        QTest::newRow("number range") << "Hauptstr. 3-5" << "" << "Hauptstr." << "3-5";
+        QTest::newRow("no number") << "Gut Birkenhof" << "" << "Gut Birkenhof" << "";
+        QTest::newRow("address held") << "Lindenweg 5" << "Ringstraße" << "Ringstraße" << "";
+    }
+    void addressReachesThePerson()
+    {
+        QFETCH(QString, street);
+        QFETCH(QString, heldStreet);
+        QFETCH(QString, wantStreet);
+        QFETCH(QString, wantNumber);
+        QuonFixture fixture;
+        Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
+        QVERIFY(steuer);
+        hold(steuer, "aa1_Strasse", heldStreet);
+        ScriptGuard script;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+            auto* wizard = d->findChild<KLT::Wizard*>(QStringLiteral("EurStartWizard"));
+            d->findChild<QWidget*>(QStringLiteral("name"))->findChild<QLineEdit*>()->setText(QStringLiteral("Erika Beispiel"));
+            wizard->showNextStep();
+            QWidget* step = d->findChild<QWidget*>(QStringLiteral("betrieb"));
+            step->findChildren<QLineEdit*>().first()->setText(QStringLiteral("Fotostudio"));
+            step->findChild<QLineEdit*>(QStringLiteral("strasse"))->setText(street);
+            step->findChild<QLineEdit*>(QStringLiteral("plz"))->setText(QStringLiteral("50667"));
+            step->findChild<QLineEdit*>(QStringLiteral("ort"))->setText(QStringLiteral("Köln"));
+            wizard->showNextStep();
+            wizard->showNextStep();
+            wizard->showNextStep();
+            return wizard->finish() ? QDialog::Accepted : QDialog::Rejected;
+        });
+        QCOMPARE(kx_eurStartAssi(1, QString(), nullptr), 1);
+        QVERIFY(steuer->findDB(QStringLiteral("Aa_[M]\\Aa0001_")));
+        QCOMPARE(taxpayer("aa1_Strasse"), wantStreet);
+        QCOMPARE(taxpayer("aa1_Hausnummer"), wantNumber);
+        QCOMPARE(taxpayer("aa1_PLZ"), heldStreet.isEmpty() ? QStringLiteral("50667") : QString());
+        QCOMPARE(taxpayer("aa1_Ort"), heldStreet.isEmpty() ? QStringLiteral("Köln") : QString());
+        // The business's own data keeps its copy.
+        QCOMPARE(master("Strasse"), street);
     }
 
     void aMissingNameKeepsTheStep()

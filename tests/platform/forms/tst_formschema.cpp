@@ -270,6 +270,37 @@ private slots:
         QVERIFY(r->field(QStringLiteral("ad31_Steuernummer.Mann")) && r->field(QStringLiteral("ad31_Steuernummer.Frau")));
     }
 
+    // The VAT pages only where VAT is due: a trader who answered
+    // "Kleinunternehmer" (UStPflicht 0 in the books' master record) has none;
+    // a VAT payer has them, and so has a case without books. The wage-tax
+    // registration stays, it is no VAT page.
+    void vatPagesOnlyWhereVatIsDue_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("Kleinunternehmer") << "0" << false;
+        QTest::newRow("umsatzsteuerpflichtig") << "1" << true;
+        QTest::newRow("ohne Buchhaltung") << "" << true;
+    }
+    void vatPagesOnlyWhereVatIsDue()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, shown);
+        const auto schema = shipped();
+        QVERIFY(schema);
+        DatenBase root(QStringLiteral("Steuer"));
+        if (!status.isEmpty())
+            root.getVar(QStringLiteral("UStPflicht"), QStringLiteral("KONT[M]\\STAMM001"), true)
+                ->setValue(DatenTyp(status.toInt()));
+        root.GetDB(QStringLiteral("Va_[M]\\Va0010_{1}"), true);
+        kxNaviTree_ tree;
+        schema->buildNaviTree(&tree, &root);
+        for (const char* path : {"VA[M]\\VA0000", "VA[M]\\VA0010", "VA[M]\\VA0010{1}", "VA[M]\\VA0040", "VA[M]\\VA0050"})
+            QVERIFY2(bool(tree.findByPath(QString::fromLatin1(path))) == shown, path);
+        QVERIFY(tree.findByPath(QStringLiteral("VA[M]\\LSTA0001")));
+        QVERIFY(tree.findByPath(QStringLiteral("KONT[M]\\STAMM001")));
+    }
+
     void navigationFollowsTheCase()
     {
         const auto schema = shipped();

@@ -316,8 +316,13 @@ void TestBookingMatch::categoriesOnTheirLines_data()
                                 << "So_[M]\\So0001_\\WeitereVersicherungen" << qint64(8640) << qint64(-1);
     QTest::newRow("union fee") << "2100512" << "MITGLIEDSBEITRAG VER.DI 08/2024" << qint64(-2650)
                                << "Wk_[M]\\Wk0001_\\Berufsverbaende" << qint64(2650) << qint64(-1);
-    QTest::newRow("car with hull cover: no line") << "2021536" << "KFZ-VERSICHERUNG VOLLKASKO" << qint64(-61200)
-                                                  << "" << qint64(0) << qint64(-1);
+    // A car insurance with hull cover counts with the liability share it
+    // names; without one it lands on no line.
+    QTest::newRow("car with hull cover, no share named: no line") << "2021536" << "KFZ-VERSICHERUNG VOLLKASKO"
+                                                                  << qint64(-61200) << "" << qint64(0) << qint64(-1);
+    QTest::newRow("car with hull cover, liability share named")
+        << "2021536" << "KFZ-VERSICHERUNG KFZ-HAFTPFLICHT 298,20 TEILKASKO 114,60" << qint64(-41280)
+        << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(29820) << qint64(-1);
     QTest::newRow("craftsman, labour named") << "2070256" << "FENSTERREPARATUR ARBEITSKOSTEN 240,00" << qint64(-41000)
                                              << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(24000) << qint64(-1);
     // Of an invoice whose purpose names no labour, the share the user gives
@@ -351,9 +356,10 @@ void TestBookingMatch::categoriesOnTheirLines()
              KLT::ImportBoxItemNoError);
     const QVector<KLT::BookingPathFragments> lines = Sks0001_::getDatapathFragmentListForTaxCategory(category);
     if (line.isEmpty()) {
-        QVERIFY(lines.isEmpty());
-        for (const QString& dialog : {"Vs_[M]\\Vs0001_", "So_[M]\\So0001_"})
+        for (const QString& dialog : {"Vs_[M]\\Vs0001_", "So_[M]\\So0001_"}) {
+            QVERIFY(table.fittingBookings(dialog).isEmpty());
             QCOMPARE(table.assignFittingBookings(dialog), 0);
+        }
         return;
     }
     QVERIFY(!lines.isEmpty());

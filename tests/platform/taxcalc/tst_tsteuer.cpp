@@ -674,9 +674,9 @@ private slots:
         QTest::addColumn<int>("jahr");
         QTest::addColumn<QString>("felder");
         QTest::addColumn<QString>("erwartet");
-        // Widowed since 2010: the basic tariff.
-        const QString ledig = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:2;Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit=D:15.08.2010;"
-                                             "Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:12.02.1946;");
+        // A widow since 2014: the basic tariff again, as the survivor's pension begun then tells.
+        const QString ledig = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:2;Aa_[M]\\Aa0001_\\aa1_Geburtsdatum=D:12.02.1946;"
+                                             "Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit=D:20.01.2014;");
         const QString r1 = QStringLiteral("R_[M]\\R0001_\\");
         const QString r2 = QStringLiteral("R_[M]\\R0001_[1]\\");
         const QString eigene = r1 + "Rentenart=I:1;" + r1 + "Rentenbetrag=E:1440000;" + r1 + "Rentenbeginn=I:2003;" + r1

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTextStream>
 
-// Six accounts the rules were not written from (four households and two
+// Nine accounts the rules were not written from (seven households and two
 // small businesses, bookings/), each read by the program's reader of its
 // bank's format and filed by the shipped rules in one run, as an import
 // files them. Beside each file every booking's category was judged by hand
@@ -91,6 +91,12 @@ void TestBookingSet::accounts_data()
     QTest::newRow("household, cooperative bank CSV") << "schulz-volksbank.csv" << 150 << false;
     QTest::newRow("household, direct bank CSV") << "yilmaz-direktbank.csv" << 120 << false;
     QTest::newRow("household, large private bank CSV") << "hoffmann-grossbank.csv" << 140 << false;
+    // Households full of traps: parties beside charities of the same words,
+    // insurance shares, refunds and returned debits, church tax in tax
+    // office payments, private pension insurances, meals beside care.
+    QTest::newRow("family with traps, savings bank CSV") << "neumann-sparkasse.csv" << 150 << false;
+    QTest::newRow("single parent with traps, cooperative bank CSV") << "keller-volksbank.csv" << 120 << false;
+    QTest::newRow("retired couple with traps, direct bank CSV") << "wagner-direktbank.csv" << 100 << false;
     QTest::newRow("painter's shop, MT940") << "krause-malerbetrieb.mt940.sta" << 120 << true;
     QTest::newRow("graphic designer, camt.053") << "lang-grafikdesign.camt053.xml" << 70 << true;
 }

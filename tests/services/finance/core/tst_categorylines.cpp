@@ -2,6 +2,7 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
+#include <platform/core/zdate.h>
 #include <platform/imports/sks0001.h>
 
 #include <QFile>
@@ -64,8 +65,8 @@ const Row rows[] = {
     {"2020768", "Vs_[M]\\Vs0001_\\Unfallversicherung", "UNFALL", -9600, 9600},
     {"2021024", "So_[M]\\So0001_\\WeitereVersicherungen", "BU", -4860, 4860},
     {"2021280", "Vs_[M]\\Vs0001_\\Lebensversicherung", "RISIKOLEBEN", -2500, 2500},
-    // a car insurance with hull cover: only its liability share counts, which the booking does not tell
-    {"2021536", "", "VOLLKASKO", -61200, 0},
+    // a car insurance with hull cover: only the liability share it names counts
+    {"2021536", "Vs_[M]\\Vs0001_\\Haftpflichtversicherung", "KFZ-HAFTPFLICHT 298,20 TEILKASKO 114,60", -41280, 29820},
     {"2021552", "Vs_[M]\\Vs0001_\\Haftpflichtversicherung", "KFZ-HAFTPFLICHT", -29800, 29800},
     {"2021792", "", "RECHTSSCHUTZ", -21200, 0},
     {"2022048", "So_[M]\\So0001_\\Altersvorsorgebeitraege", "RIESTER", -5000, 5000},
@@ -113,7 +114,8 @@ const Row rows[] = {
     {"2110768", "", "FLUG", -61200, 0},
     {"2111024", "", "HOTEL", -78000, 0},
     {"2120000", "", "GRUNDSTEUER", -8800, 0},
-    {"2120256", "", "EST-VORAUSZAHLUNG", -41000, 0},
+    // a tax office's payment: only the church tax it names is a special expense
+    {"2120256", "So_[M]\\So0001_\\KirchensteuerGezahlt", "EST 2016 412,00; SOLZ 22,66; KIST RK 37,08", -47174, 3708},
     {"2120512", "", "KFZ-STEUER", -15400, 0},
     {"2120768", "", "RUNDFUNK", -5508, 0},
     {"2130000", "", "UNTERHALT", -38000, 0},
@@ -130,6 +132,48 @@ void collect(const QJsonArray& nodes, QStringList& ids)
 
 QString dialogOf(const QString& line) { return line.section(QLatin1Char('\\'), 0, -2); }
 
+const QString ChildKind = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_");
+
+// The households the lines are checked in: children by name and birth date,
+// the taxpayer and, where there is one, the spouse by their given names.
+enum Household { OneChild, TwoChildren, Spouse };
+
+void put(Steuer& steuer, const QString& record, const QString& field, const DatenTyp& value)
+{
+    steuer.GetDB(record, true)->addVar(field, DatenTyp())->setValue(value);
+}
+
+void enter(Steuer& steuer, Household household)
+{
+    put(steuer, QStringLiteral("Aa_[M]\\Aa0001_"), QStringLiteral("aa1_Vorname"), DatenTyp(QStringLiteral("Max")));
+    put(steuer, ChildKind + QStringLiteral("{1}"), QStringLiteral("ki1_Vorname"), DatenTyp(QStringLiteral("Lena")));
+    put(steuer, ChildKind + QStringLiteral("{1}"), QStringLiteral("ki1_Geburtsdatum"), DatenTyp(zDate(12, 3, 2014)));
+    if (household == TwoChildren) {
+        put(steuer, ChildKind + QStringLiteral("{2}"), QStringLiteral("ki1_Vorname"), DatenTyp(QStringLiteral("Jörg")));
+        put(steuer, ChildKind + QStringLiteral("{2}"), QStringLiteral("ki1_Geburtsdatum"), DatenTyp(zDate(1, 9, 2010)));
+    }
+    if (household == Spouse)
+        put(steuer, QStringLiteral("Aa_[M]\\Aa0006_"), QStringLiteral("aa6_Vorname"), DatenTyp(QStringLiteral("Anna")));
+}
+
+KLT::BoxItem bookingOf(const QString& id, const Row& r, const QString& purpose)
+{
+    KLT::BoxItem b(KLT::BoxItem::TypeBooking, id);
+    b.setDate(QDate(2025, 5, 20));
+    b.setAmount(EuroType::fromCents(r.cents));
+    b.setPerson(QStringLiteral("Zahlungsempfänger"));
+    b.setPurpose({purpose});
+    b.setCategory(QString::fromLatin1(r.category));
+    return b;
+}
+
+qint64 valueAt(const Steuer& steuer, const QString& line)
+{
+    const DatenBase* form = steuer.findDB(dialogOf(line));
+    const Variable* v = form ? form->getVar(line.section(QLatin1Char('\\'), -1)) : nullptr;
+    return v ? v->value().toEuro().cents() : 0;
+}
+
 } // namespace
 
 class TestCategoryLines : public QObject {
@@ -139,6 +183,10 @@ private slots:
     void categoryIntoItsLine_data();
     void categoryIntoItsLine();
     void miniJobYear();
+    void personsLines_data();
+    void personsLines();
+    void sharesOnTheLines_data();
+    void sharesOnTheLines();
 };
 
 // The catalogue and the table above name the same categories.
@@ -179,6 +227,7 @@ void TestCategoryLines::categoryIntoItsLine()
 
     Steuer steuer;
     steuer.setSteuerjahr(2025);  // the bookings' year
+    enter(steuer, OneChild);
     Sks0001_ table(&steuer);
     KLT::BoxItem b(KLT::BoxItem::TypeBooking, QStringLiteral("b1"));
     b.setDate(QDate(2025, 5, 20));
@@ -190,11 +239,13 @@ void TestCategoryLines::categoryIntoItsLine()
     QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE89370400440532013000")), {b}, first,
                                       second, third),
              KLT::ImportBoxItemNoError);
-    // The form's page offers it and takes it, without asking for a labour share.
-    QCOMPARE(table.fittingBookings(dialogOf(line)).size(), 1);
-    QVERIFY(table.labourShareMissing(dialogOf(line)).isEmpty());
-    QCOMPARE(table.assignFittingBookings(dialogOf(line)), 1);
-    const DatenBase* form = steuer.findDB(dialogOf(line));
+    // The form's page offers it and takes it, without asking for a labour
+    // share (a child's costs: the page of the one child).
+    const QString page = line.startsWith(ChildKind) ? ChildKind + QStringLiteral("{1}") : dialogOf(line);
+    QCOMPARE(table.fittingBookings(page).size(), 1);
+    QVERIFY(table.labourShareMissing(page).isEmpty());
+    QCOMPARE(table.assignFittingBookings(page), 1);
+    const DatenBase* form = steuer.findDB(page);
     QVERIFY(form);
     const Variable* v = form->getVar(line.section(QLatin1Char('\\'), -1));
     QVERIFY(v);
@@ -241,6 +292,182 @@ void TestCategoryLines::miniJobYear()
     QCOMPARE(form->getVar(QStringLiteral("MiniJobs"))->value().toEuro().cents(), qint64(413640));
     const Variable* services = form->getVar(QStringLiteral("HaushaltsnaheDienste"));
     QVERIFY(!services || services->value().toEuro().cents() == 0);
+}
+
+void TestCategoryLines::personsLines_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("household");
+    const char* names[] = {"ein Kind", "zwei Kinder", "Ehegatte"};
+    for (int h : {OneChild, TwoChildren, Spouse})
+        for (int i = 0; i < int(std::size(rows)); ++i)
+            if (*rows[i].line)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QString::fromLatin1(names[h]),
+                                                                       QString::fromLatin1(rows[i].category))))
+                    << i << h;
+}
+
+// Every category with a line, in a case with one child, with two and with
+// a spouse: a child's costs reach that child's page, never a new record; a
+// person's (work expenses, capital income) the page of the person the
+// booking names. Where the booking names no one and more than one may have
+// it, it is offered on each of their pages and taken on none until the
+// user chose. What lands on a line is what the law counts (the table above).
+void TestCategoryLines::personsLines()
+{
+    QFETCH(int, row);
+    QFETCH(int, household);
+    const Row& r = rows[row];
+    const QString line = QString::fromLatin1(r.line);
+    const bool childs = line.startsWith(ChildKind);
+    const bool persons = line.startsWith(QLatin1String("Wk_[M]")) || line.startsWith(QLatin1String("Kap_[M]"));
+    Steuer steuer;
+    steuer.setSteuerjahr(2025);
+    enter(steuer, Household(household));
+    Sks0001_ table(&steuer);
+    const QString field = line.section(QLatin1Char('\\'), -1);
+    // Whose page a booking naming someone goes to, and the pages where one
+    // naming no one may go.
+    QString namedPage = dialogOf(line), naming;
+    QStringList mayBe{dialogOf(line)};
+    if (childs) {
+        namedPage = ChildKind + QStringLiteral("{1}");
+        mayBe = QStringList{namedPage};
+        if (household == TwoChildren) {
+            // the second child by the birth date, the umlaut spelled out as banks do
+            namedPage = ChildKind + QStringLiteral("{2}");
+            naming = r.cents % 2 ? QStringLiteral(" JOERG") : QStringLiteral(" GEB. 01.09.2010");
+            mayBe = QStringList{ChildKind + QStringLiteral("{1}"), namedPage};
+        }
+    } else if (persons && household == Spouse) {
+        namedPage = QString(dialogOf(line)).replace(QStringLiteral("_[M]"), QStringLiteral("_[F]"));
+        naming = QStringLiteral(" ANNA");
+        mayBe << namedPage;
+    }
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE89370400440532013000")),
+                                      {bookingOf(QStringLiteral("named"), r, QString::fromLatin1(r.purpose) + naming),
+                                       bookingOf(QStringLiteral("open"), r, QString::fromLatin1(r.purpose))},
+                                      first, second, third),
+             KLT::ImportBoxItemNoError);
+    // The list node of the children offers nothing and makes no child.
+    QVERIFY(table.fittingBookings(ChildKind).isEmpty());
+    QCOMPARE(table.assignFittingBookings(ChildKind), 0);
+
+    const bool ask = mayBe.size() > 1;
+    for (const QString& page : mayBe) {
+        const QList<KLT::BoxItem> offered = table.fittingBookings(page);
+        QStringList ids;
+        for (const KLT::BoxItem& b : offered)
+            ids << b.getID();
+        ids.sort();
+        QStringList want;
+        if (page == namedPage)
+            want << QStringLiteral("named");
+        if (ask || page == namedPage)
+            want << QStringLiteral("open");
+        want.sort();
+        QCOMPARE(ids, want);
+        QCOMPARE(table.ownerMissing(page).size(), ask ? 1 : 0);
+    }
+    // Taken on the named one's page: the named booking, the other waits for the choice.
+    QCOMPARE(table.assignFittingBookings(namedPage), ask ? 1 : 2);
+    QCOMPARE(valueAt(steuer, namedPage + QLatin1Char('\\') + field), ask ? r.onLine : 2 * r.onLine);
+    if (ask) {
+        const QString other = mayBe.first();
+        QVERIFY(!table.setOwner(QStringLiteral("open"), QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{7}")));
+        QVERIFY(table.setOwner(QStringLiteral("open"), other));
+        QVERIFY(table.ownerMissing(other).isEmpty());
+        QVERIFY(table.fittingBookings(namedPage).isEmpty());
+        QCOMPARE(table.assignFittingBookings(other), 1);
+        QCOMPARE(valueAt(steuer, other + QLatin1Char('\\') + field), r.onLine);
+        QCOMPARE(valueAt(steuer, namedPage + QLatin1Char('\\') + field), r.onLine);
+    }
+    // No child record was made beside those entered.
+    const DatenBase* children = steuer.findDB(QStringLiteral("Ki_[M]\\Ki0000_"));
+    QVERIFY(children);
+    QCOMPARE(children->GetChildlist().size(), household == TwoChildren ? 2 : 1);
+}
+
+void TestCategoryLines::sharesOnTheLines_data()
+{
+    // bookings: category, purpose, cents, person each ("|" between fields, ";" between bookings)
+    QTest::addColumn<QString>("bookings");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<qint64>("onLine");  // worked by hand
+    QTest::addColumn<int>("offered");
+    QTest::newRow("labour abbreviated") << "2070768|Feuerstaettenschau Rg 118 Arbeitsl. 58,31|-7910|Kurz"
+                                        << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(5831) << 1;
+    QTest::newRow("labour in whole euros") << "2070256|Rechnung 331 Arbeitsleistung: 356,- inkl. MwSt Material 120,-|-47600|Maler"
+                                           << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(35600) << 1;
+    QTest::newRow("labour alone") << "2071280|Rechnung 02/2025 Unterhaltsreinigung reine Arbeitsleistung|-8925|Blitzblank"
+                                  << "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste" << qint64(8925) << 1;
+    QTest::newRow("car, liability abbreviated") << "2021536|Kfz MU-HW 55 KH 187,40 TK 96,10 Schutzbrief 9,90|-29340|Allianz"
+                                                << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(18740) << 1;
+    QTest::newRow("car, liability and full cover") << "2021536|Kfz-Vers. K-MK 88 Haftpflicht 245,10 Vollkasko 388,20|-63330|DEVK"
+                                                   << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(24510) << 1;
+    QTest::newRow("car, no share named") << "2021536|Kfz-Versicherung Vollkasko 2025|-61200|HUK"
+                                         << "Vs_[M]\\Vs0001_\\Haftpflichtversicherung" << qint64(0) << 0;
+    QTest::newRow("prepayment with church tax") << "2120256|ESt-VZ III/2025 300,00 SolZ 16,50 KiSt 27,00|-34350|Finanzamt"
+                                                << "So_[M]\\So0001_\\KirchensteuerGezahlt" << qint64(2700) << 1;
+    QTest::newRow("back payment, church tax spelled out")
+        << "2120256|Einkommensteuer 2024 Nachzahlung 512,00 Solidaritaetszuschlag 28,16 Kirchensteuer ev 46,08|-58624|Finanzkasse"
+        << "So_[M]\\So0001_\\KirchensteuerGezahlt" << qint64(4608) << 1;
+    QTest::newRow("tax payment without church tax") << "2120256|ESt-VZ I/2025 StNr 123/456/78901|-30000|Finanzamt"
+                                                    << "So_[M]\\So0001_\\KirchensteuerGezahlt" << qint64(0) << 0;
+    // 480,00 paid, 190,00 refunded: 290,00 borne
+    QTest::newRow("refund of illness costs")
+        << "2090256|Rechnung 0211 Zahnersatz|-48000|Dr. Lehmann;2090256|Erstattung Zahnarztrechnung 0211|19000|Barmenia"
+        << "Ab_[M]\\Ab0001_\\Aufwendungen" << qint64(29000) << 2;
+    // debited twice and returned once: the labour of one invoice
+    QTest::newRow("returned double debit")
+        << "2071280|Rechnung 05/2025 Unterhaltsreinigung reine Arbeitsleistung|-8925|Blitzblank;"
+           "2071280|Rechnung 05/2025 Unterhaltsreinigung reine Arbeitsleistung|-8925|Blitzblank;"
+           "2071280|RUECKLASTSCHRIFT Rechnung 05/2025 Unterhaltsreinigung|8925|Blitzblank"
+        << "Hh_[M]\\Hh0001_\\HaushaltsnaheDienste" << qint64(8925) << 3;
+    // a returned debit takes off the labour its debit added, not the whole sum
+    QTest::newRow("returned debit of an invoice with material")
+        << "2070256|Rechnung 440 Reparatur Klingel Arbeitslohn 85,00 Material 22,40|-10740|Elektro Brandt;"
+           "2070256|Ruecklastschrift Rechnung 440|10740|Elektro Brandt"
+        << "Hh_[M]\\Hh0001_\\Handwerkerleistungen" << qint64(0) << 2;
+}
+
+// The share of a booking that counts on its line, as its purpose names it
+// (labour in many wordings, a car's liability share, the church tax of a
+// tax payment), and refunds and returned debits taking off the line what
+// the booking they reverse put there; a booking naming no share that
+// counts is not offered.
+void TestCategoryLines::sharesOnTheLines()
+{
+    QFETCH(QString, bookings);
+    QFETCH(QString, line);
+    Steuer steuer;
+    steuer.setSteuerjahr(2025);
+    Sks0001_ table(&steuer);
+    QList<KLT::BoxItem> items;
+    int n = 0;
+    for (const QString& text : bookings.split(QLatin1Char(';'))) {
+        const QStringList f = text.split(QLatin1Char('|'));
+        QCOMPARE(f.size(), 4);
+        KLT::BoxItem b(KLT::BoxItem::TypeBooking, QStringLiteral("b%1").arg(++n));
+        b.setDate(QDate(2025, 5, 1 + n));
+        b.setAmount(EuroType::fromCents(f[2].toLongLong()));
+        b.setPerson(f[3]);
+        b.setPurpose({f[1]});
+        b.setCategory(f[0]);
+        b.setAccountID(QStringLiteral("DE89370400440532013000"));
+        items << b;
+    }
+    int first = 0, second = 0, third = 0;
+    QCOMPARE(table.setBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE89370400440532013000")), items, first,
+                                      second, third),
+             KLT::ImportBoxItemNoError);
+    QCOMPARE(second, items.size());
+    const QString page = dialogOf(line);
+    QTEST(int(table.fittingBookings(page).size()), "offered");
+    QVERIFY(table.labourShareMissing(page).isEmpty());
+    QTEST(table.assignFittingBookings(page), "offered");
+    QTEST(valueAt(steuer, line), "onLine");
 }
 
 QUON_TEST(TestCategoryLines)

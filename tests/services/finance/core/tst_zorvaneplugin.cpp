@@ -81,12 +81,15 @@ private slots:
     void withoutCase();
     void changeFlag();
     void onlyTheCasesYear();
+    void yearFromFirstToLastDay_data();
+    void yearFromFirstToLastDay();
     void bankFileTakenAsStored();
     void refusals_data();
     void refusals();
     void assignNeedsCase();
     void activeServices_data();
     void activeServices();
+    void receiptsOfTheCaseShownAtOnce();
     void categoriesFromCatalogue();
     void accountsAndCloudAccount();
     void survivesCaseFile();
@@ -281,6 +284,26 @@ void TestZorvanePlugin::activeServices()
     QCOMPARE(p.getActiveServices(got), result);
     QCOMPARE(got, services);
     cloud->logout();
+}
+
+// A case opened again shows the receipts it holds at once, before anyone
+// signed in and the box's state was asked; a case without receipts does not
+// offer the box while its state is not known.
+void TestZorvanePlugin::receiptsOfTheCaseShownAtOnce()
+{
+    const ActiveCase c;
+    KLT::ZorvanePlugin p;
+    kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+    if (cloud->isLoggedIn())
+        cloud->logout();
+    int got = 7;
+    QVERIFY(!p.getActiveServices(got));
+    int c1 = 0, c2 = 0, c3 = 0;
+    QVERIFY(p.setBoxItems(QStringLiteral("1001"), QStringLiteral("jana"), BoxItem::TypeReceipt,
+                          {receipt(QStringLiteral("r1"), {})}, c1, c2, c3));
+    QCOMPARE(c2, 1);
+    QVERIFY(p.getActiveServices(got));
+    QCOMPARE(got, 2);
 }
 
 void TestZorvanePlugin::categoriesFromCatalogue()
@@ -813,6 +836,89 @@ void TestZorvanePlugin::onlyTheCasesYear()
     QVERIFY(p->setBoxItems(KLT::UserGlobalId(), QString(), BoxItem::TypeBooking, {online}, c1, c2, c3));
     QCOMPARE(KLT::CaseYear::lastKeptOut(), 0);
     QCOMPARE(c2, 1);
+}
+
+void TestZorvanePlugin::yearFromFirstToLastDay_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("bank file") << "file";
+    QTest::newRow("bookings of a file") << "csv";
+    QTest::newRow("online bookings") << "online";
+    QTest::newRow("online service's list") << "box";
+}
+
+// The tax year runs from 1 January to 31 December inclusive on every road
+// in: the last day of the year before and the first of the next stay out,
+// both edges of the year and a booking without a date go in (a bank
+// file's bookings are dated), and the bookings kept out are told. The form
+// line counts the same days.
+void TestZorvanePlugin::yearFromFirstToLastDay()
+{
+    QFETCH(QString, road);
+    ActiveCase c;
+    KLT::ZorvanePlugin* p = KLT::ZorvanePlugin::instance();
+    const struct {
+        const char* id;
+        QDate day;
+    } days[] = {{"before", QDate(2017, 12, 31)}, {"first", QDate(2018, 1, 1)}, {"last", QDate(2018, 12, 31)},
+                {"after", QDate(2019, 1, 1)}, {"undated", QDate()}};
+    QList<BoxItem> items;
+    QByteArray file = "Buchungstag;Empfänger;Verwendungszweck;Betrag\n";
+    int cents = 1000;
+    for (const auto& d : days) {
+        BoxItem b(BoxItem::TypeBooking, QString::fromLatin1(d.id));
+        b.setSource(road == QLatin1String("csv") || road == QLatin1String("file") ? KLT::BookingSource::Local
+                                                                                  : KLT::BookingSource::Zelvanto);
+        b.setDate(d.day);
+        b.setAmount(EuroType::fromCents(-(cents += 100)));
+        b.setAccountID(QStringLiteral("DE01"));
+        b.setPerson(QStringLiteral("Deutsches Rotes Kreuz"));
+        b.setPurpose({QStringLiteral("Spende %1").arg(QString::fromLatin1(d.id))});
+        b.setCategory(QStringLiteral("2030256"));
+        items << b;
+        if (d.day.isValid())
+            file += QStringLiteral("%1;Deutsches Rotes Kreuz;Spende %2;-%3,00\n")
+                        .arg(d.day.toString(QStringLiteral("dd.MM.yyyy")), QString::fromLatin1(d.id))
+                        .arg(cents / 100)
+                        .toUtf8();
+    }
+    int c1 = 0, c2 = 0, c3 = 0;
+    QStringList wanted{QStringLiteral("Spende first"), QStringLiteral("Spende last")};
+    if (road == QLatin1String("file")) {
+        KLT::BankCsvResult read = KLT::BankCsvReader::read(file);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.bookings.size(), 4);
+        const std::function<void(BoxItem&)> donation = [](BoxItem& b) { b.setCategory(QStringLiteral("2030256")); };
+        QCOMPARE(int(p->storeBankFile(std::move(read), c1, c2, c3, donation, {})), int(KLT::ImportBoxItemNoError));
+    } else if (road == QLatin1String("csv")) {
+        // a file's bookings are dated: one without a date is refused there
+        items.removeLast();
+        QCOMPARE(int(p->storeBookingsFromCSV(KLT::BookingAccount(QStringLiteral("DE01")), items, c1, c2, c3)),
+                 int(KLT::ImportBoxItemNoError));
+    } else if (road == QLatin1String("online")) {
+        QVERIFY(p->setBookings(items, QStringLiteral("ZELVANTO"), c1, c2, c3));
+        wanted << QStringLiteral("Spende undated");
+    } else {
+        QVERIFY(p->setBoxItems(KLT::UserGlobalId(), QString(), BoxItem::TypeBooking, items, c1, c2, c3));
+        wanted << QStringLiteral("Spende undated");
+    }
+    QCOMPARE(KLT::CaseYear::lastKeptOut(), 2);
+    QStringList stored;
+    for (const BoxItem& b : c.table().boxItems(BoxItem::TypeBooking))
+        stored << b.getPurpose().join(QLatin1Char(' '));
+    stored.sort();
+    wanted.sort();
+    QCOMPARE(stored, wanted);
+    // The donations' line counts all of them.
+    QVERIFY(p->assignFittingBookings(QStringLiteral("So_[M]\\So0001_")) == stored.size());
+    qint64 total = 0;
+    for (const BoxItem& b : c.table().boxItems(BoxItem::TypeBooking))
+        total -= b.getAmount().cents();
+    QVERIFY(total > 0);
+    QCOMPARE(c.table().lineTotal(QStringLiteral("So_[M]\\So0001_\\Spenden")), total);
+    QVERIFY(KLT::CaseYear::fits(QDate(2018, 12, 31), 2018));
+    QVERIFY(KLT::CaseYear::fits(QDate(), 2018));
+    QVERIFY(!KLT::CaseYear::fits(QDate(2019, 1, 1), 2018));
 }
 
 QUON_TEST(TestZorvanePlugin)
