@@ -46,7 +46,11 @@ void registerSteuerberechnung()
         const kxFieldSchema* f = schema ? schema->field(field) : nullptr;
         if (!f)
             return QString();
-        return QStringLiteral("%1 – %2: %3").arg(schema->title, f->label, kxFieldCheck::formatDisplay(*f, wert));
+        // A line named because it was left empty shows no value.
+        const QString text = kxFieldCheck::formatDisplay(*f, wert);
+        if (text.isEmpty())
+            return QStringLiteral("%1 – %2").arg(schema->title, f->label);
+        return QStringLiteral("%1 – %2: %3").arg(schema->title, f->label, text);
     });
     // A takeover of last year's case keeps that year's result for the
     // comparison with the previous year.

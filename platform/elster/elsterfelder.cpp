@@ -51,9 +51,14 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
                                       {"aa1_GradBehinderung", "Grad der Behinderung", false, 3},
                                       {"aa1_MerkzeichenH", "Merkzeichen H", false, 1},
                                       {"aa1_MerkzeichenBl", "Merkzeichen Bl", false, 1}};
-            for (int i = 0; i < int(std::size(personRows)); ++i)
+            for (int i = 0; i < int(std::size(personRows)); ++i) {
+                // The marital status is the couple's, on the taxpayer's page
+                // only: the spouse's page has no such field to send.
+                if (!m && qstrcmp(personRows[i].feld, "aa1_Familienstand") == 0)
+                    continue;
                 t.append({kz(kzA[i]), a + QString::fromLatin1(personRows[i].feld).replace(0, 4, m ? QStringLiteral("aa1_") : QStringLiteral("aa6_")),
                           QString::fromUtf8(personRows[i].label) + wer, p, personRows[i].pflicht, personRows[i].len, 1});
+            }
             const Row lohnRows[] = {{"Bruttoarbeitslohn", "Bruttoarbeitslohn", false, 12},
                                     {"Lohnsteuer", "Einbehaltene Lohnsteuer", false, 12},
                                     {"Solidaritaetszuschlag", "Einbehaltener Solidaritätszuschlag", false, 12},

@@ -128,6 +128,40 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
         return QStringLiteral("Im Todesjahr des Ehegatten kann der Entlastungsbetrag für Alleinerziehende zeitanteilig ab "
                               "dem Todesmonat zustehen (§ 24b Abs. 3 und 4 EStG); bei der Zusammenveranlagung rechnet "
                               "das Programm ihn nicht.");
+    if (feld == QLatin1String("Gewerbesteuer"))
+        return QStringLiteral("Nicht angegeben: die Steuerermäßigung für Einkünfte aus Gewerbebetrieb (§ 35 EStG) ist mit "
+                              "dem 3,8-fachen Messbetrag angenommen, als betrüge der Hebesatz der Gemeinde mindestens "
+                              "380 %. Tragen Sie die Gewerbesteuer aus dem Gewerbesteuerbescheid ein; ohne Gewerbesteuer "
+                              "(etwa bei selbständiger Arbeit) gibt es keine Ermäßigung.");
+    if (feld == QLatin1String("aa1_dauerndGetrenntSeit") || feld == QLatin1String("aa1_dauerndGetrenntVorher"))
+        return QStringLiteral("Die Trennung passt nicht zum Familienstand: Ehegatten, die schon zu Beginn des Jahres "
+                              "dauernd getrennt lebten, werden einzeln veranlagt, solche, die sich im Jahr trennten, "
+                              "können die Zusammenveranlagung wählen (§ 26 Abs. 1 EStG). Die Berechnung folgt dem "
+                              "Familienstand und prüft das Trennungsdatum nicht.");
+    if (feld == QLatin1String("_aa1_EhefrauWiederVerheiratet"))
+        return QStringLiteral("Den Splittingtarif im Jahr der Auflösung der Ehe, wenn der frühere Ehegatte wieder geheiratet "
+                              "hat (§ 32a Abs. 6 Nr. 2 EStG), berechnet das Programm nicht; es rechnet nach dem "
+                              "Familienstand.");
+    if (feld == QLatin1String("ki1_Geburtsdatum"))
+        return QStringLiteral("Für ein Kind ab 18 Jahren zählen Kindergeld und Freibeträge nur unter den Voraussetzungen "
+                              "des § 32 Abs. 4 EStG (Berufsausbildung, Übergangszeit, Suche eines Ausbildungsplatzes, "
+                              "Freiwilligendienst, ab 25 Jahren nur eine Behinderung); das Programm fragt sie nicht ab "
+                              "und rechnet die Freibeträge für das ganze Jahr.");
+    if (feld == QLatin1String("ki1_Kindschaftsverhaeltnis"))
+        return QStringLiteral("Für ein Enkel- oder Stiefkind stehen die Freibeträge für Kinder den Eltern zu; auf Sie "
+                              "gehen sie nur auf Antrag über (§ 32 Abs. 6 Satz 10 EStG). Die Übertragung prüft das "
+                              "Programm nicht: es rechnet die Freibeträge wie für ein eigenes Kind.");
+    if (feld == QLatin1String("ki1_darfAusbildungsfreibetrag"))
+        return QStringLiteral("Den Freibetrag für ein volljähriges, auswärts untergebrachtes Kind in Berufsausbildung "
+                              "(§ 33a Abs. 2 EStG) berechnet das Programm nicht.");
+    if (record == QLatin1String("Eur0001_"))
+        return QStringLiteral("Die Einnahmen-Überschuss-Rechnung der Buchhaltung geht nicht von selbst in die "
+                              "Einkommensteuer ein: tragen Sie den Gewinn auf der Seite seiner Einkunftsart ein "
+                              "(Gewerbebetrieb: Anlage G).");
+    if (record == QLatin1String("Sos0001_"))
+        return QStringLiteral("Andere wiederkehrende Bezüge, Unterhaltsleistungen (§ 22 Nr. 1 und 1a EStG), Anteile an "
+                              "solchen Einkünften und private Veräußerungsgeschäfte (§ 23 EStG) berechnet das Programm "
+                              "nicht.");
     if (feld == QLatin1String("AbgeordnetenVersorgung"))
         return QStringLiteral("Versorgungsbezüge von Abgeordneten (mit Versorgungsfreibetrag) berechnet das Programm nicht.");
     return QStringLiteral("Diese Angabe berechnet das Programm nicht.");
@@ -186,7 +220,8 @@ bool istAusgelassenesPersonenfeld(const QString& feld)
         QStringLiteral("aa1_MerkzeichenG"),  QStringLiteral("aa1_MerkzeichenaG"), QStringLiteral("aa1_MerkzeichenTBl"),
         QStringLiteral("aa6_MerkzeichenG"),  QStringLiteral("aa6_MerkzeichenaG"), QStringLiteral("aa6_MerkzeichenTBl"),
         QStringLiteral("aa1_hatWohnsitzImAusland"), QStringLiteral("ki1_MerkzeichenG"), QStringLiteral("ki1_MerkzeichenaG"),
-        QStringLiteral("ki1_MerkzeichenH"),  QStringLiteral("ki1_MerkzeichenBl"), QStringLiteral("ki1_MerkzeichenTBl")};
+        QStringLiteral("ki1_MerkzeichenH"),  QStringLiteral("ki1_MerkzeichenBl"), QStringLiteral("ki1_MerkzeichenTBl"),
+        QStringLiteral("_aa1_EhefrauWiederVerheiratet"), QStringLiteral("ki1_darfAusbildungsfreibetrag")};
     return felder.contains(feld);
 }
 
@@ -537,7 +572,7 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     // Children: how many, and for the relief of single parents (§24b) whether
     // each lives in the household and for how many months.
     int kinder = 0;
-    QStringList kindPfade;
+    QStringList kindPfade, kindHinweise;
     if (DatenBase* ki = fall->GetDB(QStringLiteral("Ki_[M]\\Ki0000_")))
         for (const DatenBase* kind : ki->GetChildlist())
             if (kind->getName() == QLatin1String("Ki0001_") && !kind->isAllEmpty()) {
@@ -565,12 +600,20 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
                     const bool unter14 = QDate(g.year() + 14, g.month(), g.day() == 29 && g.month() == 2 ? 28 : g.day())
                         > QDate(t.Grunddaten().getJahr(), 1, 1);
                     t.setWert(QStringLiteral("Kinder.Kind[%1].Unter14").arg(kinder), int(unter14 ? 1 : 0));
+                    // Of age before the year's last month: the conditions of
+                    // §32(4) count from the month after, and are not asked.
+                    if (QDate(g.year() + 18, g.month(), 1) < QDate(t.Grunddaten().getJahr(), 12, 1))
+                        kindHinweise << pfad + QStringLiteral("ki1_Geburtsdatum");
                     if (const Variable* kosten = kind->getVar(QStringLiteral("ki1_Kinderbetreuungskosten"))) {
                         t.setWert(QStringLiteral("Kinder.Kind[%1].Betreuungskosten").arg(kinder), kosten->value());
                         if (unter14)
                             benutzt.append(pfad + QStringLiteral("ki1_Kinderbetreuungskosten"));
                     }
                 }
+                // A grandchild's or stepchild's allowances are its parents',
+                // transferred only on application: not computed.
+                if (const Variable* kv = kind->getVar(QStringLiteral("ki1_Kindschaftsverhaeltnis")); kv && kv->toInt() == 3)
+                    kindHinweise << kind->GetPath(0) + QStringLiteral("\\ki1_Kindschaftsverhaeltnis");
                 if (const Variable* schulgeld = kind->getVar(QStringLiteral("ki1_Schulgeld"))) {
                     t.setWert(QStringLiteral("Kinder.Kind[%1].Schulgeld").arg(kinder), schulgeld->value());
                     benutzt.append(pfad + QStringLiteral("ki1_Schulgeld"));
@@ -607,6 +650,7 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     t.Grunddaten().setLeer(leer);
     sammleBmgEingaben(fall, t, benutzt);
     sammleUnbenutzte(fall, benutzt, offen);
+    offen << kindHinweise;
     // Widowhood the computation does not cover is listed: widowed without
     // the date of death (the tariff of §32a(6) cannot be told), a death
     // after the tax year, a death in the tax year without the spouse's data
@@ -628,6 +672,29 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
                         break;
                     }
         }
+    }
+    // A permanent separation the status does not follow: separated before
+    // the year yet assessed as a couple, or separated in the year (a joint
+    // assessment could be chosen) yet assessed alone.
+    if (const DatenBase* aa = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))) {
+        const Variable* seit = aa->getVar(QStringLiteral("aa1_dauerndGetrenntSeit"));
+        const Variable* vorher = aa->getVar(QStringLiteral("aa1_dauerndGetrenntVorher"));
+        const zDate getrennt = seit ? seit->value().toZDate() : zDate();
+        const bool paar = familienstand == 1 || familienstand == 5;
+        if (getrennt.isValid() && ((paar && getrennt.year() < jahr) || (familienstand == 4 && getrennt.year() == jahr)))
+            offen.append(QStringLiteral("Aa_[M]\\Aa0001_\\aa1_dauerndGetrenntSeit"));
+        if (paar && vorher && vorher->toInt() == 1)
+            offen.append(QStringLiteral("Aa_[M]\\Aa0001_\\aa1_dauerndGetrenntVorher"));
+    }
+    // A business's trade tax left out: the credit of §35 takes it as 3.8
+    // times the base amount, which the user is told.
+    for (int p = 0; p < 2; ++p) {
+        const QString pre = QStringLiteral("Gewerbebetrieb[%1].").arg(p);
+        const qint64 gewinn = t.getVar(pre + QStringLiteral("Gewinn"), QString(), true)->toEuro().cents();
+        const Variable* mb = t.getVar(pre + QStringLiteral("Messbetrag"), QString(), true);
+        const bool messbetrag = mb->isNotEmptyValue() ? mb->toEuro().cents() > 0 : gewinn / 10000 * 10000 > 2450000;
+        if (gewinn > 0 && messbetrag && !t.getVar(pre + QStringLiteral("Gewerbesteuer"), QString(), true)->isNotEmptyValue())
+            offen.append(QString::fromLatin1(p == 0 ? "Ge_[M]\\Ge0001_\\Gewerbesteuer" : "Ge_[F]\\Ge0001_\\Gewerbesteuer"));
     }
     // A degree of disability below 50 gives the lump sum of §33b only under
     // further conditions the forms do not ask: the degree is listed.

@@ -296,7 +296,14 @@ private slots:
                                     QStringLiteral("Ansicht > Steuerberechnung erneut"));
                       })
             .thenWhen([&] { return details().contains(QStringLiteral("angenommen")); }, QStringLiteral("Details ohne Gewerbesteuer"),
-                      [&] { ohneSteuer = details(); });
+                      [&] {
+                          ohneSteuer = details();
+                          // The page's end, where the missing trade tax is named.
+                          if (QTextBrowser* text = resultBrowser())
+                              text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+                          QCoreApplication::processEvents();
+                          mainWindow()->window()->grab().save(shot(QStringLiteral("steuerberechnung-ohne-gewerbesteuer.png")));
+                      });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
@@ -327,6 +334,18 @@ private slots:
         for (const auto& z : ohne)
             QVERIFY2(zeile(ohneSteuer, z.label, z.betrag), qPrintable(QString::fromUtf8(z.label) + QStringLiteral("\n") + ohneSteuer));
         QVERIFY2(ohneSteuer.contains(QStringLiteral("ein Hebesatz von 380 % oder mehr")), qPrintable(ohneSteuer));
+        // The part "Nicht berücksichtigt" at the end of the page: with the
+        // trade tax nothing is left aside; without it the missing line is
+        // named, without a value, with its reason.
+        const auto offen = [](const QString& text) {
+            return text.mid(text.lastIndexOf(QStringLiteral("Nicht berücksichtigt")));
+        };
+        QVERIFY2(offen(mitSteuer).contains(QStringLiteral("Alle Angaben des Falls sind in die Berechnung eingegangen.")),
+                 qPrintable(offen(mitSteuer)));
+        QVERIFY2(offen(ohneSteuer).contains(QStringLiteral("Gewerbebetrieb – Tatsächlich zu zahlende Gewerbesteuer – Nicht angegeben: "
+                                                           "die Steuerermäßigung für Einkünfte aus Gewerbebetrieb (§ 35 EStG)")),
+                 qPrintable(offen(ohneSteuer)));
+        QVERIFY2(offen(ohneSteuer).contains(QStringLiteral("Hebesatz der Gemeinde")), qPrintable(offen(ohneSteuer)));
     }
 };
 

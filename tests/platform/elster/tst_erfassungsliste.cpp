@@ -9,10 +9,12 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterfelder.h>
+#include <platform/forms/formschema.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,35 +24,57 @@ namespace {
 const ProjektIndex kSlot(6);
 
 struct Feld {
-    QString record;  // record path of the form set ("Aa_[M]\Aa0001_")
+    QString record;  // record kind of the form set ("Aa_[M]\Aa0001_", the spouse's "R_[F]\R0001_")
     QString name;
     QString type;
     QString ledger;
     QString elster;
     QStringList choices;
+    QString quelle;  // the record's path in resources/forms/forms.json (the taxpayer's for both persons)
 };
 
-// The income-tax pages: records with a form of 2001 to 2029 and 2032 to
-// 2035, but the VAT page (2008) and the office's assessment (2009).
+// The income-tax pages as the program's form reader reads them: records with
+// a form of 2001 to 2039, but the VAT page, the office's assessment and the
+// wage-tax calculator, both persons' kinds of a record of both. The ledger
+// and the transmission's number are the resource's own notes on each field;
+// a spouse's field carries the taxpayer's number with the person digit 2.
 QList<Feld> felder()
 {
     QList<Feld> out;
     QFile f(QuonTest::sourceDir() + QStringLiteral("/resources/forms/forms.json"));
     if (!f.open(QIODevice::ReadOnly))
         return out;
-    const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
-    for (const QJsonValue& rv : doc.value(QStringLiteral("records")).toArray()) {
+    const QByteArray json = f.readAll();
+    const FormSchema::Result gelesen = FormSchema::fromJson(json);
+    if (!gelesen.schema)
+        return out;
+    QHash<QString, QJsonObject> notizen;  // "record\field" -> the field's object
+    for (const QJsonValue& rv : QJsonDocument::fromJson(json).object().value(QStringLiteral("records")).toArray()) {
         const QJsonObject r = rv.toObject();
-        const int form = r.value(QStringLiteral("form")).toInt();
-        if (form < 2001 || (form > 2029 && form < 2032) || form > 2035 || form == 2008 || form == 2009)
+        for (const QJsonValue& fv : r.value(QStringLiteral("fields")).toArray())
+            notizen.insert(r.value(QStringLiteral("path")).toString() + QLatin1Char('\\')
+                               + fv.toObject().value(QStringLiteral("name")).toString(),
+                           fv.toObject());
+    }
+    for (const auto& r : gelesen.schema->records()) {
+        if (r->formNr < 2001 || r->formNr > 2039)
             continue;
-        for (const QJsonValue& fv : r.value(QStringLiteral("fields")).toArray()) {
-            const QJsonObject o = fv.toObject();
-            Feld feld{r.value(QStringLiteral("path")).toString(), o.value(QStringLiteral("name")).toString(),
-                      o.value(QStringLiteral("type")).toString(), o.value(QStringLiteral("ledger")).toString(),
-                      o.value(QStringLiteral("elster")).toString(), {}};
-            for (const QJsonValue& c : o.value(QStringLiteral("choices")).toArray())
-                feld.choices << c.toObject().value(QStringLiteral("value")).toString();
+        if (r->path.startsWith(QLatin1String("Va")) || r->path.startsWith(QLatin1String("Losst_"))
+            || r->path.startsWith(QLatin1String("Lst_")))
+            continue;
+        const bool ehegatte = r->path.contains(QLatin1String("_[F]"));
+        QString quelle = r->path;
+        quelle.replace(QStringLiteral("_[F]"), QStringLiteral("_[M]"));
+        for (const kxFieldSchema& fs : r->fields) {
+            const QJsonObject o = notizen.value(quelle + QLatin1Char('\\') + fs.name);
+            Feld feld{r->path, fs.name, o.value(QStringLiteral("type")).toString(), o.value(QStringLiteral("ledger")).toString(),
+                      o.value(QStringLiteral("elster")).toString(), {}, quelle};
+            if (ehegatte && fs.name.endsWith(QLatin1String(".Beide")))
+                feld.elster.clear();  // the couple's own fields ("Beide") are sent once
+            if (ehegatte && !feld.elster.isEmpty())
+                feld.elster[6] = QLatin1Char('2');
+            for (const kxFieldChoice& c : fs.choices)
+                feld.choices << c.value;
             out << feld;
         }
     }
@@ -104,6 +128,14 @@ Steuer* grundfall(const QString& art)
         setze(fall, "Kap_[M]\\Kap0001_\\Kapitalertraege", EuroType::fromCents(500000));
         return fall;
     }
+    // A couple of small wages, the capital income the spouse's.
+    if (art == QLatin1String("niedrigPaar")) {
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 1);
+        setze(fall, "Aa_[M]\\Aa0006_\\aa6_Vorname", QStringLiteral("Max"));
+        setze(fall, m + "Bruttoarbeitslohn", EuroType::fromCents(1000000));
+        setze(fall, "Kap_[F]\\Kap0001_\\Kapitalertraege", EuroType::fromCents(500000));
+        return fall;
+    }
     setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 1);
     setze(fall, "Aa_[M]\\Aa0006_\\aa6_Vorname", QStringLiteral("Max"));
     setze(fall, "Aa_[M]\\Aa0006_\\aa6_Religion", QStringLiteral("rk"));
@@ -121,12 +153,16 @@ Steuer* grundfall(const QString& art)
     setze(fall, f + "Bruttoarbeitslohn", EuroType::fromCents(3000000));
     setze(fall, "Wk_[M]\\Wk0001_\\Entfernungskm", 25);
     setze(fall, "Wk_[M]\\Wk0001_\\Arbeitstage", 220);
+    setze(fall, "Wk_[F]\\Wk0001_\\Entfernungskm", 20);
+    setze(fall, "Wk_[F]\\Wk0001_\\Arbeitstage", 200);
     setze(fall, kind + "ki1_Vorname", QStringLiteral("Lina"));
     setze(fall, kind + "ki1_Geburtsdatum", zDate(15, 3, 2012));
     setze(fall, kind + "ki1_Kinderbetreuungskosten", EuroType::fromCents(300000));
     setze(fall, "Kap_[M]\\Kap0001_\\Kapitalertraege", EuroType::fromCents(200000));
     setze(fall, "R_[M]\\R0001_\\Rentenbetrag", EuroType::fromCents(1000000));
     setze(fall, "R_[M]\\R0001_\\Rentenbeginn", 2015);
+    setze(fall, "R_[F]\\R0001_\\Rentenbetrag", EuroType::fromCents(800000));
+    setze(fall, "R_[F]\\R0001_\\Rentenbeginn", 2012);
     setze(fall, "Ab_[M]\\Ab0001_\\Aufwendungen", EuroType::fromCents(600000));
     if (art == QLatin1String("gewerbe") || art == QLatin1String("gewerbesteuer")) {
         setze(fall, "Ge_[M]\\Ge0001_\\Gewinn", EuroType::fromCents(6000000));
@@ -134,12 +170,22 @@ Steuer* grundfall(const QString& art)
     }
     if (art == QLatin1String("gewerbesteuer"))
         setze(fall, "Ge_[M]\\Ge0001_\\Gewerbesteuer", EuroType::fromCents(310625));
+    // The spouse's business: (50,000 - 24,500) x 3.5 %, at a rate of 250 %.
+    if (art == QLatin1String("gewerbeF") || art == QLatin1String("gewerbesteuerF")) {
+        setze(fall, "Ge_[F]\\Ge0001_\\Gewinn", EuroType::fromCents(5000000));
+        setze(fall, "Ge_[F]\\Ge0001_\\Messbetrag", EuroType::fromCents(89250));
+    }
+    if (art == QLatin1String("gewerbesteuerF"))
+        setze(fall, "Ge_[F]\\Ge0001_\\Gewerbesteuer", EuroType::fromCents(223125));
     // A civil-servant pension in the wages whose allowance stays below its
     // maximum, so that its base, start and months each move it.
     if (art == QLatin1String("versorgung")) {
         setze(fall, m + "Versorgungsbezuege", EuroType::fromCents(3000000));
         setze(fall, m + "VersorgungBemessungsgrundlage", EuroType::fromCents(500000));
         setze(fall, m + "VersorgungBeginn", 2010);
+        setze(fall, f + "Versorgungsbezuege", EuroType::fromCents(2000000));
+        setze(fall, f + "VersorgungBemessungsgrundlage", EuroType::fromCents(400000));
+        setze(fall, f + "VersorgungBeginn", 2012);
     }
     // A parent supported beyond the maximum: the months, the own income
     // and the contributions move the deduction.
@@ -148,11 +194,16 @@ Steuer* grundfall(const QString& art)
     if (art == QLatin1String("riester")) {
         setze(fall, "Av_[M]\\Av0001_\\Beitraege", EuroType::fromCents(50000));
         setze(fall, "Av_[M]\\Av0001_\\EinnahmenVorjahr", EuroType::fromCents(4000000));
+        setze(fall, "Av_[F]\\Av0001_\\Beitraege", EuroType::fromCents(50000));
+        setze(fall, "Av_[F]\\Av0001_\\EinnahmenVorjahr", EuroType::fromCents(3000000));
     }
     if (art == QLatin1String("dhh")) {
         setze(fall, "Dhh_[M]\\Dhh0001_\\Unterkunftskosten", EuroType::fromCents(1440000));
         setze(fall, "Dhh_[M]\\Dhh0001_\\EntfernungHeimfahrt", 300);
         setze(fall, "Dhh_[M]\\Dhh0001_\\Heimfahrten", 40);
+        setze(fall, "Dhh_[F]\\Dhh0001_\\Unterkunftskosten", EuroType::fromCents(1440000));
+        setze(fall, "Dhh_[F]\\Dhh0001_\\EntfernungHeimfahrt", 300);
+        setze(fall, "Dhh_[F]\\Dhh0001_\\Heimfahrten", 40);
     }
     if (art == QLatin1String("unterhalt")) {
         setze(fall, "Uh_[M]\\Uh0001_\\Unterhaltsleistungen", EuroType::fromCents(1200000));
@@ -164,6 +215,7 @@ Steuer* grundfall(const QString& art)
 // The case a field is tried on, where the couple's case would not show it.
 QString grundfallFuer(const QString& record, const QString& name)
 {
+    const bool ehegatte = record.contains(QLatin1String("_[F]"));
     if (record.startsWith(QLatin1String("Av_")) && name != QLatin1String("Beitraege"))
         return QStringLiteral("riester");
     // A double household whose second home costs more than the monthly
@@ -183,12 +235,12 @@ QString grundfallFuer(const QString& record, const QString& name)
     if (name == QLatin1String("MitversichertStpfl"))
         return QStringLiteral("mitversichertStpfl");
     if (name == QLatin1String("Guenstigerpruefung"))
-        return QStringLiteral("niedrig");
+        return ehegatte ? QStringLiteral("niedrigPaar") : QStringLiteral("niedrig");
     // The trade-tax credit's amounts count only beside a business's profit.
     if (name == QLatin1String("Messbetrag"))
-        return QStringLiteral("gewerbe");
+        return ehegatte ? QStringLiteral("gewerbeF") : QStringLiteral("gewerbe");
     if (name == QLatin1String("Gewerbesteuer"))
-        return QStringLiteral("gewerbesteuer");
+        return ehegatte ? QStringLiteral("gewerbesteuerF") : QStringLiteral("gewerbesteuer");
     if (name == QLatin1String("VersorgungBemessungsgrundlage") || name == QLatin1String("VersorgungBeginn")
         || name == QLatin1String("VersorgungMonate"))
         return QStringLiteral("versorgung");
@@ -201,7 +253,7 @@ QString grundfallFuer(const QString& record, const QString& name)
 DatenTyp probe(const Feld& f, const Variable* jetzt)
 {
     if (f.name.endsWith(QLatin1String("_Geburtsdatum")))
-        return DatenTyp(f.name.startsWith(QLatin1String("ki1_")) ? zDate(15, 3, 2000) : zDate(10, 5, 1950));
+        return DatenTyp(f.name.startsWith(QLatin1String("ki1_")) ? zDate(15, 3, 2003) : zDate(10, 5, 1950));
     if (f.name.endsWith(QLatin1String("_PLZ")))
         return DatenTyp(QStringLiteral("80331"));
     if (f.name.endsWith(QLatin1String("_Religion")))
@@ -218,6 +270,8 @@ DatenTyp probe(const Feld& f, const Variable* jetzt)
         return DatenTyp(2010);
     if (f.name == QLatin1String("ki1_EntlastungsbetragBeruecksichtigungsmonate"))
         return DatenTyp(6);
+    if (f.name == QLatin1String("ki1_Kindschaftsverhaeltnis"))
+        return DatenTyp(3);  // a grandchild or stepchild
     if (f.type == QLatin1String("amount"))
         return EuroType::fromCents((jetzt ? jetzt->toEuro().cents() : 0) + 100000);
     if (f.type == QLatin1String("yesno"))
@@ -326,11 +380,146 @@ private slots:
             ledger.insert(pfad, f.elster);
         }
         for (const ElsterFeldInfo& row : kltElsterCore::feldTabelle()) {
-            if (row.besitzer == 2)
-                continue;  // the spouse's rows are the taxpayer's fields of the spouse
             QVERIFY2(ledger.value(row.datenpfad) == row.kennzahl,
                      qPrintable(row.kennzahl + QStringLiteral(" ") + row.datenpfad + QStringLiteral(": nicht im Formular vermerkt")));
         }
+    }
+
+    // The census of the forms (docs/formcensus.md) has a row for every field
+    // of the income-tax pages, named by its path in the form set: an input's
+    // row names its transmission number, a value left aside says so.
+    void censusHasARowForEveryField()
+    {
+        QFile doc(QuonTest::sourceDir() + QStringLiteral("/docs/formcensus.md"));
+        QVERIFY(doc.open(QIODevice::ReadOnly));
+        const QStringList zeilen = QString::fromUtf8(doc.readAll()).split(QLatin1Char('\n'));
+        const QList<Feld> alle = felder();
+        QVERIFY(alle.size() > 100);
+        for (const Feld& f : alle) {
+            const QString pfad = QLatin1Char('`') + f.quelle + QLatin1Char('\\') + f.name + QLatin1Char('`');
+            QString zeile;
+            for (const QString& z : zeilen)
+                if (z.startsWith(QLatin1Char('|')) && z.contains(pfad))
+                    zeile = z;
+            QVERIFY2(!zeile.isEmpty(), qPrintable(pfad + QStringLiteral(" fehlt in der Formularübersicht")));
+            if (f.ledger == QLatin1String("berechnung") && !f.record.contains(QLatin1String("_[F]")))
+                QVERIFY2(zeile.contains(f.elster), qPrintable(pfad + QStringLiteral(": Kennzahl ") + f.elster + QStringLiteral(" fehlt")));
+            if (f.ledger == QLatin1String("ohne"))
+                QVERIFY2(zeile.contains(QStringLiteral("Nicht berücksichtigt")), qPrintable(pfad));
+        }
+    }
+
+    // A case that suggests a line the pages do not offer, or a value the
+    // computation does not follow, names it under "Nicht berücksichtigt"
+    // with its reason; the same case without the hint names nothing of it.
+    void hintOfALineNotOffered_data()
+    {
+        QTest::addColumn<QString>("art");
+        QTest::addColumn<QStringList>("werte");  // "path=d:dd.MM.yyyy", "=e:euros", "=i:number"
+        QTest::addColumn<QString>("genannt");    // the entry named, the reason's words after a "|"; empty: none
+        const QString ge = QStringLiteral("Ge_[M]\\Ge0001_\\");
+        const QString aa = QStringLiteral("Aa_[M]\\Aa0001_\\");
+        QTest::newRow("business without its trade tax") << "gewerbe" << QStringList()
+                                                        << ge + QStringLiteral("Gewerbesteuer|§ 35 EStG");
+        QTest::newRow("business with its trade tax") << "gewerbesteuer" << QStringList() << QString();
+        QTest::newRow("profit below the allowance, no base amount")
+            << "paar" << QStringList{ge + QStringLiteral("Gewinn=e:20000")} << QString();
+        QTest::newRow("base amount without the profit's trade tax")
+            << "paar" << QStringList{ge + QStringLiteral("Gewinn=e:20000"), ge + QStringLiteral("Messbetrag=e:100")}
+            << ge + QStringLiteral("Gewerbesteuer|Hebesatz");
+        QTest::newRow("spouse's business without its trade tax")
+            << "paar" << QStringList{QStringLiteral("Ge_[F]\\Ge0001_\\Gewinn=e:60000")}
+            << QStringLiteral("Ge_[F]\\Ge0001_\\Gewerbesteuer|§ 35 EStG");
+        QTest::newRow("married, separated before the year")
+            << "paar" << QStringList{aa + QStringLiteral("aa1_dauerndGetrenntSeit=d:01.05.2016")}
+            << aa + QStringLiteral("aa1_dauerndGetrenntSeit|§ 26 Abs. 1 EStG");
+        QTest::newRow("married, separated in the year")
+            << "paar" << QStringList{aa + QStringLiteral("aa1_dauerndGetrenntSeit=d:01.05.2018")} << QString();
+        QTest::newRow("status separated, separated in the year")
+            << "paar" << QStringList{aa + QStringLiteral("aa1_Familienstand=i:4"), aa + QStringLiteral("aa1_dauerndGetrenntSeit=d:01.05.2018")}
+            << aa + QStringLiteral("aa1_dauerndGetrenntSeit|§ 26 Abs. 1 EStG");
+        QTest::newRow("status separated, separated before the year")
+            << "paar" << QStringList{aa + QStringLiteral("aa1_Familienstand=i:4"), aa + QStringLiteral("aa1_dauerndGetrenntSeit=d:01.05.2016")}
+            << QString();
+        QTest::newRow("married, separated before the year ticked")
+            << "paar" << QStringList{aa + QStringLiteral("aa1_dauerndGetrenntVorher=i:1")}
+            << aa + QStringLiteral("aa1_dauerndGetrenntVorher|§ 26 Abs. 1 EStG");
+        QTest::newRow("former spouse remarried")
+            << "allein" << QStringList{aa + QStringLiteral("_aa1_EhefrauWiederVerheiratet=i:1")}
+            << aa + QStringLiteral("_aa1_EhefrauWiederVerheiratet|§ 32a Abs. 6 Nr. 2 EStG");
+        QTest::newRow("profit in the cash book's income-surplus account")
+            << "paar" << QStringList{QStringLiteral("Kont_[M]\\Eur0001_\\eur_Gewinn=e:30000")}
+            << QStringLiteral("Kont_[M]\\Eur0001_\\eur_Gewinn|Anlage G");
+        QTest::newRow("gain of a private sale")
+            << "paar" << QStringList{QStringLiteral("SO_[M]\\Sos0001_\\VeraeusserungGrundstuecke=e:5000")}
+            << QStringLiteral("SO_[M]\\Sos0001_\\VeraeusserungGrundstuecke|§ 23 EStG");
+        QTest::newRow("child of age")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=d:15.03.1995")}
+            << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum|§ 32 Abs. 4 EStG");
+        QTest::newRow("child of age in November")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=d:20.11.2000")}
+            << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum|§ 32 Abs. 4 EStG");
+        QTest::newRow("child of age in December")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=d:02.12.2000")}
+            << QString();
+        QTest::newRow("grandchild or stepchild")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kindschaftsverhaeltnis=i:3")}
+            << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kindschaftsverhaeltnis|§ 32 Abs. 6 Satz 10 EStG");
+        QTest::newRow("foster child")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kindschaftsverhaeltnis=i:2")} << QString();
+        QTest::newRow("child away in education")
+            << "paar" << QStringList{QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_darfAusbildungsfreibetrag=i:1")}
+            << QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_darfAusbildungsfreibetrag|§ 33a Abs. 2 EStG");
+    }
+    void hintOfALineNotOffered()
+    {
+        QFETCH(QString, art);
+        QFETCH(QStringList, werte);
+        QFETCH(QString, genannt);
+        Steuer* fall = grundfall(art);
+        for (const QString& w : werte) {
+            const QString pfad = w.section(QLatin1Char('='), 0, 0);
+            const QString wert = w.section(QLatin1Char('='), 1).mid(2);
+            const QChar typ = w.section(QLatin1Char('='), 1).at(0);
+            if (typ == QLatin1Char('d')) {
+                const QDate d = QDate::fromString(wert, QStringLiteral("dd.MM.yyyy"));
+                setze(fall, pfad, zDate(d.day(), d.month(), d.year()));
+            } else if (typ == QLatin1Char('e')) {
+                setze(fall, pfad, EuroType::fromCents(wert.toLongLong() * 100));
+            } else {
+                setze(fall, pfad, wert.toInt());
+            }
+        }
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        // What the result page shows: the entries of the computation's sheet.
+        const QStringList texte = kx_nichtBeruecksichtigtTexte(kSlot);
+        const QString eintrag = genannt.section(QLatin1Char('|'), 0, 0);
+        const QStringList offen = t->nichtBeruecksichtigt();
+        for (const QString& w : werte)
+            QVERIFY2(!offen.contains(w.section(QLatin1Char('='), 0, 0)) || w.section(QLatin1Char('='), 0, 0) == eintrag,
+                     qPrintable(offen.join(QLatin1Char(','))));
+        for (const char* feld : {"Gewerbesteuer", "aa1_dauerndGetrenntSeit", "aa1_dauerndGetrenntVorher", "ki1_Geburtsdatum",
+                                 "ki1_Kindschaftsverhaeltnis"})
+            for (const QString& o : offen)
+                if (o.endsWith(QLatin1String(feld)))
+                    QVERIFY2(o == eintrag, qPrintable(o));
+        if (eintrag.isEmpty())
+            return;
+        QVERIFY2(offen.contains(eintrag), qPrintable(offen.join(QLatin1Char(','))));
+        bool gezeigt = false;
+        for (const QString& text : texte)
+            gezeigt = gezeigt || (text.startsWith(eintrag) && text.contains(genannt.section(QLatin1Char('|'), 1)));
+        QVERIFY2(gezeigt, qPrintable(texte.join(QLatin1Char('\n'))));
+        // The hint changes no figure: the case computes as without it.
+        const QStringList mit = ergebnis(t);
+        for (const QString& w : werte)
+            if (w.section(QLatin1Char('='), 0, 0) == eintrag) {
+                QString record, field;
+                Varlist::SeparatePath(eintrag, record, field, QLatin1Char('\\'), true);
+                fall->GetDB(record)->getVar(field)->setValue(DatenTyp());
+                QCOMPARE(ergebnis(rechne()), mit);
+            }
     }
 
     // A repeated record's fields carry the instance they stand in: the

@@ -659,7 +659,12 @@ private slots:
         TSteuer* t = rechne();
         QVERIFY(t);
         vergleiche(t, erwartet);
-        QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
+        // Nothing is left aside, but a trade tax the credit had to assume:
+        // the missing line is named.
+        const QStringList offen = erwartet.contains(QLatin1String("Par35.GewerbesteuerAngenommen=1"))
+            ? QStringList{QStringLiteral("Ge_[M]\\Ge0001_\\Gewerbesteuer")}
+            : QStringList();
+        QCOMPARE(t->nichtBeruecksichtigt(), offen);
     }
 
     // docs/taxcalc.md, "Worked by hand: several pensions, civil-servant
@@ -748,7 +753,7 @@ private slots:
             << "SelbstaendigeArbeit[0].Einkuenfte=4500000;FestzusetzendeEinkommensteuer=1048200";
         QTest::newRow("the same as a trade")
             << 2018 << fb + "Ge_[M]\\Ge0001_\\Gewinn=E:4500000"
-            << "Par35.Ermaessigung=272650;FestzusetzendeEinkommensteuer=775550";
+            << "Par35.Ermaessigung=272650;FestzusetzendeEinkommensteuer=775550;Par35.GewerbesteuerAngenommen=1";
         QTest::newRow("freelancer with a loss beside wages")
             << 2018 << fb + "Fb_[M]\\Fb0001_\\Gewinn=E:-500000;Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:3000000"
             << "SelbstaendigeArbeit[0].Einkuenfte=-500000;SummeDerEinkuenfte=2400000;ZuVersteuerndesEinkommen=2396400;"
@@ -915,7 +920,7 @@ private slots:
     {
         Steuer* fall = ledig(4000000);
         setzeFelder(fall, QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Vorname=Paul;"
-                                         "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=D:15.03.2000;"
+                                         "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Geburtsdatum=D:15.03.2002;"
                                          "Ki_[M]\\Ki0000_\\Ki0001_{1}\\ki1_Kinderbetreuungskosten=E:100000;"
                                          "Bk_[M]\\Bk0001_\\IBAN=DE02120300000000202051;Bk_[M]\\Bk0001_\\Kreditinstitut=Bank;"
                                          "Ad_[M]\\Sts0000_\\Sts0003_\\Arbeitgeber=Muster GmbH;"
@@ -1158,7 +1163,12 @@ private slots:
         setzeFelder(fall, felder);
         TSteuer* t = rechne();
         QVERIFY(t);
-        QVERIFY2(t->nichtBeruecksichtigt().isEmpty(), qPrintable(t->nichtBeruecksichtigt().join(QLatin1Char(','))));
+        // A trade tax assumed is the missing line named under "Nicht
+        // berücksichtigt"; nothing else is left aside.
+        const QStringList offen = erwartet.contains(QLatin1String("Par35.GewerbesteuerAngenommen=1"))
+            ? QStringList{QStringLiteral("Ge_[M]\\Ge0001_\\Gewerbesteuer")}
+            : QStringList();
+        QCOMPARE(t->nichtBeruecksichtigt(), offen);
         vergleiche(t, erwartet);
     }
 
