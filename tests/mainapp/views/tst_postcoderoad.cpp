@@ -155,6 +155,14 @@ private slots:
                     samePage = page && app && app->formPages().contains(page.data()) && page->isVisible();
                     townShown = shown(QStringLiteral("aa1_Ort"));
                     stateShown = shown(QStringLiteral("aa1_Bundesland"));
+                    // A picture of the page as the user sees it, when asked for.
+                    if (!qEnvironmentVariableIsEmpty("QUON_SCREENSHOT_DIR") && page) {
+                        mainWindow()->resize(1280, 800);
+                        page->getControl(QStringLiteral("aa1_PLZ"))->setFocus();
+                        QCoreApplication::processEvents();
+                        mainWindow()->grab().save(
+                            screenshotDir(QString()).filePath(QStringLiteral("postleitzahl-%1.png").arg(postcode)));
+                    }
                 });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
