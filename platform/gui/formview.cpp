@@ -465,6 +465,7 @@ void kxFormView::refreshValues()
     for (int row = 0; row < m_rows.size(); ++row)
         if (row != editing && m_rows.at(row).fieldSchema)
             item(row, ValueColumn)->setText(valueText(m_rows.at(row)));
+    emit valuesRefreshed();
 }
 
 QString kxFormView::takeRefusedText(int row)

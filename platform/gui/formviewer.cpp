@@ -208,6 +208,13 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     addAction(undo);
     addAction(redo);
 
+    // Fields the program filled from others (the town and state of a
+    // postcode, asked after the entry) show at once on the pages too.
+    connect(m_view, &kxFormView::valuesRefreshed, this, [this] {
+        for (const QPointer<kxFormPage>& page : qAsConst(m_formPages))
+            if (page)
+                page->reread();
+    });
     connect(m_view, &kxFormView::messageChanged, this, [this](const QString& text) {
         m_message->setText(text);
         m_message->setVisible(!text.isEmpty());

@@ -5,11 +5,13 @@
 #include "viewers.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/widgets/kltresources.h>
 #include <platform/core/projektindex.h>
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QSet>
 #include <QTextDocument>
 
 namespace {
@@ -64,6 +67,22 @@ const DatenBase* recordIn(const kxFormView* view, const QString& path)
 {
     Steuer* steuer = view ? view->shownCase() : nullptr;
     return steuer && !path.isEmpty() ? steuer->findDB(path) : nullptr;
+}
+
+// The editing status of data taken over from another case.
+constexpr int TakenOver = 5;
+
+// The fields of taken-over records the user has changed since, by record and
+// field: like the editing status, they last as long as the program runs.
+QSet<QString>& changedAfterTakeover()
+{
+    static QSet<QString> changed;
+    return changed;
+}
+
+QString takeoverKey(const DatenBase* record, const QString& field)
+{
+    return QString::number(quintptr(record), 16) + QLatin1Char('|') + field;
 }
 
 // What the info column shows while the field is edited: its name, line and
@@ -283,6 +302,7 @@ kxFormPage::kxFormPage(kxFormView* view, const QString& recordPath, const kxReco
             grid->addWidget(keeper, row, column + 1);
         }
     }
+    updateTakeoverMarks();
 }
 
 QString kxFormPage::pageXml(const kxRecordSchema* schema, const QString& heading, const QList<Entry>& entries,
@@ -442,7 +462,45 @@ bool kxFormPage::storeValue(const QString& varname, const QVariant& value)
         return false;
     }
     setControlMessage(varname, QString());
+    if (const DatenBase* record = recordIn(m_view, m_recordPath); record && record->getEditingStatus() == TakenOver)
+        changedAfterTakeover().insert(takeoverKey(record, varname));
     return true;
+}
+
+void kxFormPage::postEditGui(const QString& varName)
+{
+    zWinDialog::postEditGui(varName);
+    updateTakeoverMarks();
+}
+
+void kxFormPage::updateTakeoverMarks()
+{
+    const DatenBase* record = m_schema ? recordIn(m_view, m_recordPath) : nullptr;
+    const bool takenOver = record && record->getEditingStatus() == TakenOver;
+    const QIcon mark = takenOver ? kx_getIcon(QStringLiteral("ICON_DUE")) : QIcon();
+    const QString tip = QStringLiteral("Übernommener Wert – bitte prüfen");
+    for (const QString& name : valueControls()) {
+        const Variable* var = takenOver ? record->getVar(name) : nullptr;
+        const bool marked = var && var->isNotEmptyValue() && !changedAfterTakeover().contains(takeoverKey(record, name));
+        QWidget* w = getControl(name);
+        if (auto* box = qobject_cast<QComboBox*>(w)) {
+            // A choice list shows the mark beside the chosen entry.
+            for (int i = 0; i < box->count(); ++i)
+                box->setItemIcon(i, marked && i == box->currentIndex() ? mark : QIcon());
+        } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            QAction* action = m_takeoverMarks.value(name);
+            if (marked && !action) {
+                action = line->addAction(mark, QLineEdit::TrailingPosition);
+                action->setToolTip(tip);
+                action->setObjectName(QStringLiteral("takeoverMark"));
+                m_takeoverMarks.insert(name, action);
+            } else if (!marked && action) {
+                line->removeAction(action);
+                delete action;
+                m_takeoverMarks.remove(name);
+            }
+        }
+    }
 }
 
 bool kxFormPage::eventFilter(QObject* watched, QEvent* event)

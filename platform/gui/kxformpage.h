@@ -19,6 +19,7 @@
 #include <QList>
 #include <QString>
 
+class QAction;
 class kxFormView;
 struct kxRecordSchema;
 
@@ -47,7 +48,11 @@ public:
     QString recordPath() const { return m_recordPath; }
     const kxRecordSchema* schema() const { return m_schema; }
     // The values read again from the case.
-    void reread() { refreshControls(); }
+    void reread()
+    {
+        refreshControls();
+        updateTakeoverMarks();
+    }
     // The page's fields in the order Tab and Enter go through them.
     const QStringList& tabOrder() const { return m_tabOrder; }
     QString firstInTabOrder() const { return m_tabOrder.value(0); }
@@ -55,6 +60,7 @@ public:
 protected:
     QVariant valueForControl(const QString& varname) const override;
     bool storeValue(const QString& varname, const QVariant& value) override;
+    void postEditGui(const QString& varName) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -62,6 +68,9 @@ protected:
 
 private:
     void fitInputColumn();
+    // The yellow mark of a value taken over (a record of editing status 5)
+    // that the user has not changed since, on the field that shows it.
+    void updateTakeoverMarks();
 
 private:
     kxFormView* m_view;
@@ -75,4 +84,6 @@ private:
     QPointer<QScrollArea> m_area;
     // The values of a read-only page's inputs by control name.
     QHash<QString, QString> m_readOnly;
+    // The takeover marks shown in text fields, by control name.
+    QHash<QString, QAction*> m_takeoverMarks;
 };

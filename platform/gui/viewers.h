@@ -107,7 +107,8 @@ public:
     // Reads the values of the shown pages again.
     void reread() { showPages(m_pages); }
     // Shows the case's values again in the rows (the rows and an open entry
-    // stay): after the program filled fields from others.
+    // stay): after the program filled fields from others. The pages that
+    // show the rows follow (valuesRefreshed).
     void refreshValues();
     // Selects the rows of that page; false when it is not shown.
     bool selection(const Identifikator& id);
@@ -156,6 +157,8 @@ public:
 signals:
     void messageChanged(const QString& text);
     void caseDataChanged(const QString& recordPath);
+    // The case's values were shown again in the rows (refreshValues).
+    void valuesRefreshed();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

@@ -12,6 +12,8 @@ GREY = "#8a8a8a"
 GREEN = "#2e7d32"
 RED = "#c62828"
 ORANGE = "#e07b00"
+YELLOW = "#f9c22e"
+DARK = "#4e3b00"
 
 # Pictograms: SVG elements in a 16 x 16 box, drawn with the colour c.
 def doc(c):
@@ -221,7 +223,8 @@ def key_table():
     add("ICON_ELSTERFORMULAR", lambda c: doc(c) + badge(plane(c)))
     add("ICON_ELSTERSTAPEL", lambda c: copy(c) + badge(plane(c)))
     add("ICON_ELSTERSTAPEL_HELL", lambda c: copy(c) + badge(plane(c)), LIGHT)
-    add("ICON_DUE", lambda c: copy(c) + badge(arrow_right(GREEN)))
+    # The mark of taken-over data: a copy on yellow ("die gelben Symbole").
+    add("ICON_DUE", lambda c: f'<rect x="0.5" y="0.5" width="15" height="15" rx="3" fill="{YELLOW}"/>' + copy(c), DARK)
     add("ICON_EINSPRUCH", lambda c: doc(c) + letters(c, "!", 8, 13))
     add("ICON_EINSPRUCHSTEXT", lambda c: doc(c) + lines(c))
     add("ICON_STEUERBESCHEIDLADENUNDPRUEFEN", lambda c: doc(c) + badge(magnifier(c)))

@@ -343,6 +343,12 @@ BescheidpruefungPruefAccordion::BescheidpruefungPruefAccordion(const QString& va
     m_header->setLeftText(title);
     m_header->setRightText(valueTable(finanzamt, programm, differenz, statusCell));
     m_header->setColoredIndicatorVisible(true);
+    // The marks the reminder's legend shows and names: an unchecked deviation
+    // orange (blue in the editions whose legend says so), a checked one grey.
+    m_header->setColoredIndicatorColors(QColor(0x9e, 0x9e, 0x9e),
+                                        kxOptionsGlobal::isProg(QStringLiteral("FK*"))
+                                            ? Palette::color(QStringLiteral("COLOR_TEXT_HIGHLIGHT"))
+                                            : QColor(0xef, 0x8a, 0x17));
     m_header->setIndicatorVisible(true);
     m_header->setColoredIndicatorHighlight(!gelesen);
     m_header->setLeftTextHighlight(false);

@@ -629,7 +629,7 @@ QString KontoEinrichtungPage3::buildXml(const KontoEinrichtungDialog_& data, boo
         w.end();
         staticControl(QStringLiteral("staticpin1"),
                       QStringLiteral("Wir verwenden Ihre Kontodaten nur für die Nutzung in $TR(ZORVANE). Die Daten werden "
-                                     "dafür auf Servern der $TR(VERTRIEBSFIRMA) gespeichert."),
+                                     "dafür im Onlinedienst des Programms auf diesem Computer gespeichert."),
                       false);
         w.end();
         w.start(QStringLiteral("control"));
@@ -759,12 +759,12 @@ QString KontoEinrichtungPage3::buildXml(const KontoEinrichtungDialog_& data, boo
     }
     if (savePin)
         ttip(QStringLiteral("savePin"),
-             QStringLiteral("$TITEL(Garantierte Sicherheit für Ihre Daten) "
-                            "<p>Ihre Kontodaten werden sicher auf den Servern der $TR(VERTRIEBSFIRMA) in Deutschland "
-                            "gespeichert.</p><p>Alle Daten werden verschlüsselt übertragen und verschlüsselt "
-                            "abgelegt.</p><p>Die Speicherung erfolgt nur mit Ihrer Zustimmung; Sie können sie jederzeit "
-                            "widerrufen.</p><p>Ihre Bankdaten verwalten Sie in $TR(zelvanto); dort finden Sie auch die "
-                            "Datenschutzerklärung.</p>"));
+             QStringLiteral("$TITEL(Sicherheit für Ihre Daten) "
+                            "<p>Ihre Kontodaten werden im Onlinedienst des Programms auf diesem Computer gespeichert, "
+                            "in Dateien, die nur Ihr Benutzerkonto lesen kann.</p><p>Das Programm und der Dienst "
+                            "tauschen die Daten verschlüsselt aus.</p><p>Die Speicherung erfolgt nur mit Ihrer "
+                            "Zustimmung. Ihre Bankkonten verwalten Sie in $TR(zelvanto); ein Konto, das Sie dort "
+                            "entfernen, ist mit seinen Daten gelöscht.</p>"));
     w.end(); // tooltips
     w.end(); // dialog
     w.end(); // main

@@ -341,14 +341,14 @@ QString TaxSliderWidget::textFor(const QString& path)
                             "Sie ab dem nächsten Jahr Steuern sparen können.</p>\n");
     t += QStringLiteral("<p>$SEMIBOLD_ON()Steuerschieber$SEMIBOLD_OFF()</p>\n");
     // The pages of both persons hold no slider of their own: they say
-    // where each person's sliders are.
+    // where each person's sliders are, by the titles of those pages.
     if (path == QLatin1String("TIPPS[B]") || path == QLatin1String("TRICKS[B]"))
         t += QStringLiteral("<p style=\"margin-bottom:13px; margin-top:9px;\">Nutzen Sie den Steuerschieber bei den "
-                            "Themen: unter „%1 für Sie“ für Ihre Einkünfte und die gemeinsamen Abzüge (Sonderausgaben, "
+                            "Themen: unter „%1“ für Ihre Einkünfte und die gemeinsamen Abzüge (Sonderausgaben, "
                             "außergewöhnliche Belastungen, haushaltsnahe Aufwendungen), unter „Tipps für den Ehegatten“ "
                             "für die Einkünfte Ihres Ehegatten. Er zeigt Ihnen gleich, wie sich Änderungen auf Ihre "
                             "Steuer auswirken.</p>\n")
-                 .arg(path.startsWith(QLatin1String("TIPPS")) ? QStringLiteral("Tipps") : QStringLiteral("Spartricks"));
+                 .arg(path.startsWith(QLatin1String("TIPPS")) ? QStringLiteral("Tipps für Sie") : QStringLiteral("Spartricks"));
     else if (path == QLatin1String("TRICKS[M]") || path == QLatin1String("TIPPS[M]") || path == QLatin1String("TIPPS[F]"))
         t += QStringLiteral("<p style=\"margin-bottom:13px; margin-top:9px;\">Nutzen Sie den Steuerschieber: Er zeigt "
                             "Ihnen gleich, wie sich Änderungen auf Ihre Steuer auswirken.</p>\n");

@@ -321,6 +321,11 @@ private slots:
             if (!user.hasMatch() || !pin.hasMatch())
                 { why = QStringLiteral("Konten: Zugang nicht angezeigt: ") + shown; return int(QDialog::Rejected); }
             pinSeen = pin.captured(1);
+            // Where the access data are kept, as it is: the program's service
+            // on this computer, which this road runs, not a company's servers.
+            if (!shown.contains(QStringLiteral("im Onlinedienst des Programms auf diesem Computer gespeichert"))
+                || shown.contains(QStringLiteral("Servern")))
+                { why = QStringLiteral("Konten: Speicherort der Zugangsdaten: ") + shown; return int(QDialog::Rejected); }
             reached << QStringLiteral("Zugangsdaten");
             QWidget* pinField = page3->getControl(QStringLiteral("Param01"));
             auto* login = qobject_cast<QAbstractButton*>(page3->getControl(QStringLiteral("button_0")));

@@ -2,14 +2,19 @@
 // assessment check's "mehr ..." and "Wie lege ich Einspruch ein?", the
 // objection letter's help button and the booking overview's help go
 // through the dialogs' help hook to the help page they name, which is
-// there; the flyouts' help links too.
+// there; the flyouts' help links too, and the tacho's "Hilfe" in the
+// what-if mode.
 #include <mainapp/window/help.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/services/appcontext.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>
+#include <services/tacho/tachoflyout.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
+
+#include <QPushButton>
 
 using namespace QuonProgramRun;
 
@@ -61,6 +66,41 @@ private slots:
         const QString file = KLT::QuonHelp::pageFile(calls.first().helpFile, calls.first().page);
         QVERIFY2(!file.isEmpty(), qPrintable(calls.first().helpFile + QLatin1Char(' ') + calls.first().page));
         QCOMPARE(KLT::QuonHelp::pageTitle(file), title);
+    }
+
+    // In the what-if mode the tacho offers "Hilfe": it opens the help page
+    // of the what-if mode, which is there.
+    void tachoHelpInTheWhatIfMode()
+    {
+        QuonFixture fixture;
+        KltServices::Interaction::ScriptGuard script;
+        QList<KLT::QuonHelp::Call> calls;
+        bool shown = false;
+        ProgramRun run;
+        run.thenNewCaseOfMode(QStringLiteral("Einkommensteuer"))
+            .then([&] {
+                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("PlanspielModus"), QString());
+                KLT::showTachoFlyout(mainWindow());
+            })
+            .then([&] {
+                QPushButton* help = nullptr;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (!help)
+                        help = top->findChild<QPushButton*>(QStringLiteral("hilfeButton"));
+                shown = help && help->isVisible();
+                KLT::QuonHelp::Recorder recorder;
+                if (help)
+                    help->click();
+                calls = recorder.calls;
+                kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("PlanspielModus"), QString());
+            });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(shown);
+        QCOMPARE(calls.size(), 1);
+        const QString file = KLT::QuonHelp::pageFile(calls.first().helpFile, calls.first().page);
+        QVERIFY2(!file.isEmpty(), qPrintable(calls.first().helpFile + QLatin1Char(' ') + calls.first().page));
+        QCOMPARE(KLT::QuonHelp::pageTitle(file), QStringLiteral("Der Planspielmodus"));
     }
 };
 

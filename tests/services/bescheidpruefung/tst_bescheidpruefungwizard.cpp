@@ -16,6 +16,8 @@
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungmessages.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
+#include <platform/widgets/accordionheader.h>
 #include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
 #include <platform/gui/kxprogressdialog.h>
 #include <platform/widgets/label.h>
@@ -644,6 +646,51 @@ private slots:
             QVERIFY(wizard.showNextStep());
             QCOMPARE(wizard.currentStepId(), 3);
         }
+    }
+
+    // The reminder's legend shows the marks of the check as the check draws
+    // them: the colour of an unchecked deviation's bar and, once checked,
+    // that of a checked one are pixels of the legend the reminder shows.
+    void reminderShowsTheMarksOfTheCheck()
+    {
+        fallMitBescheid(20000);
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        BescheidpruefungPruefAccordion* unchecked = nullptr;
+        for (auto* part : check->findChildren<BescheidpruefungPruefAccordion*>())
+            if (!unchecked && part->isUngelesen())
+                unchecked = part;
+        QVERIFY(unchecked);
+        auto* bar = unchecked->header()->findChild<KLT::AccordionColoredIndicator*>();
+        QVERIFY(bar);
+        bar->resize(bar->sizeHint());
+        const auto barColour = [bar] { return bar->grab().toImage().pixelColor(5, bar->height() / 2); };
+        const QColor uncheckedColour = barColour();
+        unchecked->toggleMarkAsRead();
+        QVERIFY(!unchecked->isUngelesen());
+        const QColor checkedColour = barColour();
+        QVERIFY(uncheckedColour != checkedColour);
+
+        BescheidpruefungPruefMessage reminder;
+        QLabel* legend = nullptr;
+        for (QLabel* l : reminder.findChildren<QLabel*>())
+            if (l->text().contains(QStringLiteral("Ungeprüfte Abweichungen")))
+                legend = l;
+        QVERIFY(legend);
+        legend->resize(legend->sizeHint());
+        const QImage shown = legend->grab().toImage();
+        const auto holds = [&shown](const QColor& c) {
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixelColor(x, y) == c)
+                        return true;
+            return false;
+        };
+        QVERIFY2(holds(uncheckedColour), qPrintable(uncheckedColour.name()));
+        QVERIFY2(holds(checkedColour), qPrintable(checkedColour.name()));
     }
 
     void nothingChanged()

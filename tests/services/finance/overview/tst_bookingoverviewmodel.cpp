@@ -9,7 +9,9 @@
 #include <tests/support/testmain.h>
 
 #include <QMetaEnum>
+#include <QFile>
 #include <QPersistentModelIndex>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -197,6 +199,7 @@ private slots:
     void usageAndAccount();
     void groupsAndCategoriesOrder_data();
     void groupsAndCategoriesOrder();
+    void helpNamesTheGroupsShown();
     void equalAmountsStable();
     void purposeSortsAsJoined();
     void personSortsByCodeUnit();
@@ -500,6 +503,29 @@ void TestBookingOverviewModel::usageAndAccount()
     const QModelIndex wohnen = child(f, group(f, GROUP_FUER_MEINE_STEUER), QStringLiteral("2010000"));
     QVERIFY(wohnen.isValid());
     QCOMPARE(f.bookingCount(wohnen), 0);
+}
+
+// The overview's help page names the groups by the names the overview
+// shows, each one it shows and none it does not have.
+void TestBookingOverviewModel::helpNamesTheGroupsShown()
+{
+    QuonTest::skipWithoutSourceTree();
+    QFile page(QuonTest::sourceDir() + QStringLiteral("/resources/help/quonhilfe/tech/miravel_zorvane.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QStringList named;
+    static const QRegularExpression group(QStringLiteral("<b class=\"gruppe\">([^<]+)</b>"));
+    for (auto m = group.globalMatch(html); m.hasNext();)
+        named << m.next().captured(1);
+    BookingOverviewModel m(twoItems(), categories());
+    QStringList shown;
+    for (int r = 0; r < m.rowCount(); ++r)
+        shown << m.index(r, 0).data(259).toString();
+    QVERIFY(!named.isEmpty());
+    for (const QString& n : qAsConst(named))
+        QVERIFY2(shown.contains(n), qPrintable(n));
+    for (const QString& g : qAsConst(shown))
+        QVERIFY2(named.contains(g) || html.contains(QStringLiteral("<b>") + g + QStringLiteral("</b>")), qPrintable(g));
 }
 
 void TestBookingOverviewModel::groupsAndCategoriesOrder_data()

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 class TestTaxSliderWidget : public QObject
@@ -73,6 +74,38 @@ private slots:
         // The macros are replaced in the text shown.
         QVERIFY(!panel.textLabel()->text().contains(QStringLiteral("$SEMIBOLD_ON")));
         QVERIFY(panel.textLabel()->text().contains(QStringLiteral("Das bedeuten die Symbole...")));
+    }
+
+    // Every page the panel's text sends the user to („Tipps für Sie“) is a
+    // page of the navigation by its title, on each page of the tips and
+    // tricks of the form set.
+    void pagesNamedInTheTextExist()
+    {
+        QuonTest::skipWithoutSourceTree();
+        TaxSliderCase::ledigeArbeitnehmerin(ProjektIndex::activeIndex());
+        QFile f(QuonTest::sourceDir() + QStringLiteral("/resources/forms/forms.json"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList paths;
+        QStringList titles;
+        for (const QJsonValue& n : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("nodes")).toArray()) {
+            const QString path = n.toObject().value(QStringLiteral("path")).toString();
+            titles << n.toObject().value(QStringLiteral("title")).toString();
+            if (path.startsWith(QLatin1String("TIPPS")) || path.startsWith(QLatin1String("TRICKS")))
+                paths << path;
+        }
+        QVERIFY(paths.contains(QStringLiteral("TRICKS[B]")) && paths.contains(QStringLiteral("TIPPS[B]")));
+        static const QRegularExpression quoted(QStringLiteral("„([^“]+)“"));
+        int named = 0;
+        KLT::TaxSliderWidget panel;
+        panel.show();
+        for (const QString& path : qAsConst(paths)) {
+            panel.setPath(kxPath(path));
+            for (auto m = quoted.globalMatch(panel.textLabel()->text()); m.hasNext(); ++named) {
+                const QString page = m.next().captured(1);
+                QVERIFY2(titles.contains(page), qPrintable(path + QStringLiteral(": „") + page + QStringLiteral("“")));
+            }
+        }
+        QVERIFY(named >= 4);
     }
 
     // Each of the spouse's own rows of the slider table is reached from a
