@@ -6,6 +6,8 @@
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
+#include <platform/system/safefile.h>
 #include <platform/services/message.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
@@ -130,12 +132,11 @@ void exportXml(QWidget* parent)
                                                                      QString(), QStringLiteral("Steuer-XML-Datei (*.xml)"));
     if (target.isEmpty())
         return;
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream stream(&out);
-    stream.setCodec("UTF-8");
-    stream << xml;
+    // Replaced whole or left as it was; a failure is said, not swallowed.
+    QString reason;
+    if (!KltSafeFile::write(target, xml.toUtf8(), &reason))
+        error(parent, QStringLiteral("Die Steuer-XML-Datei %1 konnte nicht gespeichert werden.\n\nFehler: %2")
+                          .arg(KltServices::literalText(QDir::toNativeSeparators(target)), reason));
 }
 
 } // namespace QuonSteuerXml

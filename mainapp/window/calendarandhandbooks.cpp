@@ -18,6 +18,7 @@
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QDir>
 #include <QFile>
@@ -70,9 +71,9 @@ QString fileFor(const QString& baseName)
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
         return target;
     existing.close();
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) {
-        kx_logError(QStringLiteral("Handbuch %1 lässt sich nicht ablegen: %2").arg(target, out.errorString()));
+    QString reason;
+    if (!KltSafeFile::write(target, bytes, &reason)) {
+        kx_logError(QStringLiteral("Handbuch %1 lässt sich nicht ablegen: %2").arg(target, reason));
         return QString();
     }
     return target;

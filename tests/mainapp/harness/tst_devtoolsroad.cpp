@@ -9,6 +9,7 @@
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/desktop.h>
@@ -114,6 +115,11 @@ private slots:
                     imported << entry.caption;
             return 1;
         });
+        // The export again, over the first one, failing before its rename: the
+        // user is told and the first export stays whole.
+        script.expect(Kind::FileSave).title(QStringLiteral("Steuer-XML-Datei speichern")).answerValue(xml);
+        script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("konnte nicht gespeichert werden"));
+        QString afterFailedExport;
         ProgramRun run;
         run.then([&] {
                kxQvkMainWindow* w = mainWindow();
@@ -158,6 +164,12 @@ private slots:
                 if (out.open(QIODevice::ReadOnly))
                     exported = QString::fromUtf8(out.readAll());
                 run.check(developer(mainWindow(), QStringLiteral("menu_debug_72")), QStringLiteral("Entwickler > 72"));
+                KltSafeFile::setFailBeforeRename(1);
+                run.check(developer(mainWindow(), QStringLiteral("menu_debug_71")), QStringLiteral("Entwickler > 71 noch einmal"));
+                KltSafeFile::setFailBeforeRename(0);
+                QFile again(xml);
+                if (again.open(QIODevice::ReadOnly))
+                    afterFailedExport = QString::fromUtf8(again.readAll());
             });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
@@ -189,6 +201,7 @@ private slots:
 
         QVERIFY2(exported.contains("<tsteuer"), qPrintable(exported.left(200)));
         QCOMPARE(imported.value(0), QStringLiteral("Varkel-Steuer"));
+        QCOMPARE(afterFailedExport, exported);
     }
 };
 
