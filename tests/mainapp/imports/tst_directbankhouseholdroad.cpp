@@ -1,4 +1,4 @@
-// A third household's year from the program's own start-up, in a direct
+// A retired couple's year from the program's own start-up, in a direct
 // bank's layout (a preamble of account, period and balance before the
 // table, the amount in the last but one column): a new case of Heinz and
 // Gisela Wagner (married, assessed jointly, retired, no children), entered
