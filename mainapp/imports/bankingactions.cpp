@@ -70,11 +70,20 @@ void kxQvkMainWindow::getBookingsFromZelvanto()
     }
     const bool accounts = plugin && (cloud->lastFinanzenStatus(0) == 2 || cloud->lastFinanzenStatus(1) == 2)
                           && plugin->countAccounts() > 0;
-    const bool box = kxNimbraUtils::isDokaloEingerichtetUndAktiv();
+    // The account's box serves every case, but a case for which the user
+    // switched it off in its set-up takes no receipts from it (the set-up
+    // removed them from the case with the user's consent).
+    const bool switchedOffHere = BoxCaseSettings::isDokaloEingerichtet() && !BoxCaseSettings::isDokaloAktiv();
+    const bool box = kxNimbraUtils::isDokaloEingerichtetUndAktiv() && !switchedOffHere;
     if (!accounts && !box) {
+        const QString boxName = kx_translate(QStringLiteral("DOKALO"));
         kxError(parent,
-                QStringLiteral("Sie haben weder %1 noch %2 eingerichtet.")
-                    .arg(kx_translate(QStringLiteral("ZORVANE")), kx_translate(QStringLiteral("DOKALO"))),
+                switchedOffHere && kxNimbraUtils::isDokaloEingerichtetUndAktiv()
+                    ? QStringLiteral("Für diese Steuererklärung ist die %1 ausgeschaltet, und %2 ist nicht eingerichtet. "
+                                     "Sie schalten die %1 unter Extras › „%1 einrichten“ wieder ein.")
+                          .arg(boxName, kx_translate(QStringLiteral("ZORVANE")))
+                    : QStringLiteral("Sie haben weder %1 noch %2 eingerichtet.")
+                          .arg(kx_translate(QStringLiteral("ZORVANE")), boxName),
                 false, QStringLiteral("Fehler"), 0x2000);
         return;
     }

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace KLT {
@@ -166,8 +167,15 @@ void BookingStarter::slotAssignFitting()
     // A child's costs go to that child's page, a person's to that person's:
     // where the booking does not tell whose they are, the user says it. A
     // booking left without an answer is not taken.
+    // A question left unanswered is not asked again for the bookings like
+    // it (the other months of the same fee), as an answer holds for them too.
     int unowned = 0;
+    QSet<QString> left;
     for (const BoxItem& b : zorvane->getOwnerMissing(dialog)) {
+        if (left.contains(b.getID())) {
+            ++unowned;
+            continue;
+        }
         const QList<Sks0001_::Owner> choices = zorvane->getOwnerChoices(b, dialog);
         if (choices.isEmpty())
             continue;  // decided with a booking like it just before
@@ -188,8 +196,13 @@ void BookingStarter::slotAssignFitting()
         const QString chosen = KltServices::Interaction::getItem(this, QStringLiteral("Zuordnung der Buchung"), label,
                                                                  names, current, &ok);
         const int at = int(names.indexOf(chosen));
-        if (!ok || at < 0 || !zorvane->setOwner(b, choices.at(at).dialog))
-            ++unowned;
+        if (ok && at >= 0 && zorvane->setOwner(b, choices.at(at).dialog))
+            continue;
+        ++unowned;
+        if (!ok)
+            for (const BoxItem& like : zorvane->getBookingsLike(b))
+                if (like.getCategory() == b.getCategory())
+                    left.insert(like.getID());
     }
     // Of a craftsman's or household service's invoice only the labour counts
     // (with machine and travel costs); where the purpose names none, the

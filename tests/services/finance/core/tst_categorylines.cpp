@@ -4,6 +4,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/core/zdate.h>
 #include <platform/imports/sks0001.h>
+#include <platform/resources/resourcemodule.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -189,13 +190,15 @@ private slots:
     void sharesOnTheLines();
 };
 
-// The catalogue and the table above name the same categories.
+// The catalogue the program loads and the table above name the same categories.
 void TestCategoryLines::everyCategoryDecided()
 {
-    QFile file(QuonTest::sourceDir() + QStringLiteral("/resources/rules/categories.json"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray data;
+    QVERIFY(KLT::global::kx_loadDBResource(QStringLiteral("qmisc19"), QStringLiteral("TAMRIK_AUTOKATEGORISIERUNG_CATEGORIES"),
+                                           QStringLiteral("XMLRES"), data));
     QStringList catalogue;
-    collect(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("categories")).toArray(), catalogue);
+    collect(QJsonDocument::fromJson(data).object().value(QStringLiteral("categories")).toArray(), catalogue);
+    QVERIFY(catalogue.size() > 1);
     QStringList table;
     for (const Row& r : rows)
         table << QString::fromLatin1(r.category);
@@ -222,7 +225,7 @@ void TestCategoryLines::categoryIntoItsLine()
         QVERIFY2(fragments.isEmpty(), qPrintable(fragments.value(0).dialog + QLatin1Char('\\') + fragments.value(0).datapath));
         return;
     }
-    QVERIFY(!fragments.isEmpty());
+    QCOMPARE(fragments.size(), 1);  // one line for each category
     QCOMPARE(fragments.first().dialog + QLatin1Char('\\') + fragments.first().datapath, line);
 
     Steuer steuer;

@@ -109,7 +109,7 @@ def neumann():
 
 
 def keller():
-    # Miriam Keller, single parent, one child: Emil (23.11.2019).
+    # Miriam Keller, single parent, one child: Emil (23.11.2016, two in the tax year).
     a = mb.Account("keller", "DE61430609671122334400", "Miriam Keller")
     a.monthly(30, "Buchhandlung Lesezeichen GmbH", "Gehalt {m}/2025 M. Keller", 2210.80, SALARY, "salary",
               "DE33430609670000111122", "GUTSCHRIFT")
