@@ -111,8 +111,27 @@ struct Einheit {
     // The child's other parent has died: a parent assessed alone has both
     // parents' allowances (§32(6) Satz 3 Nr. 1) and the whole child benefit.
     bool volleFreibetraege = false;
+    // The child allowances in twelfths of one parent's share where they go by
+    // months (§32(6) Satz 5), 0 where the year's share holds: in a separate
+    // assessment of the year of a spouse's death the survivor has the own
+    // share for the year and the deceased's from the month of the death
+    // (§32(6) Satz 3 Nr. 1), the deceased the own share up to that month.
+    int fbZwoelftel = 0;
     bool splittingtarif() const { return splitting || witwensplitting; }
+    // One child's allowances in twelfths of one parent's share: both shares
+    // for a couple and for a parent whose child's other parent has died.
+    int zwoelftel() const { return splitting || volleFreibetraege ? 24 : fbZwoelftel > 0 ? fbZwoelftel : 12; }
 };
+
+// The month of the spouse's death when it lies in the computation's year,
+// else 0 (see TaxCalc::todesmonatImJahr).
+int todesmonat(TSteuer& t)
+{
+    if (t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt() != 2)
+        return 0;
+    const zDate tod = t.getVar(QStringLiteral("Person[0].VerwitwetSeit"), QString(), true)->value().toZDate();
+    return tod.isValid() && tod.year() == t.Grunddaten().getJahr() ? tod.month() : 0;
+}
 
 void setE(TSteuer& t, const QString& name, qint64 c) { t.setWert(name, ct(c)); }
 
@@ -545,9 +564,16 @@ void rechne(TSteuer& t, const Einheit& u)
     // with a child in the household (ki1_KindHaushaltzuhoerig) and no other
     // adult in it: 1,908 € (2020: 4,008 €) for the first child, 240 € for
     // each further one, a twelfth less for each month without the conditions.
+    // The widowed count as single (§24b(3)): in the year of the spouse's
+    // death the survivor has the relief from the month of the death on,
+    // whether assessed jointly, separately or alone (§24b(4): the month of
+    // the death is no full month without the conditions).
     qint64 entlastung = 0;
     const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();
-    if (!u.splitting && u.anteilGemeinsam == 2 && u.person[0] && familienstand != 1 && familienstand != 5
+    const int tod = todesmonat(t);
+    const qint64 monateNachTod = tod > 0 ? 13 - tod : 12;
+    const bool alleinstehend = tod > 0 || (!u.splitting && u.anteilGemeinsam == 2 && familienstand != 1 && familienstand != 5);
+    if (alleinstehend && u.person[0]
         && !t.getVar(QStringLiteral("Person[0].HaushaltsgemeinschaftVolljaehrige"), QString(), true)->toBool()) {
         QList<qint64> monate;
         for (int k = 0; k < kinder; ++k) {
@@ -558,11 +584,13 @@ void rechne(TSteuer& t, const Einheit& u)
             if (t.getVar(QStringLiteral("Kinder.Kind[%1].Kein24b").arg(k), QString(), true)->toInt() == 1)
                 continue;
             const qint64 m = zahl(QStringLiteral("Kinder.Kind[%1].Monate24b").arg(k));
-            monate << (m <= 0 || m > 12 ? 12 : m);
+            monate << std::min(m <= 0 || m > 12 ? 12 : m, monateNachTod);
         }
         std::sort(monate.begin(), monate.end(), std::greater<qint64>());
         for (int k = 0; k < monate.size(); ++k)
             entlastung += (k == 0 ? Tarif::entlastungsbetragAlleinerziehende(jw.jahr) : 240) * 100 * monate[k] / 12;
+        if (tod > 0 && !monate.isEmpty())
+            t.setWert(QStringLiteral("Par24b.MonateAbTod"), int(monate.first()));
     }
     setE(t, QStringLiteral("Par24b.Entlastungsbetrag"), entlastung);
     setE(t, QStringLiteral("Par32b.Progressionsvorbehalt"), progression);
@@ -684,8 +712,10 @@ void rechne(TSteuer& t, const Einheit& u)
         // Satz 4). A couple's computation takes both parents' allowances and
         // the whole benefit, a single parent's one allowance and half of it,
         // a parent whose child's other parent has died both and the whole.
-        const qint64 anteile = u.splitting || u.volleFreibetraege ? 2 : 1;
-        const qint64 fbKind = anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
+        // By months (§32(6) Satz 5) the benefit set against them goes with
+        // the allowances (§31 Satz 4: in the measure of the child allowance).
+        const qint64 zwoelftel = u.zwoelftel();
+        const qint64 fbKind = (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100 * zwoelftel / 12;
         r.fbKind = fbKind;
         auto zvEvon = [](qint64 c) { return std::max<qint64>(0, euroCut(c)); };
         // §32b: the tariff's average rate on the taxable income plus the
@@ -704,9 +734,7 @@ void rechne(TSteuer& t, const Einheit& u)
         };
         qint64 basis = r.einkommen;
         for (int k = 0; k < kinder; ++k) {
-            qint64 kg = (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
-            if (!u.splitting && !u.volleFreibetraege)
-                kg /= 2;
+            const qint64 kg = (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100 * zwoelftel / 24;
             const qint64 ersparnis = steuer(basis) - steuer(basis - fbKind);
             const bool abzug = ersparnis > kg;
             r.kinder.emplace_back(abzug, kg);
@@ -860,6 +888,11 @@ void rechne(TSteuer& t, const Einheit& u)
     // 2 splitting of a widowed person (§32a(6) Nr. 1).
     t.setWert(QStringLiteral("Tarif.Splitting"), int(u.splitting ? 1 : u.witwensplitting ? 2 : 0));
     t.setWert(QStringLiteral("Kinder.VolleFreibetraege"), int(u.volleFreibetraege ? 1 : 0));
+    // The separate assessment of the year of a death: the months of the
+    // survivor's doubled allowances, of the deceased's own.
+    if (u.fbZwoelftel > 0 && kinder > 0)
+        t.setWert(u.person[0] ? QStringLiteral("Kinder.MonateVerdoppelt") : QStringLiteral("Kinder.MonateBisTod"),
+                  int(u.person[0] ? u.fbZwoelftel - 12 : u.fbZwoelftel));
 
     const Ermaessigung m = ermaessigung(r.tarif);
     setE(t, QStringLiteral("Par13.Freibetrag"), r.freibetrag13);
@@ -997,6 +1030,21 @@ void rechne(TSteuer& t, const Einheit& u)
 
 namespace TaxCalc {
 
+int todesmonatImJahr(TSteuer& t)
+{
+    return todesmonat(t);
+}
+
+void waehleVeranlagung(TSteuer& t, bool mitEhegatte)
+{
+    const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();
+    const bool verheiratet = familienstand == 1 || familienstand == 5 || todesmonat(t) > 0;
+    TGrunddaten& gd = t.Grunddaten();
+    gd.setBesondereVeranlagungMoeglich(verheiratet && mitEhegatte);
+    const bool einzeln = t.getVar(QStringLiteral("Person[0].Veranlagungsart"), QString(), true)->toInt() == 2;
+    gd.setVeranlagungsart(gd.getBesondereVeranlagungMoeglich() ? (einzeln ? 4 : 2) : 1);
+}
+
 int todesjahrDesEhegatten(TSteuer& t)
 {
     if (t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt() != 2)
@@ -1046,6 +1094,11 @@ void berechne(TSteuer& t)
     frau.person[0] = false;
     frau.person[1] = true;
     frau.anteilGemeinsam = 1;
+    // Separately in the year of the spouse's death: the allowances by months.
+    if (const int tod = todesmonat(t); tod > 0) {
+        mann.fbZwoelftel = 12 + 13 - tod;
+        frau.fbZwoelftel = tod;
+    }
     TSteuer* zusammen = variante(2, joint);
     TSteuer* einzelM = variante(4, mann);
     TSteuer* einzelF = variante(4, frau);
