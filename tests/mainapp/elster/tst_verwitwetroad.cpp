@@ -154,6 +154,49 @@ private slots:
             << QStringList{"0100801=I:2", "0101601=D:2018-03-10", "0101501=I:1", "0100102=U:47110815129", "0200101=E:7000000",
                            "0200102=E:600000", "0200202=E:48000", "0400701=I:0", "0400801=I:0"}
             << qint64(-106519);
+        // The relief claimed in the year of the death: from March on, ten
+        // twelfths of 1,908 € off the couple's sum of incomes (§24b(3), (4)).
+        const QList<Eingabe> ehefrau{{2001, -1, "aa1_VerwitwetSeit", "10.03.2018"},
+                                     {2002, -1, "aa6_Vorname", "Anna"},
+                                     {2002, -1, "aa6_Name", "Witt"},
+                                     {2002, -1, "aa6_Geburtsdatum", "08.09.1978"},
+                                     {2002, -1, "aa6_IdentifikationsnummerString", "47110815129"},
+                                     {2013, 0, "Arbeitgeber", "Beispiel AG"},
+                                     {2013, 0, "Bruttoarbeitslohn", "6.000,00"},
+                                     {2013, 0, "Lohnsteuer", "480,00"}};
+        QTest::newRow("death in the year, joint assessment, the relief claimed")
+            << "todesjahr24b" << true
+            << witwer + ehefrau
+                   + QList<Eingabe>{{2001, -1, "aa1_Veranlagungsart", "Zusammenveranlagung"},
+                                    {2004, 0, "ki1_istAlleinerziehender", "Ja"},
+                                    {2004, 0, "ki1_darfEntlastungsbetragAlleinerziehende", "Ja"}}
+            << QStringList{"Veranlagungsart=Zusammenveranlagung", "Entlastungsbetrag_24b=1.590,00", "Einkommen=72.338,00",
+                           "Kinderfreibetraege=7.428,00", "ZuVersteuerndesEinkommen=64.910,00",
+                           "TariflicheEinkommensteuer=12.246,00", "FestzusetzendeEinkommensteuer=14.574,00",
+                           "Solidaritaetszuschlag=673,53", "ZahlungErstattungAbschlusszahlung=-525,03"}
+            << QStringList{"Entlastungsbetrag für Alleinerziehende", "ab dem Todesmonat des Ehegatten zu: für 10 Monate",
+                           "Nachzahlung", "525,03 €", "Alle Angaben des Falls sind in die Berechnung eingegangen."}
+            << QStringList{"0100801=I:2", "0101601=D:2018-03-10", "0101501=I:1", "0400501=I:1", "0400701=I:1", "0400801=I:1",
+                           "0200101=E:7000000", "0200102=E:600000"}
+            << qint64(-52503);
+        // Separately: the survivor's child allowances doubled from March
+        // (6,809 € against 2,134 € of the benefit), hers up to March; the
+        // office assesses separately as chosen: −6,336.06 + 480.00.
+        QTest::newRow("death in the year, separate assessment")
+            << "todesjahreinzeln" << true
+            << witwer + ehefrau
+                   + QList<Eingabe>{{2001, -1, "aa1_Veranlagungsart", "Einzelveranlagung von Ehegatten"},
+                                    {2004, 0, "ki1_istAlleinerziehender", "Nein"},
+                                    {2004, 0, "ki1_darfEntlastungsbetragAlleinerziehende", "Nein"}}
+            << QStringList{"Veranlagungsart=Einzelveranlagung", "FestzusetzendeEinkommensteuer=19.617,00",
+                           "Solidaritaetszuschlag=961,56", "ZahlungErstattungAbschlusszahlung=-5.856,06"}
+            << QStringList{"Einzelveranlagung der steuerpflichtigen Person", "6.809,00 €", "2.134,00 €", "62.155,00 €",
+                           "ab dem Todesmonat für 10 Monate verdoppelt", "Einzelveranlagung des Ehegatten",
+                           "für die 3 Monate bis zum Tod", "Nachzahlung", "5.856,06 €",
+                           "Alle Angaben des Falls sind in die Berechnung eingegangen."}
+            << QStringList{"0100801=I:2", "0101601=D:2018-03-10", "0101501=I:2", "0200101=E:7000000", "0200102=E:600000",
+                           "0200202=E:48000", "0400801=I:0"}
+            << qint64(-585606);
         // An employee's prepayments paid, typed on the personal data page:
         // credited in the result, transmitted with their numbers.
         QTest::newRow("prepayments paid")
