@@ -428,7 +428,12 @@ private:
                                    "im Jahr und 100 € je Termin fest (§ 37 Abs. 5 EStG).")
                         .arg(folgejahr));
         kopf(QStringLiteral("Vorauszahlungen, Einkommensteuer"), "Y801");
-        zeileV("Festzusetzende Einkommensteuer", "FestzusetzendeEinkommensteuer", true);
+        // The prepayments leave the Riester deduction out (§37(3)).
+        if (m_t.getVar(QStringLiteral("EStVorausberechnung.EinkommensteuerOhnePar10a")))
+            zeileV("Einkommensteuer ohne den Abzug der Altersvorsorgebeiträge (§ 37 Abs. 3 EStG)",
+                   "EStVorausberechnung.EinkommensteuerOhnePar10a", true);
+        else
+            zeileV("Festzusetzende Einkommensteuer", "FestzusetzendeEinkommensteuer", true);
         zeile(QStringLiteral("− einbehaltene Lohn- und Kapitalertragsteuer"),
               c(QStringLiteral("Anrechnung.Lohnsteuer")) + c(QStringLiteral("Anrechnung.Kapitalertragsteuer")), true);
         zeile(QStringLiteral("= Vorauszahlungen im Jahr %1").arg(folgejahr), jahrESt, true, true);

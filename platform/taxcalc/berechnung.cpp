@@ -922,55 +922,69 @@ void rechne(TSteuer& t, const Einheit& u)
     // the flat tax included; church tax on the flat tax at the person's rate.
     // The trade-tax credit lowers the surcharge's basis, not the church
     // tax's (§51a(2) Satz 3).
-    const qint64 zulage10a = r.riester ? riesterZulage : 0;  // §10a(2): part of the income tax
-    const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par35 - m.par34g - m.par35a) + zulage10a;
-    const qint64 basis = basisTarif + flat[0] + flat[1];
-    setE(t, QStringLiteral("BemessungsgrundlageZuschlagsteuern"), basis);
-    const qint64 soli = cents(Tarif::solidaritaetszuschlag(ct(basis), u.splittingtarif()));
-    setE(t, QStringLiteral("Solidaritaetszuschlag"), soli);
+    struct Zuschlaege {
+        qint64 basis = 0, soli = 0, kirchensteuer = 0, kistTarif = 0, kist32d = 0;
+        qint64 kistBasisTarif = 0, anteilBasis[2] = {0, 0}, kist[2] = {0, 0}, eigene[2] = {0, 0};
+        bool gemischt = false, kirche = false;
+    };
     const int personen = (u.person[0] ? 1 : 0) + (u.person[1] ? 1 : 0);
-    qint64 kirchensteuer = 0, kistTarif = 0, kist32d = 0;
-    bool kirche = false;
-    // A couple where both are church members: each on half the joint basis.
-    // Where only one is (a mixed-faith marriage, the states' church-tax
-    // laws): the member's share of the joint basis in proportion to the
-    // basic tariff on each spouse's own sum of incomes.
-    const qint64 kistBasisTarif = std::max<qint64>(0, r.steuerMit - m.par34g - m.par35a) + zulage10a;
-    qint64 anteilBasis[2] = {kistBasisTarif, kistBasisTarif};
-    if (personen == 2) {
-        anteilBasis[0] = anteilBasis[1] = kistBasisTarif / 2;
-        if ((kistSatz[0] > 0) != (kistSatz[1] > 0)) {
-            qint64 eigene[2];
-            for (int i = 0; i < 2; ++i) {
-                const qint64 sde = sdePerson[i] + (kapImTarif ? kapEink[i] : 0);
-                eigene[i] = Tarif::grundtarif(jahr, std::max<qint64>(0, euroCut(sde)));
+    auto zuschlaege = [&](const Tarifteil& x, const qint64 flatTeil[2]) {
+        Zuschlaege z;
+        const Ermaessigung mx = ermaessigung(x.tarif);
+        const qint64 zulage10a = x.riester ? riesterZulage : 0;  // §10a(2): part of the income tax
+        const qint64 basisTarif = std::max<qint64>(0, x.steuerMit - mx.par35 - mx.par34g - mx.par35a) + zulage10a;
+        z.basis = basisTarif + flatTeil[0] + flatTeil[1];
+        z.soli = cents(Tarif::solidaritaetszuschlag(ct(z.basis), u.splittingtarif()));
+        // A couple where both are church members: each on half the joint basis.
+        // Where only one is (a mixed-faith marriage, the states' church-tax
+        // laws): the member's share of the joint basis in proportion to the
+        // basic tariff on each spouse's own sum of incomes.
+        z.kistBasisTarif = std::max<qint64>(0, x.steuerMit - mx.par34g - mx.par35a) + zulage10a;
+        z.anteilBasis[0] = z.anteilBasis[1] = z.kistBasisTarif;
+        if (personen == 2) {
+            z.anteilBasis[0] = z.anteilBasis[1] = z.kistBasisTarif / 2;
+            if ((kistSatz[0] > 0) != (kistSatz[1] > 0)) {
+                z.gemischt = true;
+                for (int i = 0; i < 2; ++i) {
+                    const qint64 sde = sdePerson[i] + (kapImTarif ? kapEink[i] : 0);
+                    z.eigene[i] = Tarif::grundtarif(jahr, std::max<qint64>(0, euroCut(sde)));
+                }
+                const qint64 summe = z.eigene[0] + z.eigene[1];
+                for (int i = 0; i < 2; ++i)
+                    z.anteilBasis[i] = summe > 0 ? z.kistBasisTarif * z.eigene[i] / summe : z.kistBasisTarif / 2;
             }
-            const qint64 summe = eigene[0] + eigene[1];
-            for (int i = 0; i < 2; ++i)
-                anteilBasis[i] = summe > 0 ? kistBasisTarif * eigene[i] / summe : kistBasisTarif / 2;
-            for (int i = 0; i < 2; ++i)
-                setE(t, p("Kirchensteuer.SteuerEigeneEinkuenfte[%1]", i), eigene[i] * 100);
         }
-    }
+        for (int i = 0; i < 2; ++i) {
+            if (kistSatz[i] <= 0)
+                continue;
+            const qint64 aufTarif = cents(Tarif::kirchensteuer(ct(z.anteilBasis[i]), kistSatz[i]));
+            const qint64 auf32d = cents(Tarif::kirchensteuer(ct(flatTeil[i]), kistSatz[i]));
+            z.kist[i] = aufTarif + auf32d;
+            z.kistTarif += aufTarif;
+            z.kist32d += auf32d;
+            z.kirchensteuer += z.kist[i];
+            z.kirche = true;
+        }
+        return z;
+    };
+    const Zuschlaege zs = zuschlaege(r, flat);
+    setE(t, QStringLiteral("BemessungsgrundlageZuschlagsteuern"), zs.basis);
+    const qint64 soli = zs.soli;
+    setE(t, QStringLiteral("Solidaritaetszuschlag"), soli);
+    if (zs.gemischt)
+        for (int i = 0; i < 2; ++i)
+            setE(t, p("Kirchensteuer.SteuerEigeneEinkuenfte[%1]", i), zs.eigene[i] * 100);
     for (int i = 0; i < 2; ++i) {
-        qint64 k = 0;
-        if (kistSatz[i] > 0) {
-            setE(t, p("Kirchensteuer.Bemessungsgrundlage[%1]", i), anteilBasis[i]);
-            const qint64 aufTarif = cents(Tarif::kirchensteuer(ct(anteilBasis[i]), kistSatz[i]));
-            const qint64 auf32d = cents(Tarif::kirchensteuer(ct(flat[i]), kistSatz[i]));
-            k = aufTarif + auf32d;
-            kistTarif += aufTarif;
-            kist32d += auf32d;
-            kirche = true;
-        }
-        setE(t, p("Kirchensteuer.Person[%1]", i), k);
+        if (kistSatz[i] > 0)
+            setE(t, p("Kirchensteuer.Bemessungsgrundlage[%1]", i), zs.anteilBasis[i]);
+        setE(t, p("Kirchensteuer.Person[%1]", i), zs.kist[i]);
         t.setWert(p("KiSt.KIST_Monatszahl[%1]", i), int(kistSatz[i] > 0 ? 12 : 0));
-        kirchensteuer += k;
     }
+    const qint64 kirchensteuer = zs.kirchensteuer;
     setE(t, QStringLiteral("Kirchensteuer"), kirchensteuer);
-    setE(t, QStringLiteral("KIStLautTabelle"), kistTarif);
-    setE(t, QStringLiteral("KIStLautTabelleNachPar32d"), kist32d);
-    t.setWert(QStringLiteral("KirchensteuerKennzeichen"), int(kirche ? 1 : 0));
+    setE(t, QStringLiteral("KIStLautTabelle"), zs.kistTarif);
+    setE(t, QStringLiteral("KIStLautTabelleNachPar32d"), zs.kist32d);
+    t.setWert(QStringLiteral("KirchensteuerKennzeichen"), int(zs.kirche ? 1 : 0));
 
     // Less what was withheld (§36(2) Nr. 2) and the year's prepayments paid
     // (§36(2) Nr. 1, the church-tax laws and §51a(1) for the surcharge and
@@ -1007,12 +1021,23 @@ void rechne(TSteuer& t, const Einheit& u)
     // withheld (the year's own prepayments do not lower them, §37(3)
     // Satz 2); none under 400 € a year or 100 € a date (§37(5)). Church tax
     // and surcharge follow the income tax's prepayments.
+    // The Riester deduction stays out of them (§37(3)): they go by the
+    // income tax without it, and without the allowance it adds.
     const int y1 = jahr + 1;
-    qint64 vzESt = std::max<qint64>(0, est - anrESt);
+    qint64 estVz = est, soliVz = soli, kistVz = kirchensteuer;
+    if (r.riester) {
+        const Tarifteil ohne = tarifteil(summeEinkuenfte + (kapImTarif ? kapEinkSumme : 0), false);
+        estVz = festzusetzen(ohne, flat[0] + flat[1]);
+        const Zuschlaege zOhne = zuschlaege(ohne, flat);
+        soliVz = zOhne.soli;
+        kistVz = zOhne.kirchensteuer;
+        setE(t, QStringLiteral("EStVorausberechnung.EinkommensteuerOhnePar10a"), estVz);
+    }
+    qint64 vzESt = std::max<qint64>(0, estVz - anrESt);
     if (vzESt < 40000 || vzESt / 4 < 10000)
         vzESt = 0;
-    const qint64 vzKist = vzESt ? std::max<qint64>(0, kirchensteuer - anrKist) : 0;
-    const qint64 vzSoli = vzESt ? std::max<qint64>(0, soli - anrSoli) : 0;
+    const qint64 vzKist = vzESt ? std::max<qint64>(0, kistVz - anrKist) : 0;
+    const qint64 vzSoli = vzESt ? std::max<qint64>(0, soliVz - anrSoli) : 0;
     static const int monate[4] = {3, 6, 9, 12};
     for (int q = 1; q <= 4; ++q) {
         const QString pre = QStringLiteral("EStVorausberechnung.Quartal%1Vorauszahlung").arg(q);

@@ -424,6 +424,14 @@ private slots:
                                   "Anspruch auf Altersvorsorgezulage", "175,00 €", "Der Abzug ist günstiger"})
             QVERIFY2(teil.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + teil));
 
+        // Next year's prepayments leave the deduction out (§37(3)): 8,305 −
+        // 7,000 = 1,305, 326.25 a date; the surcharge 456.77 − 385 = 71.77.
+        const int vz = lauf.details.indexOf(QStringLiteral("Vorauszahlungen, Einkommensteuer"));
+        QVERIFY2(vz >= 0, qPrintable(lauf.details));
+        const QString vzTeil = lauf.details.mid(vz, 600);
+        for (const char* piece : {"ohne den Abzug der Altersvorsorgebeiträge", "8.305,00 €", "1.305,00 €", "326,25 €", "71,77 €", "17,94 €"})
+            QVERIFY2(vzTeil.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + vzTeil));
+
         const QMap<QString, QString> werte = empfangen(office);
         QCOMPARE(werte.value(QStringLiteral("0520101")), QStringLiteral("192500"));
         QCOMPARE(werte.value(QStringLiteral("0520201")), QStringLiteral("4000000"));

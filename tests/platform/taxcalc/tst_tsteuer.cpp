@@ -789,12 +789,14 @@ private slots:
             << "Sonderausgaben.Aktuell.Par10a.Beitraege=210000;Sonderausgaben.Aktuell.Par10a.Zulage=17500;"
                "Sonderausgaben.Aktuell.Par10a.Steuerersparnis=72400;Sonderausgaben.Aktuell.Par10a.Guenstiger=1;"
                "ZuVersteuerndesEinkommen=3686400;TariflicheEinkommensteuer=758100;FestzusetzendeEinkommensteuer=775600;"
-               "Solidaritaetszuschlag=42658";
+               "Solidaritaetszuschlag=42658;EStVorausberechnung.BemessungsgrundlageVorauszahlungESt=130500;"
+               "EStVorausberechnung.Quartal1VorauszahlungESt=32625;EStVorausberechnung.BemessungsgrundlageVorauszahlungSolz=7177;"
+               "EStVorausberechnung.Quartal1VorauszahlungSolz=1794";
         QTest::newRow("Riester below the minimum contribution")
             << 2018 << arbeit + av + "Beitraege=E:50000;" + av + "EinnahmenVorjahr=E:4000000"
             << "Sonderausgaben.Aktuell.Par10a.Zulage=6140;Sonderausgaben.Aktuell.Par10a.Beitraege=56140;"
                "Sonderausgaben.Aktuell.Par10a.Guenstiger=1;ZuVersteuerndesEinkommen=3840200;FestzusetzendeEinkommensteuer=817040;"
-               "Solidaritaetszuschlag=44937";
+               "Solidaritaetszuschlag=44937;EStVorausberechnung.BemessungsgrundlageVorauszahlungESt=130500";
         QTest::newRow("Riester: the allowance is more")
             << 2018
             << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:1200000;") + av
