@@ -1136,7 +1136,9 @@ void berechne(TSteuer& t)
         rechne(t, joint);  // fills the per-person values
         const qint64 summe = einzelM->euro(QStringLiteral("ZahlungErstattungAbschlusszahlung")).cents()
             + einzelF->euro(QStringLiteral("ZahlungErstattungAbschlusszahlung")).cents();
-        for (const char* name : {"Teilbetrag.Einkommensteuer", "Teilbetrag.Solidaritaetszuschlag",
+        // The taxable income is the sum of the two assessments' own: the
+        // joint one is no figure of a separate assessment.
+        for (const char* name : {"ZuVersteuerndesEinkommen", "Teilbetrag.Einkommensteuer", "Teilbetrag.Solidaritaetszuschlag",
                                  "Teilbetrag.Kirchensteuer", "FestzusetzendeEinkommensteuer",
                                  "Solidaritaetszuschlag", "Kirchensteuer", "Par32d.Einkommensteuer",
                                  "Anrechnung.VorauszahlungenEinkommensteuer",

@@ -1222,6 +1222,7 @@ private slots:
         QTest::newRow("death in the year, separate assessment: doubled from the month of the death")
             << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018;" + aa + "aa1_Veranlagungsart=I:2;" + ehefrau + nein24b
             << "FestzusetzendeEinkommensteuer=1961700;Solidaritaetszuschlag=96156;ZahlungErstattungAbschlusszahlung=-585606;"
+               "ZuVersteuerndesEinkommen=6711900;"
                "3:Kinder.Freibetraege=680900;3:Kinder.Kind[0].Kindergeld=213400;3:Kinder.MonateVerdoppelt=10;"
                "3:ZuVersteuerndesEinkommen=6215500;3:TariflicheEinkommensteuer=1748300;3:ZahlungErstattungAbschlusszahlung=-633606;"
                "4:Kinder.FreibetraegeJeKind=92850;4:Kinder.Kind[0].Kindergeld=29100;4:Kinder.Freibetraege=0;"
