@@ -1097,6 +1097,10 @@ void berechne(TSteuer& t)
             allein.volleFreibetraege = true;
             allein.witwensplitting = tod == gd.getJahr() - 1;
         }
+        // Widowed in the year itself but assessed alone (the spouse's data
+        // missing): the deceased's share from the month of the death on.
+        if (const int monat = todesmonat(t); monat > 0)
+            allein.fbZwoelftel = 12 + 13 - monat;
         rechne(t, allein);
         return;
     }

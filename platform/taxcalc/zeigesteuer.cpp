@@ -119,7 +119,8 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
                               "Zusammenveranlagung mit den Angaben des Ehegatten (§ 26 EStG), im Jahr danach den "
                               "Splittingtarif (§ 32a Abs. 6 Nr. 1 EStG), später den Grundtarif. Ohne Todestag, mit einem "
                               "Todestag nach dem Steuerjahr oder im Todesjahr ohne die Angaben des Ehegatten ist nach "
-                              "dem Grundtarif gerechnet.");
+                              "dem Grundtarif gerechnet (im Todesjahr mit den Freibeträgen für Kinder ab dem Todesmonat "
+                              "verdoppelt).");
     if (feld == QLatin1String("aa1_GeschiedenSeit"))
         return QStringLiteral("Geschieden im Steuerjahr: Haben Sie und Ihr früherer Ehegatte in diesem Jahr noch an einem "
                               "Tag zusammengelebt (nicht dauernd getrennt), können Sie für das Jahr noch die "

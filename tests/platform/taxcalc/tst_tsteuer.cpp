@@ -1266,7 +1266,8 @@ private slots:
             << QStringList();
         QTest::newRow("death in the year without the spouse's data: listed, basic tariff")
             << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018"
-            << "Tarif.Splitting=0;Kinder.VolleFreibetraege=0;Par24b.Entlastungsbetrag=159000"
+            << "Tarif.Splitting=0;Kinder.VolleFreibetraege=0;Par24b.Entlastungsbetrag=159000;Kinder.FreibetraegeJeKind=680900;"
+               "Kinder.Kind[0].Kindergeld=213400;Kinder.MonateVerdoppelt=10"
             << QStringList{aa + "aa1_VerwitwetSeit"};
         QTest::newRow("widowed without the date: listed, basic tariff")
             << witwer
