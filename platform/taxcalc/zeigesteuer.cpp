@@ -129,7 +129,9 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
                               "prüft das nicht und rechnet nach dem Familienstand: „geschieden“ nach dem Grundtarif "
                               "für Sie allein, „verheiratet“ mit den Angaben des Ehegatten in der gewählten "
                               "Veranlagungsart. Wollen Sie zusammen veranlagt werden, wählen Sie „verheiratet“ und "
-                              "tragen die Angaben des früheren Ehegatten ein.");
+                              "tragen die Angaben des früheren Ehegatten ein. Der Entlastungsbetrag für "
+                              "Alleinerziehende steht in diesem Jahr nur für die Monate nach der Trennung zu (§ 24b "
+                              "Abs. 3 und 4 EStG): tragen Sie diese Monate auf der Seite des Kindes ein.");
     if (feld == QLatin1String("Gewerbesteuer"))
         return QStringLiteral("Nicht angegeben: die Steuerermäßigung für Einkünfte aus Gewerbebetrieb (§ 35 EStG) ist mit "
                               "dem 3,8-fachen Messbetrag angenommen, als betrüge der Hebesatz der Gemeinde mindestens "
