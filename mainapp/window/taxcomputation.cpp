@@ -255,6 +255,11 @@ private:
         zeileV("Summe der Einkünfte", "SummeDerEinkuenfte", true, true);
         zeileV("− Altersentlastungsbetrag (§ 24a EStG)", "Par24a.Altersentlastungsbetrag");
         zeileV("− Entlastungsbetrag für Alleinerziehende (§ 24b EStG)", "Par24b.Entlastungsbetrag");
+        if (const int monate = m_t.getVar(QStringLiteral("Par24b.MonateAbTod"), QString(), true)->toInt(); monate > 0)
+            hinweis(QStringLiteral("Der Entlastungsbetrag steht ab dem Todesmonat des Ehegatten zu: für %1 %2 "
+                                   "(§ 24b Abs. 3 und 4 EStG).")
+                        .arg(monate)
+                        .arg(monate == 1 ? QStringLiteral("Monat") : QStringLiteral("Monate")));
         zeileV("− Freibetrag für Land- und Forstwirte (§ 13 Abs. 3 EStG)", "Par13.Freibetrag");
         zeileV("= Gesamtbetrag der Einkünfte", "GesamtbetragDerEinkuenfte", true, true);
         if (m_t.getVar(QStringLiteral("Kapitalertraege.ImTarif"), QString(), true)->toInt() == 1)
@@ -332,6 +337,18 @@ private:
             && c(QStringLiteral("Kinder.Freibetraege")))
             hinweis(QStringLiteral("Der andere Elternteil ist verstorben: Die Freibeträge für Kinder sind verdoppelt "
                                    "(§ 32 Abs. 6 Satz 3 Nr. 1 EStG)."));
+        // The separate assessment of the year of a spouse's death: the
+        // allowances by months, the benefit set against them in proportion.
+        const auto monate = [](int n) { return n == 1 ? QStringLiteral("1 Monat") : QStringLiteral("%1 Monate").arg(n); };
+        if (const int n = m_t.getVar(QStringLiteral("Kinder.MonateVerdoppelt"), QString(), true)->toInt(); n > 0)
+            hinweis(QStringLiteral("Der andere Elternteil ist im Jahr verstorben: Die Freibeträge für Kinder sind ab dem "
+                                   "Todesmonat für %1 verdoppelt (§ 32 Abs. 6 Satz 3 Nr. 1 und Satz 5 EStG), das "
+                                   "Kindergeld ist im selben Umfang angesetzt (§ 31 Satz 4 EStG).")
+                        .arg(monate(n)));
+        if (const int n = m_t.getVar(QStringLiteral("Kinder.MonateBisTod"), QString(), true)->toInt(); n > 0)
+            hinweis(QStringLiteral("Die Freibeträge für Kinder gelten für die %1 bis zum Tod (§ 32 Abs. 6 Satz 5 EStG), "
+                                   "das Kindergeld im selben Umfang.")
+                        .arg(monate(n)));
         gewerbesteuer();
         zeileV("− Steuerermäßigung für Parteispenden (§ 34g EStG)", "Par34g.Ermaessigung");
         zeileV("− Steuerermäßigung für haushaltsnahe Aufwendungen (§ 35a EStG)", "Par35a.Ermaessigung");
@@ -358,7 +375,7 @@ private:
               true);
     }
 
-    // The comparisons the law makes (§31, §32d(6), §10(4a)): both sides and
+    // The comparisons the law makes (§31, §32d(6), §10(4a), §10a): both sides and
     // which one the computation took.
     void vergleiche()
     {
@@ -411,7 +428,12 @@ private:
                                    "im Jahr und 100 € je Termin fest (§ 37 Abs. 5 EStG).")
                         .arg(folgejahr));
         kopf(QStringLiteral("Vorauszahlungen, Einkommensteuer"), "Y801");
-        zeileV("Festzusetzende Einkommensteuer", "FestzusetzendeEinkommensteuer", true);
+        // The prepayments leave the Riester deduction out (§37(3)).
+        if (m_t.getVar(QStringLiteral("EStVorausberechnung.EinkommensteuerOhnePar10a")))
+            zeileV("Einkommensteuer ohne den Abzug der Altersvorsorgebeiträge (§ 37 Abs. 3 EStG)",
+                   "EStVorausberechnung.EinkommensteuerOhnePar10a", true);
+        else
+            zeileV("Festzusetzende Einkommensteuer", "FestzusetzendeEinkommensteuer", true);
         zeile(QStringLiteral("− einbehaltene Lohn- und Kapitalertragsteuer"),
               c(QStringLiteral("Anrechnung.Lohnsteuer")) + c(QStringLiteral("Anrechnung.Kapitalertragsteuer")), true);
         zeile(QStringLiteral("= Vorauszahlungen im Jahr %1").arg(folgejahr), jahrESt, true, true);

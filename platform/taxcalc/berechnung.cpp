@@ -111,8 +111,27 @@ struct Einheit {
     // The child's other parent has died: a parent assessed alone has both
     // parents' allowances (§32(6) Satz 3 Nr. 1) and the whole child benefit.
     bool volleFreibetraege = false;
+    // The child allowances in twelfths of one parent's share where they go by
+    // months (§32(6) Satz 5), 0 where the year's share holds: in a separate
+    // assessment of the year of a spouse's death the survivor has the own
+    // share for the year and the deceased's from the month of the death
+    // (§32(6) Satz 3 Nr. 1), the deceased the own share up to that month.
+    int fbZwoelftel = 0;
     bool splittingtarif() const { return splitting || witwensplitting; }
+    // One child's allowances in twelfths of one parent's share: both shares
+    // for a couple and for a parent whose child's other parent has died.
+    int zwoelftel() const { return splitting || volleFreibetraege ? 24 : fbZwoelftel > 0 ? fbZwoelftel : 12; }
 };
+
+// The month of the spouse's death when it lies in the computation's year,
+// else 0 (see TaxCalc::todesmonatImJahr).
+int todesmonat(TSteuer& t)
+{
+    if (t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt() != 2)
+        return 0;
+    const zDate tod = t.getVar(QStringLiteral("Person[0].VerwitwetSeit"), QString(), true)->value().toZDate();
+    return tod.isValid() && tod.year() == t.Grunddaten().getJahr() ? tod.month() : 0;
+}
 
 void setE(TSteuer& t, const QString& name, qint64 c) { t.setWert(name, ct(c)); }
 
@@ -545,9 +564,16 @@ void rechne(TSteuer& t, const Einheit& u)
     // with a child in the household (ki1_KindHaushaltzuhoerig) and no other
     // adult in it: 1,908 € (2020: 4,008 €) for the first child, 240 € for
     // each further one, a twelfth less for each month without the conditions.
+    // The widowed count as single (§24b(3)): in the year of the spouse's
+    // death the survivor has the relief from the month of the death on,
+    // whether assessed jointly, separately or alone (§24b(4): the month of
+    // the death is no full month without the conditions).
     qint64 entlastung = 0;
     const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();
-    if (!u.splitting && u.anteilGemeinsam == 2 && u.person[0] && familienstand != 1 && familienstand != 5
+    const int tod = todesmonat(t);
+    const qint64 monateNachTod = tod > 0 ? 13 - tod : 12;
+    const bool alleinstehend = tod > 0 || (!u.splitting && u.anteilGemeinsam == 2 && familienstand != 1 && familienstand != 5);
+    if (alleinstehend && u.person[0]
         && !t.getVar(QStringLiteral("Person[0].HaushaltsgemeinschaftVolljaehrige"), QString(), true)->toBool()) {
         QList<qint64> monate;
         for (int k = 0; k < kinder; ++k) {
@@ -558,11 +584,13 @@ void rechne(TSteuer& t, const Einheit& u)
             if (t.getVar(QStringLiteral("Kinder.Kind[%1].Kein24b").arg(k), QString(), true)->toInt() == 1)
                 continue;
             const qint64 m = zahl(QStringLiteral("Kinder.Kind[%1].Monate24b").arg(k));
-            monate << (m <= 0 || m > 12 ? 12 : m);
+            monate << std::min(m <= 0 || m > 12 ? 12 : m, monateNachTod);
         }
         std::sort(monate.begin(), monate.end(), std::greater<qint64>());
         for (int k = 0; k < monate.size(); ++k)
             entlastung += (k == 0 ? Tarif::entlastungsbetragAlleinerziehende(jw.jahr) : 240) * 100 * monate[k] / 12;
+        if (tod > 0 && !monate.isEmpty())
+            t.setWert(QStringLiteral("Par24b.MonateAbTod"), int(monate.first()));
     }
     setE(t, QStringLiteral("Par24b.Entlastungsbetrag"), entlastung);
     setE(t, QStringLiteral("Par32b.Progressionsvorbehalt"), progression);
@@ -684,8 +712,10 @@ void rechne(TSteuer& t, const Einheit& u)
         // Satz 4). A couple's computation takes both parents' allowances and
         // the whole benefit, a single parent's one allowance and half of it,
         // a parent whose child's other parent has died both and the whole.
-        const qint64 anteile = u.splitting || u.volleFreibetraege ? 2 : 1;
-        const qint64 fbKind = anteile * (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100;
+        // By months (§32(6) Satz 5) the benefit set against them goes with
+        // the allowances (§31 Satz 4: in the measure of the child allowance).
+        const qint64 zwoelftel = u.zwoelftel();
+        const qint64 fbKind = (jw.kinderfreibetrag + jw.betreuungsfreibetrag) * 100 * zwoelftel / 12;
         r.fbKind = fbKind;
         auto zvEvon = [](qint64 c) { return std::max<qint64>(0, euroCut(c)); };
         // §32b: the tariff's average rate on the taxable income plus the
@@ -704,9 +734,7 @@ void rechne(TSteuer& t, const Einheit& u)
         };
         qint64 basis = r.einkommen;
         for (int k = 0; k < kinder; ++k) {
-            qint64 kg = (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100;
-            if (!u.splitting && !u.volleFreibetraege)
-                kg /= 2;
+            const qint64 kg = (jw.kindergeldJahr[std::min(k, 3)] + jw.kinderbonus) * 100 * zwoelftel / 24;
             const qint64 ersparnis = steuer(basis) - steuer(basis - fbKind);
             const bool abzug = ersparnis > kg;
             r.kinder.emplace_back(abzug, kg);
@@ -860,6 +888,11 @@ void rechne(TSteuer& t, const Einheit& u)
     // 2 splitting of a widowed person (§32a(6) Nr. 1).
     t.setWert(QStringLiteral("Tarif.Splitting"), int(u.splitting ? 1 : u.witwensplitting ? 2 : 0));
     t.setWert(QStringLiteral("Kinder.VolleFreibetraege"), int(u.volleFreibetraege ? 1 : 0));
+    // The separate assessment of the year of a death: the months of the
+    // survivor's doubled allowances, of the deceased's own.
+    if (u.fbZwoelftel > 0 && kinder > 0)
+        t.setWert(u.person[0] ? QStringLiteral("Kinder.MonateVerdoppelt") : QStringLiteral("Kinder.MonateBisTod"),
+                  int(u.person[0] ? u.fbZwoelftel - 12 : u.fbZwoelftel));
 
     const Ermaessigung m = ermaessigung(r.tarif);
     setE(t, QStringLiteral("Par13.Freibetrag"), r.freibetrag13);
@@ -889,55 +922,69 @@ void rechne(TSteuer& t, const Einheit& u)
     // the flat tax included; church tax on the flat tax at the person's rate.
     // The trade-tax credit lowers the surcharge's basis, not the church
     // tax's (§51a(2) Satz 3).
-    const qint64 zulage10a = r.riester ? riesterZulage : 0;  // §10a(2): part of the income tax
-    const qint64 basisTarif = std::max<qint64>(0, r.steuerMit - m.par35 - m.par34g - m.par35a) + zulage10a;
-    const qint64 basis = basisTarif + flat[0] + flat[1];
-    setE(t, QStringLiteral("BemessungsgrundlageZuschlagsteuern"), basis);
-    const qint64 soli = cents(Tarif::solidaritaetszuschlag(ct(basis), u.splittingtarif()));
-    setE(t, QStringLiteral("Solidaritaetszuschlag"), soli);
+    struct Zuschlaege {
+        qint64 basis = 0, soli = 0, kirchensteuer = 0, kistTarif = 0, kist32d = 0;
+        qint64 kistBasisTarif = 0, anteilBasis[2] = {0, 0}, kist[2] = {0, 0}, eigene[2] = {0, 0};
+        bool gemischt = false, kirche = false;
+    };
     const int personen = (u.person[0] ? 1 : 0) + (u.person[1] ? 1 : 0);
-    qint64 kirchensteuer = 0, kistTarif = 0, kist32d = 0;
-    bool kirche = false;
-    // A couple where both are church members: each on half the joint basis.
-    // Where only one is (a mixed-faith marriage, the states' church-tax
-    // laws): the member's share of the joint basis in proportion to the
-    // basic tariff on each spouse's own sum of incomes.
-    const qint64 kistBasisTarif = std::max<qint64>(0, r.steuerMit - m.par34g - m.par35a) + zulage10a;
-    qint64 anteilBasis[2] = {kistBasisTarif, kistBasisTarif};
-    if (personen == 2) {
-        anteilBasis[0] = anteilBasis[1] = kistBasisTarif / 2;
-        if ((kistSatz[0] > 0) != (kistSatz[1] > 0)) {
-            qint64 eigene[2];
-            for (int i = 0; i < 2; ++i) {
-                const qint64 sde = sdePerson[i] + (kapImTarif ? kapEink[i] : 0);
-                eigene[i] = Tarif::grundtarif(jahr, std::max<qint64>(0, euroCut(sde)));
+    auto zuschlaege = [&](const Tarifteil& x, const qint64 flatTeil[2]) {
+        Zuschlaege z;
+        const Ermaessigung mx = ermaessigung(x.tarif);
+        const qint64 zulage10a = x.riester ? riesterZulage : 0;  // §10a(2): part of the income tax
+        const qint64 basisTarif = std::max<qint64>(0, x.steuerMit - mx.par35 - mx.par34g - mx.par35a) + zulage10a;
+        z.basis = basisTarif + flatTeil[0] + flatTeil[1];
+        z.soli = cents(Tarif::solidaritaetszuschlag(ct(z.basis), u.splittingtarif()));
+        // A couple where both are church members: each on half the joint basis.
+        // Where only one is (a mixed-faith marriage, the states' church-tax
+        // laws): the member's share of the joint basis in proportion to the
+        // basic tariff on each spouse's own sum of incomes.
+        z.kistBasisTarif = std::max<qint64>(0, x.steuerMit - mx.par34g - mx.par35a) + zulage10a;
+        z.anteilBasis[0] = z.anteilBasis[1] = z.kistBasisTarif;
+        if (personen == 2) {
+            z.anteilBasis[0] = z.anteilBasis[1] = z.kistBasisTarif / 2;
+            if ((kistSatz[0] > 0) != (kistSatz[1] > 0)) {
+                z.gemischt = true;
+                for (int i = 0; i < 2; ++i) {
+                    const qint64 sde = sdePerson[i] + (kapImTarif ? kapEink[i] : 0);
+                    z.eigene[i] = Tarif::grundtarif(jahr, std::max<qint64>(0, euroCut(sde)));
+                }
+                const qint64 summe = z.eigene[0] + z.eigene[1];
+                for (int i = 0; i < 2; ++i)
+                    z.anteilBasis[i] = summe > 0 ? z.kistBasisTarif * z.eigene[i] / summe : z.kistBasisTarif / 2;
             }
-            const qint64 summe = eigene[0] + eigene[1];
-            for (int i = 0; i < 2; ++i)
-                anteilBasis[i] = summe > 0 ? kistBasisTarif * eigene[i] / summe : kistBasisTarif / 2;
-            for (int i = 0; i < 2; ++i)
-                setE(t, p("Kirchensteuer.SteuerEigeneEinkuenfte[%1]", i), eigene[i] * 100);
         }
-    }
+        for (int i = 0; i < 2; ++i) {
+            if (kistSatz[i] <= 0)
+                continue;
+            const qint64 aufTarif = cents(Tarif::kirchensteuer(ct(z.anteilBasis[i]), kistSatz[i]));
+            const qint64 auf32d = cents(Tarif::kirchensteuer(ct(flatTeil[i]), kistSatz[i]));
+            z.kist[i] = aufTarif + auf32d;
+            z.kistTarif += aufTarif;
+            z.kist32d += auf32d;
+            z.kirchensteuer += z.kist[i];
+            z.kirche = true;
+        }
+        return z;
+    };
+    const Zuschlaege zs = zuschlaege(r, flat);
+    setE(t, QStringLiteral("BemessungsgrundlageZuschlagsteuern"), zs.basis);
+    const qint64 soli = zs.soli;
+    setE(t, QStringLiteral("Solidaritaetszuschlag"), soli);
+    if (zs.gemischt)
+        for (int i = 0; i < 2; ++i)
+            setE(t, p("Kirchensteuer.SteuerEigeneEinkuenfte[%1]", i), zs.eigene[i] * 100);
     for (int i = 0; i < 2; ++i) {
-        qint64 k = 0;
-        if (kistSatz[i] > 0) {
-            setE(t, p("Kirchensteuer.Bemessungsgrundlage[%1]", i), anteilBasis[i]);
-            const qint64 aufTarif = cents(Tarif::kirchensteuer(ct(anteilBasis[i]), kistSatz[i]));
-            const qint64 auf32d = cents(Tarif::kirchensteuer(ct(flat[i]), kistSatz[i]));
-            k = aufTarif + auf32d;
-            kistTarif += aufTarif;
-            kist32d += auf32d;
-            kirche = true;
-        }
-        setE(t, p("Kirchensteuer.Person[%1]", i), k);
+        if (kistSatz[i] > 0)
+            setE(t, p("Kirchensteuer.Bemessungsgrundlage[%1]", i), zs.anteilBasis[i]);
+        setE(t, p("Kirchensteuer.Person[%1]", i), zs.kist[i]);
         t.setWert(p("KiSt.KIST_Monatszahl[%1]", i), int(kistSatz[i] > 0 ? 12 : 0));
-        kirchensteuer += k;
     }
+    const qint64 kirchensteuer = zs.kirchensteuer;
     setE(t, QStringLiteral("Kirchensteuer"), kirchensteuer);
-    setE(t, QStringLiteral("KIStLautTabelle"), kistTarif);
-    setE(t, QStringLiteral("KIStLautTabelleNachPar32d"), kist32d);
-    t.setWert(QStringLiteral("KirchensteuerKennzeichen"), int(kirche ? 1 : 0));
+    setE(t, QStringLiteral("KIStLautTabelle"), zs.kistTarif);
+    setE(t, QStringLiteral("KIStLautTabelleNachPar32d"), zs.kist32d);
+    t.setWert(QStringLiteral("KirchensteuerKennzeichen"), int(zs.kirche ? 1 : 0));
 
     // Less what was withheld (§36(2) Nr. 2) and the year's prepayments paid
     // (§36(2) Nr. 1, the church-tax laws and §51a(1) for the surcharge and
@@ -974,12 +1021,23 @@ void rechne(TSteuer& t, const Einheit& u)
     // withheld (the year's own prepayments do not lower them, §37(3)
     // Satz 2); none under 400 € a year or 100 € a date (§37(5)). Church tax
     // and surcharge follow the income tax's prepayments.
+    // The Riester deduction stays out of them (§37(3)): they go by the
+    // income tax without it, and without the allowance it adds.
     const int y1 = jahr + 1;
-    qint64 vzESt = std::max<qint64>(0, est - anrESt);
+    qint64 estVz = est, soliVz = soli, kistVz = kirchensteuer;
+    if (r.riester) {
+        const Tarifteil ohne = tarifteil(summeEinkuenfte + (kapImTarif ? kapEinkSumme : 0), false);
+        estVz = festzusetzen(ohne, flat[0] + flat[1]);
+        const Zuschlaege zOhne = zuschlaege(ohne, flat);
+        soliVz = zOhne.soli;
+        kistVz = zOhne.kirchensteuer;
+        setE(t, QStringLiteral("EStVorausberechnung.EinkommensteuerOhnePar10a"), estVz);
+    }
+    qint64 vzESt = std::max<qint64>(0, estVz - anrESt);
     if (vzESt < 40000 || vzESt / 4 < 10000)
         vzESt = 0;
-    const qint64 vzKist = vzESt ? std::max<qint64>(0, kirchensteuer - anrKist) : 0;
-    const qint64 vzSoli = vzESt ? std::max<qint64>(0, soli - anrSoli) : 0;
+    const qint64 vzKist = vzESt ? std::max<qint64>(0, kistVz - anrKist) : 0;
+    const qint64 vzSoli = vzESt ? std::max<qint64>(0, soliVz - anrSoli) : 0;
     static const int monate[4] = {3, 6, 9, 12};
     for (int q = 1; q <= 4; ++q) {
         const QString pre = QStringLiteral("EStVorausberechnung.Quartal%1Vorauszahlung").arg(q);
@@ -996,6 +1054,21 @@ void rechne(TSteuer& t, const Einheit& u)
 } // namespace
 
 namespace TaxCalc {
+
+int todesmonatImJahr(TSteuer& t)
+{
+    return todesmonat(t);
+}
+
+void waehleVeranlagung(TSteuer& t, bool mitEhegatte)
+{
+    const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();
+    const bool verheiratet = familienstand == 1 || familienstand == 5 || todesmonat(t) > 0;
+    TGrunddaten& gd = t.Grunddaten();
+    gd.setBesondereVeranlagungMoeglich(verheiratet && mitEhegatte);
+    const bool einzeln = t.getVar(QStringLiteral("Person[0].Veranlagungsart"), QString(), true)->toInt() == 2;
+    gd.setVeranlagungsart(gd.getBesondereVeranlagungMoeglich() ? (einzeln ? 4 : 2) : 1);
+}
 
 int todesjahrDesEhegatten(TSteuer& t)
 {
@@ -1024,6 +1097,10 @@ void berechne(TSteuer& t)
             allein.volleFreibetraege = true;
             allein.witwensplitting = tod == gd.getJahr() - 1;
         }
+        // Widowed in the year itself but assessed alone (the spouse's data
+        // missing): the deceased's share from the month of the death on.
+        if (const int monat = todesmonat(t); monat > 0)
+            allein.fbZwoelftel = 12 + 13 - monat;
         rechne(t, allein);
         return;
     }
@@ -1046,6 +1123,11 @@ void berechne(TSteuer& t)
     frau.person[0] = false;
     frau.person[1] = true;
     frau.anteilGemeinsam = 1;
+    // Separately in the year of the spouse's death: the allowances by months.
+    if (const int tod = todesmonat(t); tod > 0) {
+        mann.fbZwoelftel = 12 + 13 - tod;
+        frau.fbZwoelftel = tod;
+    }
     TSteuer* zusammen = variante(2, joint);
     TSteuer* einzelM = variante(4, mann);
     TSteuer* einzelF = variante(4, frau);
@@ -1058,7 +1140,9 @@ void berechne(TSteuer& t)
         rechne(t, joint);  // fills the per-person values
         const qint64 summe = einzelM->euro(QStringLiteral("ZahlungErstattungAbschlusszahlung")).cents()
             + einzelF->euro(QStringLiteral("ZahlungErstattungAbschlusszahlung")).cents();
-        for (const char* name : {"Teilbetrag.Einkommensteuer", "Teilbetrag.Solidaritaetszuschlag",
+        // The taxable income is the sum of the two assessments' own: the
+        // joint one is no figure of a separate assessment.
+        for (const char* name : {"ZuVersteuerndesEinkommen", "Teilbetrag.Einkommensteuer", "Teilbetrag.Solidaritaetszuschlag",
                                  "Teilbetrag.Kirchensteuer", "FestzusetzendeEinkommensteuer",
                                  "Solidaritaetszuschlag", "Kirchensteuer", "Par32d.Einkommensteuer",
                                  "Anrechnung.VorauszahlungenEinkommensteuer",

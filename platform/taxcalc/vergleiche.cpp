@@ -87,6 +87,24 @@ QList<Vergleich> vergleiche(TSteuer& t)
                          : QStringLiteral("Das heutige Recht ist günstiger (oder gleich): Sein Betrag wird abgezogen.");
         out << v;
     }
+    // §10a(2): the income tax the Riester deduction saves against the
+    // allowance due; the deduction is taken only where it saves more.
+    if (vorhanden(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Beitraege"))
+        && cents(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Beitraege")) > 0) {
+        Vergleich v;
+        v.gesetz = QStringLiteral("§ 10a Abs. 2 EStG");
+        v.titel = QStringLiteral("Günstigerprüfung der Altersvorsorgebeiträge (Riester, %1 mit Zulage)")
+                      .arg(betrag(cents(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Beitraege"))));
+        v.ersteSeite = QStringLiteral("Steuerersparnis durch den Sonderausgabenabzug");
+        v.erster = cents(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Steuerersparnis"));
+        v.zweiteSeite = QStringLiteral("Anspruch auf Altersvorsorgezulage");
+        v.zweiter = cents(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Zulage"));
+        v.ergebnis = zahl(t, QStringLiteral("Sonderausgaben.Aktuell.Par10a.Guenstiger")) == 1
+                         ? QStringLiteral("Der Abzug ist günstiger: Die Beiträge werden als Sonderausgaben abgezogen, die "
+                                          "Zulage wird der Einkommensteuer hinzugerechnet.")
+                         : QStringLiteral("Die Zulage ist günstiger: Die Beiträge werden nicht abgezogen.");
+        out << v;
+    }
     return out;
 }
 

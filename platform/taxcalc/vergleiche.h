@@ -3,7 +3,8 @@
 // the child allowances against the child benefit (§31 EStG, child by
 // child), capital income in the tariff against the flat tax (§32d(6) EStG,
 // when asked) and the provident expenses by the law before 2005 against
-// today's (§10(4a) EStG). The computation's details list them; each says
+// today's (§10(4a) EStG), the Riester deduction against the allowance
+// (§10a(2) EStG). The computation's details list them; each says
 // which side the computation took.
 #include <QList>
 #include <QString>

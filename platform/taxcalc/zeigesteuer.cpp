@@ -119,15 +119,19 @@ QString kx_nichtBeruecksichtigtGrund(const QString& pfad)
                               "Zusammenveranlagung mit den Angaben des Ehegatten (§ 26 EStG), im Jahr danach den "
                               "Splittingtarif (§ 32a Abs. 6 Nr. 1 EStG), später den Grundtarif. Ohne Todestag, mit einem "
                               "Todestag nach dem Steuerjahr oder im Todesjahr ohne die Angaben des Ehegatten ist nach "
-                              "dem Grundtarif gerechnet.");
-    if (feld == QLatin1String("aa1_Veranlagungsart"))
-        return QStringLiteral("Bei der Einzelveranlagung im Todesjahr des Ehegatten rechnet das Programm die Freibeträge "
-                              "für Kinder je zur Hälfte; ob dem überlebenden Elternteil für die Monate nach dem Tod die "
-                              "doppelten Freibeträge zustehen (§ 32 Abs. 6 Satz 3 Nr. 1 EStG), prüft es nicht.");
-    if (feld == QLatin1String("ki1_darfEntlastungsbetragAlleinerziehende"))
-        return QStringLiteral("Im Todesjahr des Ehegatten kann der Entlastungsbetrag für Alleinerziehende zeitanteilig ab "
-                              "dem Todesmonat zustehen (§ 24b Abs. 3 und 4 EStG); bei der Zusammenveranlagung rechnet "
-                              "das Programm ihn nicht.");
+                              "dem Grundtarif gerechnet (im Todesjahr mit den Freibeträgen für Kinder ab dem Todesmonat "
+                              "verdoppelt).");
+    if (feld == QLatin1String("aa1_GeschiedenSeit"))
+        return QStringLiteral("Geschieden im Steuerjahr: Haben Sie und Ihr früherer Ehegatte in diesem Jahr noch an einem "
+                              "Tag zusammengelebt (nicht dauernd getrennt), können Sie für das Jahr noch die "
+                              "Zusammenveranlagung oder die Einzelveranlagung von Ehegatten wählen (§ 26 Abs. 1 EStG), "
+                              "es sei denn, der frühere Ehegatte hat im selben Jahr wieder geheiratet. Das Programm "
+                              "prüft das nicht und rechnet nach dem Familienstand: „geschieden“ nach dem Grundtarif "
+                              "für Sie allein, „verheiratet“ mit den Angaben des Ehegatten in der gewählten "
+                              "Veranlagungsart. Wollen Sie zusammen veranlagt werden, wählen Sie „verheiratet“ und "
+                              "tragen die Angaben des früheren Ehegatten ein. Der Entlastungsbetrag für "
+                              "Alleinerziehende steht in diesem Jahr nur für die Monate nach der Trennung zu (§ 24b "
+                              "Abs. 3 und 4 EStG): tragen Sie diese Monate auf der Seite des Kindes ein.");
     if (feld == QLatin1String("Gewerbesteuer"))
         return QStringLiteral("Nicht angegeben: die Steuerermäßigung für Einkünfte aus Gewerbebetrieb (§ 35 EStG) ist mit "
                               "dem 3,8-fachen Messbetrag angenommen, als betrüge der Hebesatz der Gemeinde mindestens "
@@ -572,7 +576,7 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     // Children: how many, and for the relief of single parents (§24b) whether
     // each lives in the household and for how many months.
     int kinder = 0;
-    QStringList kindPfade, kindHinweise;
+    QStringList kindHinweise;
     if (DatenBase* ki = fall->GetDB(QStringLiteral("Ki_[M]\\Ki0000_")))
         for (const DatenBase* kind : ki->GetChildlist())
             if (kind->getName() == QLatin1String("Ki0001_") && !kind->isAllEmpty()) {
@@ -618,7 +622,6 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
                     t.setWert(QStringLiteral("Kinder.Kind[%1].Schulgeld").arg(kinder), schulgeld->value());
                     benutzt.append(pfad + QStringLiteral("ki1_Schulgeld"));
                 }
-                kindPfade << pfad;
                 ++kinder;
             }
     t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
@@ -626,21 +629,14 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
         const Variable* hg = aa->getVar(QStringLiteral("aa1_HaushaltsgemeinschaftVolljaehrige"));
         t.setWert(QStringLiteral("Person[0].HaushaltsgemeinschaftVolljaehrige"), int(hg && hg->toBool() ? 1 : 0));
     }
-    // Married (1) or in a registered partnership (5, §2(8)) with a spouse in
-    // the case: the couple may choose (§26).
-    // A widowed taxpayer whose spouse died in the tax year may choose as
-    // well: both were alive and married at its start (§26(1)).
+    // The couple's choice (§26): married, in a registered partnership or
+    // widowed in the year, with the spouse's data in the case.
     const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"))->toInt();
     const int jahr = t.Grunddaten().getJahr();
     const int todesjahr = TaxCalc::todesjahrDesEhegatten(t);
-    const bool verheiratet = familienstand == 1 || familienstand == 5 || (familienstand == 2 && todesjahr == jahr);
     const DatenBase* ehegatte = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0006_"));
     const bool mitEhegatte = ehegatte && !ehegatte->isAllEmpty();
-    t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && mitEhegatte);
-    // The couple's choice of the personal data page: 2 separate assessment
-    // (§26a), anything else joint.
-    const bool einzeln = t.getVar(QStringLiteral("Person[0].Veranlagungsart"))->toInt() == 2;
-    t.Grunddaten().setVeranlagungsart(t.Grunddaten().getBesondereVeranlagungMoeglich() ? (einzeln ? 4 : 2) : 1);
+    TaxCalc::waehleVeranlagung(t, mitEhegatte);
     // Pensions, civil-servant pensions, persons supported and freelance
     // activities: each instance of its own (a pension begun after the tax
     // year is listed there).
@@ -653,25 +649,23 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
     offen << kindHinweise;
     // Widowhood the computation does not cover is listed: widowed without
     // the date of death (the tariff of §32a(6) cannot be told), a death
-    // after the tax year, a death in the tax year without the spouse's data
-    // (no joint assessment can be computed), and in the year of the death
-    // the relief for single parents from the month of the death (a joint
-    // assessment) and the doubled child allowances of a separate one.
-    if (familienstand == 2) {
-        const QString todestag = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit");
-        if (todesjahr == 0 || todesjahr > jahr || (todesjahr == jahr && !mitEhegatte))
-            offen.append(todestag);
-        if (todesjahr == jahr && mitEhegatte) {
-            if (einzeln && kinder > 0)
-                offen.append(QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Veranlagungsart"));
-            if (!einzeln)
-                for (int k = 0; k < kinder; ++k)
-                    if (t.getVar(QStringLiteral("Kinder.Kind[%1].Haushalt").arg(k), QString(), true)->toBool()
-                        && t.getVar(QStringLiteral("Kinder.Kind[%1].Kein24b").arg(k), QString(), true)->toInt() != 1) {
-                        offen.append(kindPfade.value(k) + QStringLiteral("ki1_darfEntlastungsbetragAlleinerziehende"));
-                        break;
-                    }
-        }
+    // after the tax year, and a death in the tax year without the spouse's
+    // data (no joint assessment can be computed).
+    if (familienstand == 2 && (todesjahr == 0 || todesjahr > jahr || (todesjahr == jahr && !mitEhegatte)))
+        offen.append(QStringLiteral("Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit"));
+    // A divorce in the tax year: a joint assessment may still be chosen for
+    // it where the spouses lived together at some time of the year (§26(1)),
+    // which the computation, following the status, does not weigh; spouses
+    // separated before the year have none.
+    if (const DatenBase* aa = fall->GetDB(QStringLiteral("Aa_[M]\\Aa0001_"))) {
+        const Variable* geschieden = aa->getVar(QStringLiteral("aa1_GeschiedenSeit"));
+        const Variable* vorher = aa->getVar(QStringLiteral("aa1_dauerndGetrenntVorher"));
+        const Variable* getrenntSeit = aa->getVar(QStringLiteral("aa1_dauerndGetrenntSeit"));
+        const zDate am = geschieden ? geschieden->value().toZDate() : zDate();
+        const zDate getrennt = getrenntSeit ? getrenntSeit->value().toZDate() : zDate();
+        const bool schonGetrennt = (vorher && vorher->toInt() == 1) || (getrennt.isValid() && getrennt.year() < jahr);
+        if (am.isValid() && am.year() == jahr && !schonGetrennt)
+            offen.append(QStringLiteral("Aa_[M]\\Aa0001_\\aa1_GeschiedenSeit"));
     }
     // A permanent separation the status does not follow: separated before
     // the year yet assessed as a couple, or separated in the year (a joint

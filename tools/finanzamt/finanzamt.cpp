@@ -273,12 +273,9 @@ QJsonObject Finanzamt::assess(const QJsonObject& datensatz, const QString& ticke
     for (auto it = anzahlen.cbegin(); it != anzahlen.cend(); ++it)
         t.setWert(it.key(), it.value());
     t.setWert(QStringLiteral("Kinder.Anzahl"), kinder);
-    // Married, in a partnership, or widowed in the year itself (§26(1)).
-    const int familienstand = t.getVar(QStringLiteral("Person[0].Familienstand"), QString(), true)->toInt();
-    const bool verheiratet = familienstand == 1 || familienstand == 5
-        || (familienstand == 2 && TaxCalc::todesjahrDesEhegatten(t) == jahr);
-    t.Grunddaten().setBesondereVeranlagungMoeglich(verheiratet && ehegatte);
-    t.Grunddaten().setVeranlagungsart(verheiratet && ehegatte ? 2 : 1);
+    // Married, in a partnership, or widowed in the year itself (§26(1)): the
+    // couple is assessed as the return chooses, jointly or separately.
+    TaxCalc::waehleVeranlagung(t, ehegatte);
     t.Grunddaten().setLeer(false);
     TaxCalc::berechne(t);
 

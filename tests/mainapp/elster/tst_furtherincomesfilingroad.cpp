@@ -414,6 +414,23 @@ private slots:
         QCOMPARE(lauf.figures.value(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qint64(-79758));
         for (const char* piece : {"2.100,00 €", "175,00 €", "724,00 €", "7.756,00 €", "Alle Angaben des Falls sind in die Berechnung eingegangen."})
             QVERIFY2(lauf.details.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + lauf.details));
+        // "Berechnung im Detail" weighs the saving against the allowance
+        // with the law's other comparisons (§10a(2)).
+        const int vergleich = lauf.details.indexOf(QStringLiteral("Günstigerprüfung der Altersvorsorgebeiträge"));
+        const int kopf = lauf.details.indexOf(QStringLiteral("Günstigerprüfungen"));
+        QVERIFY2(kopf >= 0 && vergleich > kopf, qPrintable(lauf.details));
+        const QString teil = lauf.details.mid(vergleich, 400);
+        for (const char* piece : {"§ 10a Abs. 2 EStG", "Steuerersparnis durch den Sonderausgabenabzug", "724,00 €",
+                                  "Anspruch auf Altersvorsorgezulage", "175,00 €", "Der Abzug ist günstiger"})
+            QVERIFY2(teil.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + teil));
+
+        // Next year's prepayments leave the deduction out (§37(3)): 8,305 −
+        // 7,000 = 1,305, 326.25 a date; the surcharge 456.77 − 385 = 71.77.
+        const int vz = lauf.details.indexOf(QStringLiteral("Vorauszahlungen, Einkommensteuer"));
+        QVERIFY2(vz >= 0, qPrintable(lauf.details));
+        const QString vzTeil = lauf.details.mid(vz, 600);
+        for (const char* piece : {"ohne den Abzug der Altersvorsorgebeiträge", "8.305,00 €", "1.305,00 €", "326,25 €", "71,77 €", "17,94 €"})
+            QVERIFY2(vzTeil.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + vzTeil));
 
         const QMap<QString, QString> werte = empfangen(office);
         QCOMPARE(werte.value(QStringLiteral("0520101")), QStringLiteral("192500"));

@@ -98,6 +98,7 @@ private slots:
         QTest::addColumn<QStringList>("details");
         QTest::addColumn<QStringList>("uebermittelt");
         QTest::addColumn<qint64>("bescheidCent");  // the office's assessment: refund positive
+        QTest::addColumn<bool>("offen");           // the case names entries the computation leaves aside
         const QList<Eingabe> witwer{{2001, -1, "aa1_Vorname", "Karl"},
                                     {2001, -1, "aa1_Name", "Witt"},
                                     {2001, -1, "aa1_Geburtsdatum", "02.04.1976"},
@@ -131,7 +132,7 @@ private slots:
                            "Erstattung", "752,60 €", "Alle Angaben des Falls sind in die Berechnung eingegangen."}
             << QStringList{"0100801=I:2", "0101601=D:2017-11-10", "0200101=E:7000000", "0200201=E:1350000", "0400501=I:1",
                            "0400701=I:1", "0400801=I:1"}
-            << qint64(75260);
+            << qint64(75260) << false;
         QTest::newRow("death in the year, joint assessment")
             << "todesjahr" << true
             << witwer + QList<Eingabe>{{2001, -1, "aa1_VerwitwetSeit", "10.03.2018"},
@@ -153,7 +154,68 @@ private slots:
                            "Alle Angaben des Falls sind in die Berechnung eingegangen."}
             << QStringList{"0100801=I:2", "0101601=D:2018-03-10", "0101501=I:1", "0100102=U:47110815129", "0200101=E:7000000",
                            "0200102=E:600000", "0200202=E:48000", "0400701=I:0", "0400801=I:0"}
-            << qint64(-106519);
+            << qint64(-106519) << false;
+        // The relief claimed in the year of the death: from March on, ten
+        // twelfths of 1,908 € off the couple's sum of incomes (§24b(3), (4)).
+        const QList<Eingabe> ehefrau{{2001, -1, "aa1_VerwitwetSeit", "10.03.2018"},
+                                     {2002, -1, "aa6_Vorname", "Anna"},
+                                     {2002, -1, "aa6_Name", "Witt"},
+                                     {2002, -1, "aa6_Geburtsdatum", "08.09.1978"},
+                                     {2002, -1, "aa6_IdentifikationsnummerString", "47110815129"},
+                                     {2013, 0, "Arbeitgeber", "Beispiel AG"},
+                                     {2013, 0, "Bruttoarbeitslohn", "6.000,00"},
+                                     {2013, 0, "Lohnsteuer", "480,00"}};
+        QTest::newRow("death in the year, joint assessment, the relief claimed")
+            << "todesjahr24b" << true
+            << witwer + ehefrau
+                   + QList<Eingabe>{{2001, -1, "aa1_Veranlagungsart", "Zusammenveranlagung"},
+                                    {2004, 0, "ki1_istAlleinerziehender", "Ja"},
+                                    {2004, 0, "ki1_darfEntlastungsbetragAlleinerziehende", "Ja"}}
+            << QStringList{"Veranlagungsart=Zusammenveranlagung", "Entlastungsbetrag_24b=1.590,00", "Einkommen=72.338,00",
+                           "Kinderfreibetraege=7.428,00", "ZuVersteuerndesEinkommen=64.910,00",
+                           "TariflicheEinkommensteuer=12.246,00", "FestzusetzendeEinkommensteuer=14.574,00",
+                           "Solidaritaetszuschlag=673,53", "ZahlungErstattungAbschlusszahlung=-525,03"}
+            << QStringList{"Entlastungsbetrag für Alleinerziehende", "ab dem Todesmonat des Ehegatten zu: für 10 Monate",
+                           "Nachzahlung", "525,03 €", "Alle Angaben des Falls sind in die Berechnung eingegangen."}
+            << QStringList{"0100801=I:2", "0101601=D:2018-03-10", "0101501=I:1", "0400501=I:1", "0400701=I:1", "0400801=I:1",
+                           "0200101=E:7000000", "0200102=E:600000"}
+            << qint64(-52503) << false;
+        // Separately: the survivor's child allowances doubled from March
+        // (6,809 € against 2,134 € of the benefit), hers up to March; the
+        // office assesses separately as chosen: −6,336.06 + 480.00.
+        QTest::newRow("death in the year, separate assessment")
+            << "todesjahreinzeln" << true
+            << witwer + ehefrau
+                   + QList<Eingabe>{{2001, -1, "aa1_Veranlagungsart", "Einzelveranlagung von Ehegatten"},
+                                    {2004, 0, "ki1_istAlleinerziehender", "Nein"},
+                                    {2004, 0, "ki1_darfEntlastungsbetragAlleinerziehende", "Nein"}}
+            << QStringList{"Veranlagungsart=Einzelveranlagung", "ZuVersteuerndesEinkommen=67.119,00", "FestzusetzendeEinkommensteuer=19.617,00",
+                           "Solidaritaetszuschlag=961,56", "ZahlungErstattungAbschlusszahlung=-5.856,06"}
+            << QStringList{"Einzelveranlagung der steuerpflichtigen Person", "6.809,00 €", "2.134,00 €", "62.155,00 €",
+                           "ab dem Todesmonat für 10 Monate verdoppelt", "Einzelveranlagung des Ehegatten",
+                           "für die 3 Monate bis zum Tod", "Nachzahlung", "5.856,06 €",
+                           "Alle Angaben des Falls sind in die Berechnung eingegangen."}
+            << QStringList{"0100801=I:2", "0101601=D:2018-03-10", "0101501=I:2", "0200101=E:7000000", "0200102=E:600000",
+                           "0200202=E:48000", "0400801=I:0"}
+            << qint64(-585606) << false;
+        // A divorce in the year: assessed alone by the basic tariff with one
+        // parent's allowances, as the status says; the joint assessment that
+        // may still be open for the year (§26(1)) is named on the result page
+        // and in the check before sending.
+        QList<Eingabe> geschieden = witwer;
+        geschieden[8] = {2001, -1, "aa1_Familienstand", "geschieden"};
+        QTest::newRow("divorced in the year")
+            << "geschieden" << false
+            << geschieden + QList<Eingabe>{{2001, -1, "aa1_GeschiedenSeit", "15.06.2018"},
+                                           {2004, 0, "ki1_istAlleinerziehender", "Nein"},
+                                           {2004, 0, "ki1_darfEntlastungsbetragAlleinerziehende", "Nein"}}
+            << QStringList{"Veranlagungsart=Grundtabelle", "Einkommen=68.964,00", "Kinderfreibetraege=3.714,00",
+                           "ZuVersteuerndesEinkommen=65.250,00", "TariflicheEinkommensteuer=18.783,00",
+                           "FestzusetzendeEinkommensteuer=19.947,00", "Solidaritaetszuschlag=1.033,06",
+                           "ZahlungErstattungAbschlusszahlung=-6.737,56"}
+            << QStringList{"Nicht berücksichtigt", "Geschieden im Steuerjahr", "§ 26 Abs. 1 EStG", "Nachzahlung", "6.737,56 €"}
+            << QStringList{"0100801=I:3", "0200101=E:7000000", "0400801=I:0"}
+            << qint64(-673756) << true;
         // An employee's prepayments paid, typed on the personal data page:
         // credited in the result, transmitted with their numbers.
         QTest::newRow("prepayments paid")
@@ -184,7 +246,7 @@ private slots:
             << QStringList{"Geleistete Vorauszahlungen zur Einkommensteuer", "2.000,00 €", "Nachzahlung", "6.137,99 €",
                            "7.818,00 €"}
             << QStringList{"0101701=E:200000", "0101801=E:11000", "0200101=E:4000000"}
-            << qint64(-613799);
+            << qint64(-613799) << false;
     }
     void typedComputedAndFiled()
     {
@@ -195,6 +257,7 @@ private slots:
         QFETCH(QStringList, details);
         QFETCH(QStringList, uebermittelt);
         QFETCH(qint64, bescheidCent);
+        QFETCH(bool, offen);
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare() && office.start());
@@ -207,6 +270,9 @@ private slots:
                 pruefung = check->text()->toPlainText();
             return FilingSteps::sendWithCertificate(frame, office.pki(QStringLiteral("user.pfx")));
         });
+        // Entries left aside are named before sending; the user sends all the same.
+        if (offen)
+            script.expect(Kind::Message).title(QStringLiteral("Nicht berücksichtigte Angaben")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
 
@@ -243,7 +309,7 @@ private slots:
                     w->window()->grab().save(QDir(keep).filePath(QStringLiteral("verwitwet_%1.png").arg(name)));
                 FilingSteps::sendElectronically();
             })
-            .thenWhen([&] { return script.asked().size() >= 4; }, QStringLiteral("Übermittlung bestätigt"),
+            .thenWhen([&] { return script.asked().size() >= (offen ? 5 : 4); }, QStringLiteral("Übermittlung bestätigt"),
                       [&] {
                           // The office's assessment, fetched as the user fetches it.
                           kltElsterTaxGui gui(mainWindow());

@@ -444,6 +444,26 @@ private slots:
         QTest::newRow("married, separated before the year ticked")
             << "paar" << QStringList{aa + QStringLiteral("aa1_dauerndGetrenntVorher=i:1")}
             << aa + QStringLiteral("aa1_dauerndGetrenntVorher|§ 26 Abs. 1 EStG");
+        // A divorce in the year: a joint assessment may still be open (§26(1)).
+        QTest::newRow("divorced in the year")
+            << "allein" << QStringList{aa + QStringLiteral("aa1_Familienstand=i:3"), aa + QStringLiteral("aa1_GeschiedenSeit=d:15.06.2018")}
+            << aa + QStringLiteral("aa1_GeschiedenSeit|§ 26 Abs. 1 EStG");
+        QTest::newRow("divorced in the year, status still married")
+            << "paar" << QStringList{aa + QStringLiteral("aa1_GeschiedenSeit=d:15.06.2018")}
+            << aa + QStringLiteral("aa1_GeschiedenSeit|§ 26 Abs. 1 EStG");
+        QTest::newRow("divorced in the year, separated before it")
+            << "allein"
+            << QStringList{aa + QStringLiteral("aa1_Familienstand=i:3"), aa + QStringLiteral("aa1_GeschiedenSeit=d:15.06.2018"),
+                           aa + QStringLiteral("aa1_dauerndGetrenntVorher=i:1")}
+            << QString();
+        QTest::newRow("divorced in the year, separation date before it")
+            << "allein"
+            << QStringList{aa + QStringLiteral("aa1_Familienstand=i:3"), aa + QStringLiteral("aa1_GeschiedenSeit=d:15.06.2018"),
+                           aa + QStringLiteral("aa1_dauerndGetrenntSeit=d:01.03.2017")}
+            << QString();
+        QTest::newRow("divorced before the year")
+            << "allein" << QStringList{aa + QStringLiteral("aa1_Familienstand=i:3"), aa + QStringLiteral("aa1_GeschiedenSeit=d:15.06.2016")}
+            << QString();
         QTest::newRow("former spouse remarried")
             << "allein" << QStringList{aa + QStringLiteral("_aa1_EhefrauWiederVerheiratet=i:1")}
             << aa + QStringLiteral("_aa1_EhefrauWiederVerheiratet|§ 32a Abs. 6 Nr. 2 EStG");
@@ -500,7 +520,7 @@ private slots:
             QVERIFY2(!offen.contains(w.section(QLatin1Char('='), 0, 0)) || w.section(QLatin1Char('='), 0, 0) == eintrag,
                      qPrintable(offen.join(QLatin1Char(','))));
         for (const char* feld : {"Gewerbesteuer", "aa1_dauerndGetrenntSeit", "aa1_dauerndGetrenntVorher", "ki1_Geburtsdatum",
-                                 "ki1_Kindschaftsverhaeltnis"})
+                                 "ki1_Kindschaftsverhaeltnis", "aa1_GeschiedenSeit"})
             for (const QString& o : offen)
                 if (o.endsWith(QLatin1String(feld)))
                     QVERIFY2(o == eintrag, qPrintable(o));

@@ -77,13 +77,20 @@ TSteuer* rechne()
 }
 
 // Each "name=value" of erwartet (";" between them) against the computation:
-// money in cents, other values as numbers.
+// money in cents, other values as numbers. A name "3:…" or "4:…" is read in
+// the taxpayer's or the spouse's separate assessment.
 void vergleiche(TSteuer* t, const QString& erwartet)
 {
     for (const QString& paar : erwartet.split(QLatin1Char(';'))) {
-        const QString name = paar.section(QLatin1Char('='), 0, 0);
+        QString name = paar.section(QLatin1Char('='), 0, 0);
         const qint64 soll = paar.section(QLatin1Char('='), 1).toLongLong();
-        const Variable* v = t->getVar(name);
+        TSteuer* ziel = t;
+        if (name.size() > 2 && name.at(1) == QLatin1Char(':')) {
+            ziel = t->MultiSteuerPtr[name.at(0).digitValue()];
+            QVERIFY2(ziel, qPrintable(name));
+            name = name.mid(2);
+        }
+        const Variable* v = ziel->getVar(name);
         QVERIFY2(v, qPrintable(name));
         const qint64 ist = v->value().getTyp() == DatenTyp::EURO_TYPE ? v->toEuro().cents() : qint64(v->toInt());
         QVERIFY2(ist == soll, qPrintable(QStringLiteral("%1: %2, expected %3").arg(name).arg(ist).arg(soll)));
@@ -782,12 +789,14 @@ private slots:
             << "Sonderausgaben.Aktuell.Par10a.Beitraege=210000;Sonderausgaben.Aktuell.Par10a.Zulage=17500;"
                "Sonderausgaben.Aktuell.Par10a.Steuerersparnis=72400;Sonderausgaben.Aktuell.Par10a.Guenstiger=1;"
                "ZuVersteuerndesEinkommen=3686400;TariflicheEinkommensteuer=758100;FestzusetzendeEinkommensteuer=775600;"
-               "Solidaritaetszuschlag=42658";
+               "Solidaritaetszuschlag=42658;EStVorausberechnung.BemessungsgrundlageVorauszahlungESt=130500;"
+               "EStVorausberechnung.Quartal1VorauszahlungESt=32625;EStVorausberechnung.BemessungsgrundlageVorauszahlungSolz=7177;"
+               "EStVorausberechnung.Quartal1VorauszahlungSolz=1794";
         QTest::newRow("Riester below the minimum contribution")
             << 2018 << arbeit + av + "Beitraege=E:50000;" + av + "EinnahmenVorjahr=E:4000000"
             << "Sonderausgaben.Aktuell.Par10a.Zulage=6140;Sonderausgaben.Aktuell.Par10a.Beitraege=56140;"
                "Sonderausgaben.Aktuell.Par10a.Guenstiger=1;ZuVersteuerndesEinkommen=3840200;FestzusetzendeEinkommensteuer=817040;"
-               "Solidaritaetszuschlag=44937";
+               "Solidaritaetszuschlag=44937;EStVorausberechnung.BemessungsgrundlageVorauszahlungESt=130500";
         QTest::newRow("Riester: the allowance is more")
             << 2018
             << QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand=I:0;Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn=E:1200000;") + av
@@ -1207,17 +1216,58 @@ private slots:
                "ZuVersteuerndesEinkommen=6650000;TariflicheEinkommensteuer=1275800;FestzusetzendeEinkommensteuer=1508600;"
                "Solidaritaetszuschlag=70169;ZahlungErstattungAbschlusszahlung=-106519"
             << QStringList();
-        QTest::newRow("death in the year, separate assessment")
+        // Separately: the survivor's allowances by months, his own share for
+        // the year and hers from March (3,714 × 22 / 12 = 6,809, the benefit
+        // 2,328 × 22 / 24 = 2,134), hers up to March (928.50 against 291).
+        QTest::newRow("death in the year, separate assessment: doubled from the month of the death")
             << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018;" + aa + "aa1_Veranlagungsart=I:2;" + ehefrau + nein24b
-            << "FestzusetzendeEinkommensteuer=1994700;Solidaritaetszuschlag=103306;ZahlungErstattungAbschlusszahlung=-625756"
-            << QStringList{aa + "aa1_Veranlagungsart"};
-        QTest::newRow("death in the year, joint, the relief claimed: listed")
+            << "FestzusetzendeEinkommensteuer=1961700;Solidaritaetszuschlag=96156;ZahlungErstattungAbschlusszahlung=-585606;"
+               "ZuVersteuerndesEinkommen=6711900;"
+               "3:Kinder.Freibetraege=680900;3:Kinder.Kind[0].Kindergeld=213400;3:Kinder.MonateVerdoppelt=10;"
+               "3:ZuVersteuerndesEinkommen=6215500;3:TariflicheEinkommensteuer=1748300;3:ZahlungErstattungAbschlusszahlung=-633606;"
+               "4:Kinder.FreibetraegeJeKind=92850;4:Kinder.Kind[0].Kindergeld=29100;4:Kinder.Freibetraege=0;"
+               "4:Kinder.MonateBisTod=3;4:ZahlungErstattungAbschlusszahlung=48000"
+            << QStringList();
+        QTest::newRow("death in December, separate assessment: doubled for one month")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.12.2018;" + aa + "aa1_Veranlagungsart=I:2;" + ehefrau + nein24b
+            << "FestzusetzendeEinkommensteuer=1991400;Solidaritaetszuschlag=102591;ZahlungErstattungAbschlusszahlung=-621741;"
+               "3:Kinder.Freibetraege=402350;3:Kinder.Kind[0].Kindergeld=126100;3:ZuVersteuerndesEinkommen=6494000;"
+               "3:Kinder.MonateVerdoppelt=1;4:Kinder.FreibetraegeJeKind=371400;4:Kinder.Kind[0].Kindergeld=116400"
+            << QStringList();
+        QTest::newRow("death in the year, separate assessment, the relief claimed: from March")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018;" + aa + "aa1_Veranlagungsart=I:2;" + ehefrau
+            << "FestzusetzendeEinkommensteuer=1894900;Solidaritaetszuschlag=92482;ZahlungErstattungAbschlusszahlung=-515132;"
+               "3:Par24b.Entlastungsbetrag=159000;3:Par24b.MonateAbTod=10;3:ZuVersteuerndesEinkommen=6056500;"
+               "4:Par24b.Entlastungsbetrag=0"
+            << QStringList();
+        // Jointly, the relief from the month of the death (§24b(3), (4)):
+        // 1,908 × 10 / 12 for a death in March, 1,908 / 12 in December.
+        QTest::newRow("death in March, joint, the relief claimed: ten months")
             << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018;" + ehefrau
-            << "Tarif.Splitting=1;Par24b.Entlastungsbetrag=0;ZahlungErstattungAbschlusszahlung=-106519"
-            << QStringList{kind + "ki1_darfEntlastungsbetragAlleinerziehende"};
+            << "Tarif.Splitting=1;Par24b.Entlastungsbetrag=159000;Par24b.MonateAbTod=10;Einkommen=7233800;"
+               "Kinder.Freibetraege=742800;ZuVersteuerndesEinkommen=6491000;TariflicheEinkommensteuer=1224600;"
+               "FestzusetzendeEinkommensteuer=1457400;Solidaritaetszuschlag=67353;ZahlungErstattungAbschlusszahlung=-52503"
+            << QStringList();
+        QTest::newRow("death in December, joint, the relief claimed: one month")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.12.2018;" + ehefrau
+            << "Tarif.Splitting=1;Par24b.Entlastungsbetrag=15900;Einkommen=7376900;ZuVersteuerndesEinkommen=6634100;"
+               "TariflicheEinkommensteuer=1270600;FestzusetzendeEinkommensteuer=1503400;Solidaritaetszuschlag=69883;"
+               "ZahlungErstattungAbschlusszahlung=-101033"
+            << QStringList();
+        QTest::newRow("death in March, joint, the relief for fewer months typed: those")
+            << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018;" + ehefrau + kind + "ki1_EntlastungsbetragBeruecksichtigungsmonate=I:4"
+            << "Par24b.Entlastungsbetrag=63600"
+            << QStringList();
+        QTest::newRow("death in March, joint, no child: no relief")
+            << aa + "aa1_Familienstand=I:2;" + m + "Bruttoarbeitslohn=E:7000000;" + m + "Lohnsteuer=E:1350000;" + m
+                   + "Solidaritaetszuschlag=E:74250;" + aa + "aa1_VerwitwetSeit=D:10.03.2018;" + ehefrau
+            << "Tarif.Splitting=1;Par24b.Entlastungsbetrag=0;Einkommen=7392800;Kinder.Freibetraege=0;"
+               "FestzusetzendeEinkommensteuer=1523000;Solidaritaetszuschlag=83765;ZahlungErstattungAbschlusszahlung=-134515"
+            << QStringList();
         QTest::newRow("death in the year without the spouse's data: listed, basic tariff")
             << witwer + aa + "aa1_VerwitwetSeit=D:10.03.2018"
-            << "Tarif.Splitting=0;Kinder.VolleFreibetraege=0;Par24b.Entlastungsbetrag=190800"
+            << "Tarif.Splitting=0;Kinder.VolleFreibetraege=0;Par24b.Entlastungsbetrag=159000;Kinder.FreibetraegeJeKind=680900;"
+               "Kinder.Kind[0].Kindergeld=213400;Kinder.MonateVerdoppelt=10"
             << QStringList{aa + "aa1_VerwitwetSeit"};
         QTest::newRow("widowed without the date: listed, basic tariff")
             << witwer

@@ -136,6 +136,54 @@ private slots:
         QCOMPARE(alt, v->zweiter > v->erster);
         QCOMPARE(v->ergebnis.startsWith(QStringLiteral("Das alte Recht ist günstiger")), alt);
     }
+
+    // §10a(2): the tax the Riester deduction saves against the allowance
+    // (docs/taxcalc.md, "Riester contributions"): wages 40,000 and 1,925 €
+    // paid save 8,305 − 7,581 = 724 against 175, the deduction taken; wages
+    // 12,000 and 300 € paid save 313 − 230 = 83 against 172.13, the
+    // allowance kept. Without contributions: no comparison.
+    void riesterDeductionAgainstTheAllowance_data()
+    {
+        QTest::addColumn<qint64>("lohn");
+        QTest::addColumn<qint64>("beitraege");
+        QTest::addColumn<qint64>("ersparnis");
+        QTest::addColumn<qint64>("zulage");
+        QTest::addColumn<bool>("abzug");
+        QTest::newRow("the deduction saves more") << qint64(4000000) << qint64(192500) << qint64(72400) << qint64(17500) << true;
+        QTest::newRow("the allowance is more") << qint64(1200000) << qint64(30000) << qint64(8300) << qint64(17213) << false;
+        QTest::newRow("no contributions") << qint64(4000000) << qint64(0) << qint64(0) << qint64(0) << false;
+    }
+    void riesterDeductionAgainstTheAllowance()
+    {
+        QFETCH(qint64, lohn);
+        QFETCH(qint64, beitraege);
+        QFETCH(qint64, ersparnis);
+        QFETCH(qint64, zulage);
+        QFETCH(bool, abzug);
+        Steuer* fall = neuerFall();
+        setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("10115"));
+        setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand"), 0);
+        setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), EuroType::fromCents(lohn));
+        if (beitraege > 0) {
+            setze(fall, QStringLiteral("Av_[M]\\Av0001_\\Beitraege"), EuroType::fromCents(beitraege));
+            setze(fall, QStringLiteral("Av_[M]\\Av0001_\\EinnahmenVorjahr"), EuroType::fromCents(lohn));
+        }
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        const TaxCalc::Vergleich* v = finde(TaxCalc::vergleiche(*t), QStringLiteral("§ 10a Abs. 2 EStG"));
+        QCOMPARE(v != nullptr, beitraege > 0);
+        if (!v)
+            return;
+        QCOMPARE(v->erster, ersparnis);
+        QCOMPARE(v->zweiter, zulage);
+        QCOMPARE(v->ergebnis.startsWith(QStringLiteral("Der Abzug ist günstiger")), abzug);
+        QCOMPARE(v->ergebnis.startsWith(QStringLiteral("Die Zulage ist günstiger")), !abzug);
+        const QString html = TaxCalc::vergleicheHtmlZeilen(*t);
+        QVERIFY2(html.contains(QStringLiteral("Steuerersparnis durch den Sonderausgabenabzug"))
+                     && html.contains(EuroType::fromCents(ersparnis).getText(2, EuroType::Grouping) + QStringLiteral(" €"))
+                     && html.contains(EuroType::fromCents(zulage).getText(2, EuroType::Grouping) + QStringLiteral(" €")),
+                 qPrintable(html));
+    }
 };
 
 QUON_TEST(TestVergleiche)

@@ -174,6 +174,26 @@ private slots:
         QCOMPARE(data.getGemerkterProgrammwert(), erster);
     }
 
+    // The check's details list the comparisons the law makes with the
+    // computation's details, the Riester deduction's among them (§10a(2);
+    // docs/taxcalc.md, "Riester contributions"): wages 40,000 and 1,925 €
+    // paid save 724 € against the allowance of 175 €.
+    void comparisonsHoldTheRiesterDeduction()
+    {
+        Steuer* fall = BescheidFall::neu();
+        BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ"), QStringLiteral("10115"));
+        BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Bruttoarbeitslohn"), EuroType::fromCents(4000000));
+        BescheidFall::setze(fall, QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_\\Lohnsteuer"), EuroType::fromCents(700000));
+        BescheidFall::setze(fall, QStringLiteral("Av_[M]\\Av0001_\\Beitraege"), EuroType::fromCents(192500));
+        BescheidFall::setze(fall, QStringLiteral("Av_[M]\\Av0001_\\EinnahmenVorjahr"), EuroType::fromCents(4000000));
+        BescheidpruefungWizardData data{QString()};
+        const QString html = data.getVergleichsrechnungenHtml();
+        for (const char* piece : {"Günstigerprüfung der Altersvorsorgebeiträge", "§ 10a Abs. 2 EStG",
+                                  "Steuerersparnis durch den Sonderausgabenabzug", "724,00 €", "Anspruch auf Altersvorsorgezulage",
+                                  "175,00 €", "Der Abzug ist günstiger"})
+            QVERIFY2(html.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QLatin1Char('\n') + html));
+    }
+
     // The program value is the computation's whole result, church tax and
     // surcharge included, as the office assesses them together. The single
     // employee in Cologne of docs/taxcalc.md ("what the wage certificate and
