@@ -24,6 +24,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/services/literaltext.h>
@@ -425,11 +426,9 @@ void kxQvkMainWindow::testVelmoJson(QStringList& projects)
             }
             if (schreiben) {
                 QDir().mkpath(QFileInfo(d.generiert).absolutePath());
-                QFile f(d.generiert);
-                if (f.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-                    f.write(neu.toUtf8());
-                else
-                    kx_logError(QStringLiteral("Generiert-Datei %1 konnte nicht geschrieben werden").arg(d.generiert));
+                QString why;
+                if (!KltSafeFile::write(d.generiert, neu.toUtf8(), &why))
+                    kx_logError(QStringLiteral("Generiert-Datei %1 konnte nicht geschrieben werden: %2").arg(d.generiert, why));
             }
         }
         QCoreApplication::processEvents();
