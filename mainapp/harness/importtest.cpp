@@ -96,7 +96,7 @@ void programmPdfAusVorschau(const kltElsterPDFItemList& items, const QString& pr
     }
     const QString pdf = items.first().first;
     if (QFileInfo::exists(pdf))
-        QFile::copy(pdf, programmPdf);
+        KltSafeFile::copy(pdf, programmPdf);
     else
         kx_logFatalError(QStringLiteral("ElsterFormular-Programm-PDF-Datei nicht vorhanden [%1].").arg(programmPdf));
 }
@@ -256,7 +256,7 @@ void kxQvkMainWindow::testElsterFormularImport(QStringList& projects)
         const QString kopie = KLT_ApplicationDirectories::getWriteableHomeDir() + QLatin1Char('/') + QStringLiteral("tmp_")
                               + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QStringList dateien{e};
-        if (QFile::copy(e, kopie))
+        if (KltSafeFile::copy(e, kopie))
             dateien << kopie;
         else
             kx_logFatalError(QStringLiteral("QFile::copy() failed [%1][%2]").arg(e, kopie));
