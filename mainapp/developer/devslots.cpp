@@ -20,6 +20,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/widgets/ribbon.h>
 
 #include <QClipboard>
@@ -191,15 +192,15 @@ void kxQvkMainWindow::printSteuerPtrListe()
     QStringList lines;
     steuer->dump(&lines, 1, 0);
     const QString path = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("steuerptr_list.txt"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
+    QString text;
     for (const QString& line : lines)
-        out << line << '\n';
-    out.flush();
-    file.close();
+        text += line + QLatin1Char('\n');
+    // Only a list written whole is opened; an earlier one stays otherwise.
+    QString why;
+    if (!KltSafeFile::write(path, text.toUtf8(), &why)) {
+        kx_logWarning(why);
+        return;
+    }
     KltServices::Desktop::openUrl(KLT::global::kx_getNativeUrl(path));
 }
 

@@ -7,6 +7,7 @@
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,18 +66,21 @@ QString html(const QList<KLT_YrmWebPortalBmgZeile>& lines, const EuroType& total
 bool writePdf(const QString& path, const QList<KLT_YrmWebPortalBmgZeile>& lines, const EuroType& total,
               const QString& member, const QString& memberNumber, const QDate& today)
 {
-    {
-        // The file is complete once the writer is gone.
-        QPdfWriter writer(path);
-        writer.setTitle(title());
-        writer.setCreator(QStringLiteral("quon"));
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
-        QTextDocument doc;
-        doc.setHtml(html(lines, total, member, memberNumber, today));
-        doc.print(&writer);
-    }
-    return QFileInfo(path).size() > 0;
+    // An earlier printout stays whole until the new one is complete.
+    return KltSafeFile::replace(path, [&](const QString& temporary) {
+        {
+            // The file is complete once the writer is gone.
+            QPdfWriter writer(temporary);
+            writer.setTitle(title());
+            writer.setCreator(QStringLiteral("quon"));
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+            QTextDocument doc;
+            doc.setHtml(html(lines, total, member, memberNumber, today));
+            doc.print(&writer);
+        }
+        return QFileInfo(temporary).size() > 0;
+    });
 }
 
 bool show(QWidget* parent, const QList<KLT_YrmWebPortalBmgZeile>& lines, const EuroType& total,

@@ -294,7 +294,8 @@ void kxQvkMainWindow::loadMusterfall()
     QString path = musterfallFileName(mode, true);
     if (!path.isEmpty() && !QFileInfo::exists(path) && musterfallExists(mode, false)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (QFile::copy(musterfallFileName(mode, false), path))
+        // A half copy would be taken for the sample case next time.
+        if (KltSafeFile::copy(musterfallFileName(mode, false), path))
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteUser | QFileDevice::WriteOwner);
         path = musterfallFileName(mode, true);
     }

@@ -17,6 +17,7 @@
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
@@ -339,8 +340,6 @@ bool ViewController::print(int, declSlist<DruckSeite>* pages, declSlist<Identifi
     if (!kxPrinterList::checkPrinter(name, true))
         return false;
     QPrinter printer(QPrinter::HighResolution);
-    if (!kxPrinterList::configure(printer, name))
-        return false;
     printer.setDocName(QStringLiteral("Steuererklärung"));
     // The copies for the tax office, the user's own records and the client.
     int copies = 0;
@@ -348,10 +347,13 @@ bool ViewController::print(int, declSlist<DruckSeite>* pages, declSlist<Identifi
     copies += printerInt("AusdruckEigeneUnterlagen") ? 1 : 0;
     copies += printerInt("AusdruckMandant") ? 1 : 0;
     copies = qMax(1, copies) * qMax(1, printerInt("AusdruckAnzahl"));
-    const bool ok = kx_printFormPages(ids, &printer, copies);
+    QString why;
+    const bool ok = kxPrinterList::printWith(
+        printer, name, [&](QPrinter& p) { return kx_printFormPages(ids, &p, copies); }, &why);
     if (!ok)
-        kltMessageWarnung(mainWidget, QStringLiteral("Der Ausdruck konnte nicht erstellt werden."), false,
-                          QStringLiteral("Drucken"));
+        kltMessageWarnung(mainWidget,
+                          QStringLiteral("Der Ausdruck konnte nicht erstellt werden. %1").arg(KltServices::literalText(why)).trimmed(),
+                          false, QStringLiteral("Drucken"));
     return ok;
 }
 

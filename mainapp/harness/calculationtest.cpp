@@ -20,6 +20,7 @@
 #include <platform/gui/kxmainwindow.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/forms/csvimporttest.h>
@@ -188,8 +189,7 @@ void elsterKennziffern(const QString& subMode, const QString& caseFile)
     for (const QString& folder : {QStringLiteral("Referenz"), KLT_DevDirectories::getTestGenerationSubDir()})
         for (const char* kind : {".compact.xml", ".detail.xml"})
             QFile::remove(work + QLatin1Char('/') + folder + QLatin1Char('/') + name + QLatin1String(kind));
-    QFile::remove(copy);
-    const bool copied = QFile::copy(info.absoluteFilePath(), copy);
+    const bool copied = KltSafeFile::copy(info.absoluteFilePath(), copy);
     if (copied && !(QFile(copy).permissions() & QFileDevice::WriteUser))
         QFile(copy).setPermissions(QFile(copy).permissions() | QFileDevice::WriteUser);
     if (!copied) {

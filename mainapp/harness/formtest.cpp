@@ -2,6 +2,7 @@
 
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QDir>
 #include <QFile>
@@ -108,9 +109,9 @@ void closeElsterData(const QString& folder)
 {
     const QDir dir(folder);
     for (const QString& name : dir.entryList({QStringLiteral("*elsterdata.xml")}, QDir::Files, QDir::NoSort)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-            f.write("</ElsterData>\n");
+        QString why;
+        if (!KltSafeFile::append(dir.filePath(name), QByteArrayLiteral("</ElsterData>\n"), &why))
+            kx_logWarning(why);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <platform/services/guards.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -276,15 +277,27 @@ void kxQvkMainWindow::exportReferenzSearchResult()
     }
     const QString path = QuonHelpSearchTest::referencePath(casePath);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    const bool open = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!open)
+    // The reference replaces an earlier one only whole: it is written to a
+    // temporary beside it that takes its name when complete.
+    const auto cannotWrite = [] {
         Message::message(nullptr, QStringLiteral("Referenz-Datei-Fehler"),
                          QStringLiteral("Help-Referenzdatei konnte nicht geöffnet/erstellt werden."));
-    if (KLT::HelpIndexer::isGenerating() || KLT::HelpIndexer::readIndexVersion() == 0) {
+    };
+    const auto notReady = [] {
         Message::message(nullptr, QStringLiteral("Suche nicht bereit"),
                          QStringLiteral("Der Index wurde noch nicht oder wird gerade erstellt."));
-    } else if (open) {
+    };
+    const bool ready = !KLT::HelpIndexer::isGenerating() && KLT::HelpIndexer::readIndexVersion() != 0;
+    bool opened = false;
+    const bool written = KltSafeFile::replace(path, [&](const QString& temporary) {
+        QFile file(temporary);
+        opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!opened)
+            return false;
+        if (!ready) {
+            notReady();
+            return true;
+        }
         KltServices::WaitCursor wait;
         QTextStream out(&file);
         out.setCodec("UTF-8");
@@ -292,8 +305,15 @@ void kxQvkMainWindow::exportReferenzSearchResult()
         for (const QString& w : KLT::HelpSearch::getTestSearchWords())
             out << QuonHelpSearchTest::block(QuonHelpSearchTest::searchWord(w, dbSearch)) << '\n';
         out.flush();
-    }
-    if (open)
         file.close();
+        return file.error() == QFileDevice::NoError;
+    });
+    if (!opened) {
+        cannotWrite();
+        if (!ready)
+            notReady();
+    } else if (!written) {
+        cannotWrite();
+    }
     Message::message(nullptr, QStringLiteral("Fertig"), QStringLiteral("Referenzsuchergebnis wurde erstellt."));
 }

@@ -24,6 +24,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/services/literaltext.h>
@@ -95,7 +96,7 @@ void programmPdfAusVorschau(const kltElsterPDFItemList& items, const QString& pr
     }
     const QString pdf = items.first().first;
     if (QFileInfo::exists(pdf))
-        QFile::copy(pdf, programmPdf);
+        KltSafeFile::copy(pdf, programmPdf);
     else
         kx_logFatalError(QStringLiteral("ElsterFormular-Programm-PDF-Datei nicht vorhanden [%1].").arg(programmPdf));
 }
@@ -255,7 +256,7 @@ void kxQvkMainWindow::testElsterFormularImport(QStringList& projects)
         const QString kopie = KLT_ApplicationDirectories::getWriteableHomeDir() + QLatin1Char('/') + QStringLiteral("tmp_")
                               + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QStringList dateien{e};
-        if (QFile::copy(e, kopie))
+        if (KltSafeFile::copy(e, kopie))
             dateien << kopie;
         else
             kx_logFatalError(QStringLiteral("QFile::copy() failed [%1][%2]").arg(e, kopie));
@@ -425,11 +426,9 @@ void kxQvkMainWindow::testVelmoJson(QStringList& projects)
             }
             if (schreiben) {
                 QDir().mkpath(QFileInfo(d.generiert).absolutePath());
-                QFile f(d.generiert);
-                if (f.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
-                    f.write(neu.toUtf8());
-                else
-                    kx_logError(QStringLiteral("Generiert-Datei %1 konnte nicht geschrieben werden").arg(d.generiert));
+                QString why;
+                if (!KltSafeFile::write(d.generiert, neu.toUtf8(), &why))
+                    kx_logError(QStringLiteral("Generiert-Datei %1 konnte nicht geschrieben werden: %2").arg(d.generiert, why));
             }
         }
         QCoreApplication::processEvents();

@@ -12,6 +12,7 @@
 #include <platform/gui/kxmainwindow.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/kltresources.h>
 
@@ -197,10 +198,11 @@ void exportTestFile(const QString& prefix, const QString& selection)
         QDir().mkpath(home);
         path = home + QLatin1Char('/') + prefix + QLatin1Char('.') + name;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QTextStream stream(&f);
-    stream.setCodec("UTF-8");
+    QString text;
+    QTextStream stream(&text);
     exportTestTree(stream, name);
+    stream.flush();
+    QString why;
+    if (!KltSafeFile::write(path, text.toUtf8(), &why))
+        kx_logError(why);
 }

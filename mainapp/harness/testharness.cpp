@@ -8,7 +8,9 @@
 #include <platform/core/varlist.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,20 +87,12 @@ QStringList kx_readTestLines(const QString& path, bool* ok)
 
 bool kx_writeTestLines(const QString& path, const QStringList& lines, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    kx_writeStringList(&f, lines);
-    f.close();
-    if (f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    kx_writeStringList(&buffer, lines);
+    buffer.close();
+    return KltSafeFile::write(path, bytes, error);
 }
 
 void kx_prepareTestReferenceFolders(const QString& casePath, const QString& ref, const QString& gen)

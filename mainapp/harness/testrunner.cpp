@@ -14,6 +14,7 @@
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 
 #include <QDir>
@@ -411,11 +412,11 @@ void QuonTestRunner::convertProtokoll(const QString& path)
     const QFileInfo info(path);
     const QString target = info.absoluteFilePath() + QStringLiteral(".proto");
     const QByteArray document = kx_protokollDocument(ProjektIndex::activeIndex().GetProtokoll(), info.fileName());
-    QFile f(target);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QString why;
+    if (!KltSafeFile::write(target, document, &why)) {
+        kx_logError(why);
         return;
-    f.write(document);
-    f.close();
+    }
     // Compared in order with the one in "Referenz" (created only on request).
     const QString ref = info.absolutePath() + QStringLiteral("/Referenz/") + info.fileName() + QStringLiteral(".proto");
     const QString gen = info.absolutePath() + QLatin1Char('/') + KLT_DevDirectories::getTestGenerationSubDir()

@@ -23,6 +23,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/core/project.h>
 #include <platform/elster/ericdatacontainer.h>
@@ -366,9 +367,10 @@ void kxQvkMainWindow::exportGefReferenzData()
     if (KLT::global::kx_getTestFlags() & TESTFLAG_CALC_REFERENCE)
         params.insert(QStringLiteral("berechnung"), true);
     GefTest checker(kx_checkerData(activeSteuer(), "Gef"));
-    QFile out(getFName(0) + QStringLiteral(".txt"));
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        out.write(checker.lines(params).join(QLatin1Char('\n')).toUtf8() + '\n');
+    QString why;
+    if (!KltSafeFile::write(getFName(0) + QStringLiteral(".txt"), checker.lines(params).join(QLatin1Char('\n')).toUtf8() + '\n',
+                            &why))
+        kx_logWarning(why);
     kxMainProgressBar::close();
 }
 

@@ -7,11 +7,12 @@
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
+#include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace QuonFormularListe {
 
@@ -88,17 +89,14 @@ QString exportFormulare()
     if (list.isEmpty())
         return QString();
     const QString path = KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("formulare.csv"));
-    QFile file(path);
-    bool written = false;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        for (const QString& line : list)
-            out << line << '\n';
-        out.flush();
-        written = file.error() == QFile::NoError;
-        file.close();
-    }
+    QString text;
+    for (const QString& line : list)
+        text += line + QLatin1Char('\n');
+    // An earlier list stays whole when this one cannot be written.
+    QString why;
+    const bool written = KltSafeFile::write(path, text.toUtf8(), &why);
+    if (!written)
+        kx_logWarning(why);
     // Only the file of this run is opened, never one left over from before.
     if (!written)
         return QString();

@@ -5,6 +5,8 @@
 
 #include <platform/core/documentcontainer.h>
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -215,23 +217,26 @@ bool KontoGlobal::open()
         return false;
     }
     m_path = QStringLiteral("%1/kassenbuch-%2-%3.sqlite").arg(folder).arg(m_slot.slot()).arg(m_caseSerial);
-    // The working file starts as the case's document (or empty for a new cash book).
-    QFile::remove(m_path);
+    // The working file starts as the case's document (or empty for a new
+    // cash book); a journal left beside an earlier one must not be rolled
+    // back into it. The document is unpacked whole or not at all.
     QFile::remove(m_path + QStringLiteral("-journal"));
+    bool unpacked = false;
     for (const CaseDocument& doc : steuer->documents()) {
         if (doc.uuid != DocumentId)
             continue;
-        QFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(doc.data) != doc.data.size() || !file.flush()) {
-            fail(QStringLiteral("Das Kassenbuch des Falls lässt sich nicht auspacken"), file.errorString());
-            file.close();
+        QString why;
+        if (!KltSafeFile::write(m_path, doc.data, &why) || !KltPrivateFiles::narrowFile(m_path)) {
+            fail(QStringLiteral("Das Kassenbuch des Falls lässt sich nicht auspacken"), why);
             QFile::remove(m_path);
             m_path.clear();
             return false;
         }
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        unpacked = true;
         break;
     }
+    if (!unpacked)
+        QFile::remove(m_path);
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(m_path);
     if (!m_db.open()) {

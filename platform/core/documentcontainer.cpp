@@ -1,6 +1,7 @@
 #include "documentcontainer.h"
 
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,7 +49,7 @@ QString DocumentContainer::addDocument(ProjektIndex slot, const QString& file)
     QString target = dir + QLatin1Char('/') + fi.fileName();
     for (int n = 1; QFileInfo::exists(target); ++n)
         target = dir + QStringLiteral("/%1-%2").arg(n).arg(fi.fileName());
-    return QFile::copy(file, target) ? target : QString();
+    return KltSafeFile::copy(file, target) ? target : QString();
 }
 
 QStringList DocumentContainer::documents(ProjektIndex slot)

@@ -5,6 +5,8 @@
 #include "elstertaxcore.h"
 
 #include <platform/core/documentcontainer.h>
+#include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -45,11 +47,11 @@ kltABATaxCoreResult klt_abaSendEinspruch(kltABATaxCore& core, const QString& use
         const QByteArray pdf = ElsterPdf::fromHtml(titel, ElsterPdf::datensatzHtml(titel, elster.toJsonObject()));
         formular = dir.isEmpty() ? QString()
                                  : dir + QStringLiteral("/einspruch-%1.pdf").arg(QUuid::createUuid().toString(QUuid::Id128));
-        QFile f(formular);
-        if (!formular.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(pdf) == pdf.size()) {
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QString why;
+        if (!formular.isEmpty() && !pdf.isEmpty() && KltSafeFile::write(formular, pdf, &why))
             data.setPDFItemList({{formular, titel}});
-        }
+        else if (!formular.isEmpty())
+            kx_logWarning(QStringLiteral("Das Formular des Einspruchs wurde nicht erstellt: %1").arg(why));
     }
     // What is sent is read before the sending, so the record keeps exactly that.
     QList<ElsterAPI::PDFFile> pdfs;

@@ -6,6 +6,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -167,6 +168,22 @@ bool kxPrinterList::configure(QPrinter& printer, const QString& name)
     printer.setOutputFormat(QPrinter::NativeFormat);
     printer.setPrinterName(name);
     return true;
+}
+
+bool kxPrinterList::printWith(QPrinter& printer, const QString& name, const std::function<bool(QPrinter&)>& print,
+                              QString* why)
+{
+    if (!configure(printer, name))
+        return false;
+    if (!name.startsWith(kPdfPrefix))
+        return print(printer);
+    return KltSafeFile::replace(
+        name.mid(kPdfPrefix.size()),
+        [&](const QString& temporary) {
+            printer.setOutputFileName(temporary);
+            return print(printer) && printer.printerState() != QPrinter::Error;
+        },
+        why);
 }
 
 bool kxPrinterList::choosePrinter(QWidget* parent)

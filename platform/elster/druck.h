@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -78,6 +80,12 @@ QString getCurrentPrinter();
 bool checkPrinter(const QString& printer, bool showMessage);
 // Sets the printer up for the current choice; false when it cannot print.
 bool configure(QPrinter& printer, const QString& name);
+// Sets the printer up as configure does and prints through print. A "PDF:"
+// choice prints into a temporary beside the file, which replaces an earlier
+// file of that name only once complete; why gets the German reason when the
+// file cannot be written.
+bool printWith(QPrinter& printer, const QString& name, const std::function<bool(QPrinter&)>& print,
+               QString* why = nullptr);
 // The printer's name for texts ("$NAME_DRUCKER").
 QString displayName(const QString& printer);
 // Asks the user for a printer (print dialog); false when cancelled.

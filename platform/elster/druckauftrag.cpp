@@ -201,10 +201,16 @@ bool kltElsterTaxCore::print(kltElsterTaxData& data, const kltPrintJobOptions& j
     } else {
         const QString name = kxPrinterList::getCurrentPrinter();
         QPrinter printer(QPrinter::HighResolution);
-        if (!kxPrinterList::checkPrinter(name, false) || !kxPrinterList::configure(printer, name))
+        if (!kxPrinterList::checkPrinter(name, false))
             return fail(QStringLiteral("Es ist kein Drucker bereit. Bitte richten Sie einen Drucker ein."));
         printer.setDocName(titel);
-        if (!printPdfs(dokumente, printer, qMax(1, job.getAnzahl()), &why))
+        bool printed = false;
+        const bool done = kxPrinterList::printWith(
+            printer, name,
+            [&](QPrinter& p) { return printed = printPdfs(dokumente, p, qMax(1, job.getAnzahl()), &why); }, &why);
+        if (!done && !printed && why.isEmpty())
+            return fail(QStringLiteral("Es ist kein Drucker bereit. Bitte richten Sie einen Drucker ein."));
+        if (!done)
             return fail(why);
     }
     if (job.isAbgabeVermerken() && !data.getAbgabe().isEmpty()) {

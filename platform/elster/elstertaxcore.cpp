@@ -23,6 +23,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/services/literaltext.h>
 
 #include <QCoreApplication>
@@ -188,12 +189,8 @@ QString tempFile(const QByteArray& bytes, const char* suffix)
         return QString();
     const QString path = dir + QStringLiteral("/elster-%1%2").arg(QUuid::createUuid().toString(QUuid::Id128),
                                                                   QLatin1String(suffix));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QString();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(bytes);
-    return path;
+    // Made whole with mode 0600, or not at all.
+    return KltSafeFile::write(path, bytes) ? path : QString();
 }
 
 QString tempPdf(const QByteArray& bytes)
@@ -444,18 +441,30 @@ bool kltElsterTaxCore::print(kltElsterTaxData& data, const kltElsterPrintOptions
                            + ElsterPdf::datensatzHtml(titel, data.getDatensatz());
     const QString rechnung = kltPrintCollection::steuerberechnungHtml(data.getCaseIndex());
 
+    const QString br = QStringLiteral("<div style=\"page-break-before: always\"></div>");
+    const QString package = begleit + br + formulare + br + eigene + br + rechnung;
     QPrinter printer(QPrinter::HighResolution);
     printer.setCopyCount(qMax(1, options.kopien));
     if (!options.pdfDatei.isEmpty()) {
+        // The PDF takes the place of an earlier file of that name only whole.
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(options.pdfDatei);
+        QString why;
+        const bool written = KltSafeFile::replace(
+            options.pdfDatei,
+            [&](const QString& temporary) {
+                printer.setOutputFileName(temporary);
+                ElsterPdf::printHtml(package, &printer);
+                return printer.printerState() != QPrinter::Error && QFileInfo(temporary).size() > 0;
+            },
+            &why);
+        if (!written)
+            return fail(why);
     } else {
         QPrintDialog dialog(&printer);
         if (KltServices::Interaction::execDialog(&dialog, KltServices::Interaction::Kind::Print) != QDialog::Accepted)
             return fail(QStringLiteral("Der Druck wurde abgebrochen."), 0);
+        ElsterPdf::printHtml(package, &printer);
     }
-    const QString br = QStringLiteral("<div style=\"page-break-before: always\"></div>");
-    ElsterPdf::printHtml(begleit + br + formulare + br + eigene + br + rechnung, &printer);
 
     // The print package goes into the record of the last ELSTER submission,
     // or into a new print record.

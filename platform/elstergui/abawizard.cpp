@@ -10,8 +10,10 @@
 #include <platform/core/personenlist.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -157,13 +159,12 @@ bool ABAVersandSchritt::send()
     const QByteArray pdf =
         ElsterPdf::fromHtml(d->data().titel(), ElsterPdf::datensatzHtml(d->data().titel(), d->data().getDatensatz()));
     const QString path = QDir(d->pdfFolder.path()).filePath(QStringLiteral("steuererklaerung.pdf"));
-    QFile file(path);
-    if (pdf.isEmpty() || !d->pdfFolder.isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write(pdf) != pdf.size()) {
-        kltMessageError(this, QStringLiteral("Die Steuererklärung konnte nicht als PDF erstellt werden."), false, title);
+    QString why;
+    if (pdf.isEmpty() || !d->pdfFolder.isValid() || !KltSafeFile::write(path, pdf, &why)) {
+        kltMessageError(this, QStringLiteral("Die Steuererklärung konnte nicht als PDF erstellt werden. %1").arg(KltServices::literalText(why)).trimmed(),
+                        false, title);
         return false;
     }
-    file.close();
 
     const BesitzerType person = d->getBesitzer();
     QString userId, accountName, caseAccount, taxYear, personText;

@@ -5,9 +5,11 @@
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/gui/viewers.h>
+#include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -65,9 +67,9 @@ bool Seiten::testOut(const QString& folder) const
         appendRows(db, text, &anyValue);
     if (!anyValue)
         return false;
-    QFile out(folder + outputName());
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(text.toUtf8());
+    QString why;
+    if (!KltSafeFile::write(folder + outputName(), text.toUtf8(), &why))
+        kx_logWarning(why);
 
     // The ELSTER fields whose record is one of this document's or below one.
     QString fields;
@@ -89,15 +91,13 @@ bool Seiten::testOut(const QString& folder) const
         }
     }
     const int jahr = root ? root->getSteuerjahr() : 0;
-    QFile elster(folder + QString::number(jahr) + QStringLiteral("elsterdata.xml"));
-    const bool neu = !elster.exists();
-    if (elster.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (neu)
-            elster.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ElsterData jahr=\"%1\">\n")
-                             .arg(jahr)
-                             .toUtf8());
-        elster.write(fields.toUtf8());
-    }
+    const QString elster = folder + QString::number(jahr) + QStringLiteral("elsterdata.xml");
+    QByteArray added;
+    if (!QFileInfo::exists(elster))
+        added = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ElsterData jahr=\"%1\">\n").arg(jahr).toUtf8();
+    added += fields.toUtf8();
+    if (!KltSafeFile::append(elster, added, &why))
+        kx_logWarning(why);
     return true;
 }
 

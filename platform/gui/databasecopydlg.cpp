@@ -5,6 +5,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/system/safefile.h>
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -18,12 +19,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QUuid>
 #include <QVBoxLayout>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -99,25 +96,29 @@ bool kxDatabaseCopyDlg::copyDatabase(QSqlDatabase& db, const QString& target, QS
     const QDir folder = info.absoluteDir();
     if (!folder.exists())
         return fail(QStringLiteral("Den Ordner \"%1\" gibt es nicht.").arg(QDir::toNativeSeparators(folder.path())));
-    // A fresh file beside the target; the target is only touched by the move.
-    const QString fresh =
-        folder.filePath(QStringLiteral(".%1.%2.tmp").arg(info.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
-        return fail(QStringLiteral("SQLite meldet: %1").arg(q.lastError().text()));
-    q.addBindValue(fresh);
-    if (!q.exec()) {
-        QFile::remove(fresh);
-        return fail(QStringLiteral("SQLite meldet: %1").arg(q.lastError().text()));
-    }
-    q.finish();
-    // rename replaces an existing target in one step.
-    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(fresh);
-        return fail(QStringLiteral("Die Kopie ließ sich nicht als \"%1\" ablegen: %2")
-                        .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason));
-    }
+    // The copy goes into an empty temporary beside the target (SQLite writes
+    // into an empty file) and takes the target's name only when complete.
+    QString sqlError;
+    QString saveError;
+    const bool copied = KltSafeFile::replace(
+        info.absoluteFilePath(),
+        [&](const QString& temporary) {
+            QSqlQuery q(db);
+            if (!q.prepare(QStringLiteral("VACUUM INTO ?"))) {
+                sqlError = q.lastError().text();
+                return false;
+            }
+            q.addBindValue(temporary);
+            if (!q.exec()) {
+                sqlError = q.lastError().text();
+                return false;
+            }
+            q.finish();
+            return true;
+        },
+        &saveError);
+    if (!copied)
+        return fail(sqlError.isEmpty() ? saveError : QStringLiteral("SQLite meldet: %1").arg(sqlError));
     return true;
 }
 

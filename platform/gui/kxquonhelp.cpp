@@ -5,6 +5,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/services/desktop.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/system/privatefiles.h>
 
 #include <QApplication>
@@ -56,11 +57,9 @@ QString extractResourcePages(const QString& resourceFolder)
             failed = true;
             continue;
         }
-        QFile::remove(file);
-        if (!QFile::copy(source, file) || !KltPrivateFiles::narrowFile(file)) {
-            QFile::remove(file);
+        // A page shown now stays whole until its new copy takes its place.
+        if (!KltSafeFile::copy(source, file) || !KltPrivateFiles::narrowFile(file))
             failed = true;
-        }
     }
     if (!ok || failed)
         kx_logWarning(QStringLiteral("Hilfeseiten konnten nicht vollständig bereitgestellt werden: %1").arg(target));

@@ -2,6 +2,7 @@
 
 #include <platform/core/globalinst.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,8 @@ void FabuGlobal::adoptFormerDefault(const QString& path) const
     const QString former = QDir::current().absoluteFilePath(g.GetDB_Name(DbSlot));
     if (!QFileInfo(former).isFile() || QFileInfo(former) == QFileInfo(path))
         return;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !QFile::copy(former, path)) {
+    // Whole or not at all: a half copy would count as the logbook next time.
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !KltSafeFile::copy(former, path)) {
         kx_logError(QStringLiteral("Fahrtenbuch: %1 lässt sich nicht nach %2 kopieren.")
                         .arg(QDir::toNativeSeparators(former), QDir::toNativeSeparators(path)));
         return;

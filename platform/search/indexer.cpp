@@ -4,6 +4,7 @@
 
 #include <platform/gui/kxquonhelp.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,6 +57,13 @@ QString& indexFolderSetting()
 struct Page {
     QString title, body, extra, target;
 };
+
+// The journal and WAL files SQLite keeps beside a database.
+void removeSideFiles(const QString& database)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(database + QLatin1String(suffix));
+}
 
 bool writePages(const QString& file, const QList<Page>& pages, bool withExtra, QString* error)
 {
@@ -209,18 +217,28 @@ bool IndexerBase::generate(const QString& target, std::function<bool(const QStri
     const QString path = m_path;
     auto work = [path, target, build]() {
         QDir().mkpath(path);
-        const QString fresh = target + QStringLiteral(".neu");
-        HelpIndexer::deleteAllFilesFrom(fresh);
+        // The index is built in a temporary beside the old one, which stays
+        // whole and in use until the new one takes its name in one rename.
+        // A leftover of the earlier way (".neu") goes.
+        HelpIndexer::deleteAllFilesFrom(target + QStringLiteral(".neu"));
         QString error;
-        bool ok = build(fresh, &error);
-        if (ok) {
-            HelpIndexer::deleteAllFilesFrom(target);
-            ok = QFile::rename(fresh, target);
-            if (!ok)
-                error = QStringLiteral("%1 lässt sich nicht umbenennen").arg(fresh);
-        }
+        QString safeError;
+        const bool ok = KltSafeFile::replace(
+            target,
+            [&](const QString& temporary) {
+                const bool built = build(temporary, &error);
+                // The database is closed: its side files are no part of the new index.
+                removeSideFiles(temporary);
+                if (built) {
+                    // An old journal must not be rolled back into the new index.
+                    removeSideFiles(target);
+                }
+                return built;
+            },
+            &safeError);
+        if (!ok && error.isEmpty())
+            error = safeError;
         if (!ok) {
-            HelpIndexer::deleteAllFilesFrom(fresh);
             if (error == StoppedText)
                 kx_logInfo(QStringLiteral("Suchindex %1: %2, er wird beim nächsten Start erstellt").arg(target, error));
             else

@@ -197,6 +197,26 @@ bool copy(const QString& source, const QString& target, QString* error)
     return done(r, ok && r.commit(), error);
 }
 
+bool append(const QString& target, const QByteArray& bytes, QString* error)
+{
+    QByteArray content;
+    QFile earlier(target);
+    if (earlier.exists()) {
+        if (!earlier.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(target));
+            return false;
+        }
+        content = earlier.readAll();
+        if (earlier.error() != QFileDevice::NoError) {
+            if (error)
+                *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden.").arg(QDir::toNativeSeparators(target));
+            return false;
+        }
+    }
+    return write(target, content + bytes, error);
+}
+
 bool replace(const QString& target, const std::function<bool(const QString&)>& fill, QString* error)
 {
     Replacement r(target);

@@ -16,6 +16,11 @@ namespace KltSafeFile {
 bool write(const QString& target, const QByteArray& bytes, QString* error = nullptr);
 // Copies source's bytes over target (target keeps its mode when it exists).
 bool copy(const QString& source, const QString& target, QString* error = nullptr);
+// Appends bytes to target (made when missing): the whole file, the earlier
+// content with the new bytes after it, takes its place in one rename, so a
+// failure leaves the earlier content as it was and never half a line. For
+// the small files a run adds to, not for logs.
+bool append(const QString& target, const QByteArray& bytes, QString* error = nullptr);
 // For writers that open a file by its name themselves (a PDF or ZIP
 // writer): fill writes the whole new content to the temporary path it is
 // given and answers whether that worked; only then the target is replaced.

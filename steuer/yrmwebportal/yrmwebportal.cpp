@@ -9,6 +9,8 @@
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/guards.h>
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 
 #include <QCoreApplication>
@@ -53,17 +55,12 @@ QTextCodec* cp1252()
 // made (or narrowed) to be the user's alone before anything goes in.
 bool writePrivateFile(const QString& path, const QByteArray& bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // The replacement takes the mode of the file it replaces: an earlier
+    // file is narrowed first. A file written whole takes the name in one
+    // step, so the portal never reads half a request.
+    if (QFileInfo::exists(path) && !KltPrivateFiles::narrowFile(path))
         return false;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    qint64 done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        ok = n > 0;
-        done += n > 0 ? n : 0;
-    }
-    return ::close(fd) == 0 && ok;
+    return KltSafeFile::write(path, bytes);
 }
 
 void touchPrivateFile(const QString& path)

@@ -25,6 +25,7 @@
 // (request exit), or when --timeout runs out. Exit code: 0 when every step
 // succeeded, 1 when one failed or the program never ended, 2 for a usage error.
 #include <platform/system/messagebus.h>
+#include <platform/system/safefile.h>
 #include <platform/system/wmregistry.h>
 #include <tools/wmpeer/peerline.h>
 
@@ -163,8 +164,7 @@ private:
         case 1: {
             // A working copy of the member case goes to the program.
             const QString copy = QDir(m_member.workFolder).filePath(QFileInfo(m_member.caseFile).fileName());
-            QFile::remove(copy);
-            if (!QFile::copy(m_member.caseFile, copy)) {
+            if (!KltSafeFile::copy(m_member.caseFile, copy)) {
                 reply = failure(QStringLiteral("Der Mitgliedsfall %1 ist nicht lesbar.").arg(m_member.caseFile));
                 break;
             }
@@ -192,9 +192,8 @@ private:
                 extra += QStringLiteral(" refused");
                 break;
             }
-            const QString back = m_member.caseFile + QStringLiteral(".neu");
-            QFile::remove(back);
-            if (!QFile::copy(file, back) || !(QFile::remove(m_member.caseFile), QFile::rename(back, m_member.caseFile))) {
+            // The member's case is replaced whole or kept as it was.
+            if (!KltSafeFile::copy(file, m_member.caseFile)) {
                 reply = failure(QStringLiteral("Der Mitgliedsfall konnte nicht zurückgeschrieben werden."));
                 break;
             }

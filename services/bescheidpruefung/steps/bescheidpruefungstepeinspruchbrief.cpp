@@ -15,7 +15,10 @@
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 
+#include <QFileInfo>
+#include <QDir>
 #include <QDateTime>
 #include <QPageLayout>
 #include <QPrinter>
@@ -40,11 +43,21 @@ void BescheidpruefungStepEinspruch::rebuildLetter()
         KLT::global::kx_toNativeSeparators(
             KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("Einspruch.pdf"))),
         QStringLiteral("Einspruch vom %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")))));
-    // The preview file through the private PDF printer.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(m_printItems.first().first);
-    printLetter(m_letter, printer);
+    // The preview file through the private PDF printer; an earlier preview
+    // stays whole until the new one is.
+    QString why;
+    const bool written = KltSafeFile::replace(
+        QDir::fromNativeSeparators(m_printItems.first().first),
+        [this](const QString& temporary) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(temporary);
+            printLetter(m_letter, printer);
+            return printer.printerState() != QPrinter::Error && QFileInfo(temporary).size() > 0;
+        },
+        &why);
+    if (!written)
+        kx_logWarning(why);
 }
 
 void BescheidpruefungStepEinspruch::printLetter(QTextDocument* letter, QPrinter& printer)

@@ -370,11 +370,23 @@ bool BescheidpruefungStepEinspruch::checkInput(WizardStepDirections direction)
                     return false;
                 printer->setPageSize(QPageSize(QPageSize::A4));
                 printer->setPageOrientation(QPageLayout::Portrait);
-                printer->setOutputFileName(target);
-                const qreal rand = m_letter->documentMargin();
-                m_letter->setDocumentMargin(56.69291338582678);
-                printLetter(m_letter, *printer);
-                m_letter->setDocumentMargin(rand);
+                // An earlier file of that name stays whole until the new PDF is.
+                QString why;
+                const bool written = KltSafeFile::replace(
+                    target,
+                    [&](const QString& temporary) {
+                        printer->setOutputFileName(temporary);
+                        const qreal rand = m_letter->documentMargin();
+                        m_letter->setDocumentMargin(56.69291338582678);
+                        printLetter(m_letter, *printer);
+                        m_letter->setDocumentMargin(rand);
+                        return QFileInfo(temporary).size() > 0;
+                    },
+                    &why);
+                if (!written) {
+                    kltMessageError(this, KltServices::literalText(why), false, QStringLiteral("Fehler"));
+                    return false;
+                }
             } else {
                 printer->setDocName(d->getEinspruchPdfDateiname(true, 0));
                 printer->setPageSize(QPageSize(QPageSize::A4));

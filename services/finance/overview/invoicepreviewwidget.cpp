@@ -2,6 +2,7 @@
 
 #include "bookingoverviewstyle.h"
 
+#include <platform/system/safefile.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/widgets/zoomslider.h>
@@ -187,9 +188,11 @@ bool InvoicePreviewWidget::downloadDocument()
                                                                        QFileInfo(d->path()).fileName());
     if (target.isEmpty())
         return false;
-    QFile::remove(target);
-    if (!QFile::copy(d->path(), target)) {
-        kltMessageError(this, QStringLiteral("Das Dokument kann nicht unter %1 gespeichert werden.").arg(KltServices::literalText(target)));
+    // An earlier file of that name is replaced only by the whole copy.
+    QString why;
+    if (!KltSafeFile::copy(d->path(), target, &why)) {
+        kltMessageError(this, QStringLiteral("Das Dokument kann nicht unter %1 gespeichert werden. %2")
+                                  .arg(KltServices::literalText(target), KltServices::literalText(why)));
         return false;
     }
     return true;

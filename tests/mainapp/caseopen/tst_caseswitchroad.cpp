@@ -1,7 +1,9 @@
 // Every road that replaces the open case, from the program's own start-up:
 // Datei > Öffnen, Datei > Neu, the start center's open command and its
 // recent file, Datei > Zuletzt geöffnete Fälle and the data takeover (the
-// cloud's road is among the start center's cloud tests). The first case's
+// cloud's road is among the start center's cloud tests; a second instance
+// started with another case file opens a window of its own, whose road runs
+// the real program twice in tests/e2e/secondinstance.sh). The first case's
 // taxpayer page is in view with a first name typed, the road opens (or
 // makes) the other case, and the user goes on typing on the page then in
 // view. That page shows the other case's first name, the edit reaches the

@@ -4,9 +4,12 @@
 #include <mainapp/filing/bmgprintout.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/safefile.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -106,6 +109,35 @@ private slots:
         QVERIFY(pdfText(desktop.openedUrls().first().toLocalFile()).contains(QStringLiteral("Bemessungsgrundlage:")));
         QCOMPARE(kxOptionsGlobal::getOptionData(QStringLiteral("GlobalPrintJobName"), QStringLiteral("Printer")).toQString(),
                  BmgPrintout::title());
+    }
+
+    // The printout again, failing just before it takes the earlier one's
+    // name: the user is told, nothing new is shown, the earlier printout is
+    // whole and nothing lies beside it.
+    void aFailedPrintoutKeepsTheEarlierOne()
+    {
+        QuonFixture fixture;
+        KltServices::Desktop::Recorder desktop;
+        const Lines lines{{QStringLiteral("Anlage N"), QStringLiteral("Lohn"), EuroType(100)}};
+        QVERIFY(BmgPrintout::show(nullptr, lines, EuroType(100), QStringLiteral("Maximilian"), QStringLiteral("1")));
+        QCOMPARE(desktop.openedUrls().size(), 1);
+        const QString shown = desktop.openedUrls().first().toLocalFile();
+        const QStringList beside = QDir(QFileInfo(shown).absolutePath()).entryList(QDir::Files | QDir::Hidden);
+
+        Interaction::ScriptGuard script;
+        script.expect(Kind::Message)
+            .title(QStringLiteral("Fehler"))
+            .text(QStringLiteral("Die Bemessungsgrundlage konnte nicht angezeigt werden."))
+            .answer(QStringLiteral("OK"));
+        KltSafeFile::setFailBeforeRename(1);
+        const bool again = BmgPrintout::show(nullptr, lines, EuroType(100), QStringLiteral("Friederike"), QStringLiteral("2"));
+        KltSafeFile::setFailBeforeRename(0);
+        QVERIFY(!again);
+        QVERIFY(script.verify());
+        QCOMPARE(desktop.openedUrls().size(), 1);
+        const QString text = pdfText(shown);
+        QVERIFY2(text.contains(QStringLiteral("Maximilian")) && !text.contains(QStringLiteral("Friederike")), qPrintable(text));
+        QCOMPARE(QDir(QFileInfo(shown).absolutePath()).entryList(QDir::Files | QDir::Hidden), beside);
     }
 };
 

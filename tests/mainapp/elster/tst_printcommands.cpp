@@ -16,11 +16,14 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/safefile.h>
 #include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -317,6 +320,33 @@ private slots:
         QCOMPARE(f.printerInt("AuswahlStpfl"), 0);
         QCOMPARE(f.printerInt("AuswahlGatte"), 1);
         QCOMPARE(f.printerInt("AusdruckFinanzamt"), 0);
+    }
+
+    // A quick print into the PDF file that fails just before the new file
+    // takes its name: the user is told why, the earlier file is whole,
+    // nothing lies beside it and no print is counted.
+    void quickPrintFailingKeepsTheEarlierFile()
+    {
+        PrintFixture f;
+        const QString pdf = f.dir.filePath(QStringLiteral("druck.pdf"));
+        QFile earlier(pdf);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 frueherer Ausdruck\n");
+        earlier.close();
+        const int before = ViewController::afterPrintActions();
+        ScriptGuard script;
+        script.expect(Kind::Message).title(QStringLiteral("Frage")).answer(QStringLiteral("Ja"));
+        script.expect(Kind::Message).title(QStringLiteral("Drucken")).text(QStringLiteral("Der Ausdruck konnte nicht erstellt werden."));
+        KltSafeFile::setFailBeforeRename(1);
+        f.run(3231);
+        KltSafeFile::setFailBeforeRename(0);
+        QVERIFY(script.verify());
+        QVERIFY2(script.asked().last().text.contains(QStringLiteral("unverändert")), qPrintable(script.asked().last().text));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("%PDF-1.4 frueherer Ausdruck\n"));
+        const QStringList temporaries = QDir(f.dir.path()).entryList({QStringLiteral(".quonsave-*")}, QDir::Files | QDir::Hidden);
+        QVERIFY2(temporaries.isEmpty(), qPrintable(temporaries.join(QLatin1Char(' '))));
+        QCOMPARE(ViewController::afterPrintActions(), before);
     }
 
     // Answering No ends the quick print: nothing printed, options untouched.

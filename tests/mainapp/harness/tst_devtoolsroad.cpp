@@ -1,7 +1,8 @@
 // The colour scheme and the developer commands from the program's own
 // start-up, with test flag 0x4 in the program's ini: "Ansicht > Farbschema"
 // changes "DialogsSkin" and the palette, the same scheme again redraws
-// nothing; "Entwickler" > 142 writes "formulare.csv"; the resource check
+// nothing; "Entwickler" > 142 writes "formulare.csv" (and, failing before
+// its rename, leaves an earlier list whole); the resource check
 // over the program's dialog table finds every page; the open case's
 // computation goes out as XML (71) and comes back in (72).
 #include <platform/core/programinfo.h>
@@ -20,6 +21,7 @@
 #include <tests/support/testmain.h>
 #include <tests/mainapp/harness/palettechanges.h>
 
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -120,6 +122,8 @@ private slots:
         script.expect(Kind::FileSave).title(QStringLiteral("Steuer-XML-Datei speichern")).answerValue(xml);
         script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("konnte nicht gespeichert werden"));
         QString afterFailedExport;
+        QByteArray listWritten, listAfterFailure;
+        QStringList listFolder;
         ProgramRun run;
         run.then([&] {
                kxQvkMainWindow* w = mainWindow();
@@ -151,6 +155,21 @@ private slots:
                 changesAgain = changes.count;
                 // The form-id list.
                 run.check(developer(mainWindow(), QStringLiteral("menu_debug_142")), QStringLiteral("Entwickler > 142"));
+                QFile first(csv);
+                if (first.open(QIODevice::ReadOnly))
+                    listWritten = first.readAll();
+                // Again over an earlier list, failing before its rename: that list stays whole.
+                QFile earlier(csv);
+                if (earlier.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    earlier.write("1;IDM_FRUEHER\n");
+                earlier.close();
+                KltSafeFile::setFailBeforeRename(1);
+                run.check(developer(mainWindow(), QStringLiteral("menu_debug_142")), QStringLiteral("Entwickler > 142 noch einmal"));
+                KltSafeFile::setFailBeforeRename(0);
+                QFile after(csv);
+                if (after.open(QIODevice::ReadOnly))
+                    listAfterFailure = after.readAll();
+                listFolder = QDir(QFileInfo(csv).absolutePath()).entryList(QDir::Files | QDir::Hidden);
                 // The dialog pages of the program, outside a test run.
                 LogCapture::clear();
                 resourcesChecked = developer(mainWindow(), QStringLiteral("menu_checkResourcen"));
@@ -182,12 +201,13 @@ private slots:
         QCOMPARE(skinAgain, 2);
         QCOMPARE(changesAgain, 0);
 
-        QFile list(csv);
-        QVERIFY(list.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(listWritten).split('\n', Qt::SkipEmptyParts);
         QVERIFY(!lines.isEmpty());
         QVERIFY2(lines.first().contains(QRegularExpression("^\\d+;IDM_")), qPrintable(lines.first()));
-        QVERIFY(desktop.openedUrls().contains(QUrl::fromLocalFile(csv)));
+        // The list failed to write is not opened; the earlier one is as it was, no temporary beside it.
+        QCOMPARE(desktop.openedUrls().count(QUrl::fromLocalFile(csv)), 1);
+        QCOMPARE(listAfterFailure, QByteArray("1;IDM_FRUEHER\n"));
+        QVERIFY2(listFolder.filter(QStringLiteral(".quonsave-")).isEmpty(), qPrintable(listFolder.join(' ')));
 
         QVERIFY(resourcesChecked);
         QCOMPARE(resourceErrors, QStringList());

@@ -3,6 +3,7 @@
 // document it cannot read left untouched.
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
+#include <platform/system/safefile.h>
 #include <tests/support/testmain.h>
 
 #include <QSqlQuery>
@@ -165,6 +166,40 @@ private slots:
         QCOMPARE(back.at(0).kategorie, rows.at(0).kategorie);
         QCOMPARE(back.at(0).importart, 2);
         QCOMPARE(nextKey(again), 2ul);
+    }
+
+    // The cash book of a case read back is unpacked whole or not at all: an
+    // unpack failed just before its rename opens no book, says why, leaves
+    // no working file and the case's document as it was; the next open
+    // unpacks it with its rows.
+    void aFailedUnpackOpensNoHalfBook()
+    {
+        QTemporaryDir dir;
+        KontoGlobal* book = freshBook();
+        Rows rows{row("02.05.2018", -8990, "Bäckerei", "Brot")};
+        QCOMPARE(book->updateUmsatz(1, &rows), 2ul);
+        Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+        const QString file = dir.filePath(QStringLiteral("kasse.quon"));
+        QCOMPARE(CaseFile::writeCase(file, *steuer, steuer->fileProperties()), DB_ERROR(0));
+
+        CaseFile::LoadResult loaded = CaseFile::readCase(file);
+        QCOMPARE(loaded.error, DB_ERROR(0));
+        const QByteArray document = loaded.steuer->documents().first().data;
+        kx_setSteuerPtr(ProjektIndex::activeIndex(), std::move(loaded.steuer));
+        KltSafeFile::setFailBeforeRename(1);
+        KontoGlobal* failed = GetKontoGlobal(ProjektIndex::activeIndex());
+        const bool opened = failed->GetDBConnectKonto_Ptr() != nullptr;
+        KltSafeFile::setFailBeforeRename(0);
+        QVERIFY(!opened);
+        QVERIFY2(failed->lastError().contains(QStringLiteral("auspacken")), qPrintable(failed->lastError()));
+        QVERIFY(failed->workingFile().isEmpty() || !QFileInfo::exists(failed->workingFile()));
+        steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+        QCOMPARE(steuer->documents().size(), 1);
+        QCOMPARE(steuer->documents().first().data, document);
+
+        QVERIFY(failed->GetDBConnectKonto_Ptr());
+        QCOMPARE(failed->umsaetze().size(), 1);
+        QCOMPARE(failed->umsaetze().at(0).gegenpartei, QStringLiteral("Bäckerei"));
     }
 
     // A document the cash book cannot read, or one of a newer program, is

@@ -8,6 +8,7 @@
 #include <platform/gui/databasecopydlg.h>
 #include <platform/gui/monatesteuerjahrdebugdlg.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/safefile.h>
 #include <tests/support/testmain.h>
 
 #include <QComboBox>
@@ -209,15 +210,18 @@ private slots:
         QTest::addColumn<bool>("existing");  // a file stands at the target
         QTest::addColumn<QString>("replace"); // the answer to the question, empty: none asked
         QTest::addColumn<bool>("copied");
-        QTest::newRow("new file") << false << QString() << true;
-        QTest::newRow("existing file replaced after yes") << true << QStringLiteral("Ja") << true;
-        QTest::newRow("existing file kept after no") << true << QStringLiteral("Nein") << false;
+        QTest::addColumn<bool>("failBeforeRename"); // the copy fails just before it takes the target's name
+        QTest::newRow("new file") << false << QString() << true << false;
+        QTest::newRow("existing file replaced after yes") << true << QStringLiteral("Ja") << true << false;
+        QTest::newRow("existing file kept after no") << true << QStringLiteral("Nein") << false << false;
+        QTest::newRow("existing file kept whole by a failed copy") << true << QStringLiteral("Ja") << false << true;
     }
     void copyOfTheCashBook()
     {
         QFETCH(bool, existing);
         QFETCH(QString, replace);
         QFETCH(bool, copied);
+        QFETCH(bool, failBeforeRename);
         QTemporaryDir dir;
         KontoGlobal* book = cashCase();
         QVERIFY(book && book->GetDBConnectKonto_Ptr());
@@ -239,7 +243,13 @@ private slots:
             script.expect(Kind::Message)
                 .title(QStringLiteral("Hinweis"))
                 .text(QStringLiteral("Die Datenbank \"Kassenbuch\" wurde nach \"%1\" kopiert.").arg(target));
+        if (failBeforeRename)
+            script.expect(Kind::Message)
+                .title(QStringLiteral("Fehler"))
+                .text(QStringLiteral("eine frühere Datei dieses Namens ist unverändert"));
+        KltSafeFile::setFailBeforeRename(failBeforeRename ? 1 : 0);
         dialog.copyButton()->click();
+        KltSafeFile::setFailBeforeRename(0);
         QVERIFY(script.verify());
         if (copied)
             QCOMPARE(umsaetze(target), source);
@@ -267,7 +277,9 @@ private slots:
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder without files of its own") << "/proc/kopie.sqlite" << "SQLite meldet:";
+        QTest::newRow("folder without files of its own") << "/proc/kopie.sqlite"
+            << "Die Datei /proc/kopie.sqlite konnte nicht geschrieben werden; eine frühere Datei dieses Namens ist "
+               "unverändert. Am Speicherort darf nicht geschrieben werden (schreibgeschützt oder keine Berechtigung).";
         QTest::newRow("missing folder") << "/nicht/vorhanden/kopie.sqlite" << "Den Ordner \"/nicht/vorhanden\" gibt es nicht.";
     }
     void targetThatCannotBeWritten()

@@ -7,9 +7,11 @@
 #include <platform/search/indexer.h>
 #include <platform/search/searchengines.h>
 #include <platform/search/searchindex.h>
+#include <platform/system/safefile.h>
 #include <tests/support/testmain.h>
 
 #include <QDeadlineTimer>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -198,6 +200,37 @@ private slots:
         r.clear();
         QCOMPARE(KLT::HelpSearch(true).search("Einspruch", r, query, false, false), 0);
         QCOMPARE(KLT::HelpIndexer::readIndexVersion(), 0);
+    }
+
+    // A rebuild that fails just before its rename keeps the earlier index
+    // whole and searchable and leaves no other file in the index folder; the
+    // next rebuild takes the new page.
+    void aFailedRebuildKeepsTheEarlierIndex()
+    {
+        KLT::HelpIndexer indexer;
+        QVERIFY(indexer.callIndexGeneration(true));
+        const QString folder = QFileInfo(KLT::HelpIndexer::indexfile()).absolutePath();
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        writePage(m_pages, "quonhilfe/neu.html", "Neue Seite", "<p>Kirschbaum im Garten</p>");
+        const auto removePage = qScopeGuard([this] { QFile::remove(m_pages + "/quonhilfe/neu.html"); });
+        const auto found = [](const char* word) {
+            kxSearchResults r;
+            QString query;
+            KLT::HelpSearch(true).search(word, r, query, false, false);
+            return titles(r);
+        };
+        KltSafeFile::setFailBeforeRename(1);
+        const bool rebuilt = indexer.callIndexGeneration(true);
+        KltSafeFile::setFailBeforeRename(0);
+        QVERIFY(!rebuilt);
+        QCOMPARE(KLT::HelpIndexer::readIndexVersion(), KLT::SearchIndex::IndexVersion);
+        QCOMPARE(found("Einspruch"), (QStringList{"Fristen", "Erste Seite", "Zweite Seite"}));
+        QCOMPARE(found("Kirschbaum"), QStringList());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+
+        QVERIFY(indexer.callIndexGeneration(true));
+        QCOMPARE(found("Kirschbaum"), QStringList{"Neue Seite"});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
     }
 
     void pageDefinitions_data()

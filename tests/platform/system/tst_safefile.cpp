@@ -36,9 +36,12 @@ int modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-// The writer under test, by name: each replaces target with bytes.
+// The writer under test, by name: each replaces target with bytes (append:
+// with its earlier content followed by bytes).
 bool replaceBy(const QString& how, const QString& target, const QByteArray& bytes, const QString& scratch, QString* error)
 {
+    if (how == QLatin1String("append"))
+        return KltSafeFile::append(target, bytes, error);
     if (how == QLatin1String("write"))
         return KltSafeFile::write(target, bytes, error);
     if (how == QLatin1String("copy"))
@@ -65,13 +68,16 @@ private slots:
     void oldOrNewWhole_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("bytes") << "write";
-        QTest::newRow("copy") << "copy";
-        QTest::newRow("by name") << "replace";
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("bytes") << "write" << QByteArray();
+        QTest::newRow("copy") << "copy" << QByteArray();
+        QTest::newRow("by name") << "replace" << QByteArray();
+        QTest::newRow("appended") << "append" << QByteArray("alt");
     }
     void oldOrNewWhole()
     {
         QFETCH(QString, how);
+        QFETCH(QByteArray, kept);
         QTemporaryDir dir, elsewhere;
         const QString target = dir.filePath(QStringLiteral("brief.pdf"));
         const QString scratch = elsewhere.filePath(QStringLiteral("quelle"));
@@ -90,7 +96,7 @@ private slots:
         // Then the new one, whole, with the old file's mode.
         KltSafeFile::setFailBeforeRename(0);
         QVERIFY2(replaceBy(how, target, QByteArray(200000, 'n'), scratch, &error), qPrintable(error));
-        QCOMPARE(contents(target), QByteArray(200000, 'n'));
+        QCOMPARE(contents(target), kept + QByteArray(200000, 'n'));
         QCOMPARE(modeOf(target), 0640);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("brief.pdf")});
     }
@@ -112,6 +118,26 @@ private slots:
             &error));
         QCOMPARE(contents(target), QByteArray("alt"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("brief.docx")});
+    }
+
+    // Appending to a file that is not there makes it with the bytes alone;
+    // one that cannot be read is left as it is.
+    void appendMakesAMissingFileAndLeavesAnUnreadableOne()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("2018elsterdata.xml"));
+        QVERIFY(KltSafeFile::append(target, "<a/>\n"));
+        QVERIFY(KltSafeFile::append(target, "<b/>\n"));
+        QCOMPARE(contents(target), QByteArray("<a/>\n<b/>\n"));
+        QCOMPARE(modeOf(target), 0600);
+        if (::geteuid() == 0)
+            return; // root reads every file
+        QVERIFY(QFile::setPermissions(target, QFile::WriteOwner));
+        QString error;
+        QVERIFY(!KltSafeFile::append(target, "<c/>\n", &error));
+        QVERIFY2(error.contains(QStringLiteral("nicht gelesen")), qPrintable(error));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(contents(target), QByteArray("<a/>\n<b/>\n"));
     }
 
     void aNewFileIsTheUsersAlone()

@@ -972,6 +972,24 @@ private slots:
         script.expect(Kind::FileSave).answerValue(QString());  // cancelled: nothing written
         QVERIFY(!page->checkInput(WizardStepForward));
         QVERIFY(!QFile::exists(target));
+        // Over an earlier file, failing just before the letter takes its
+        // name: the user is told, the earlier file is whole, nothing is recorded.
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 frueher\n");
+        earlier.close();
+        script.expect(Kind::FileSave).answerValue(target);
+        script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("unverändert")).answer(QStringLiteral("OK"));
+        KltSafeFile::setFailBeforeRename(1);
+        const bool stepped = page->checkInput(WizardStepForward);
+        KltSafeFile::setFailBeforeRename(0);
+        QVERIFY(!stepped);
+        QVERIFY(script.verify());
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("%PDF-1.4 frueher\n"));
+        earlier.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("brief.pdf")});
+        QVERIFY(AbgabeContainer().getSortedAbgabeList({7}, BESITZER_STPFL).isEmpty());
         script.expect(Kind::FileSave).answerValue(target);
         script.expect(Kind::Dialog).title(QStringLiteral("Einspruch erstellt")).answerIndex(QDialog::Accepted);
         QVERIFY(page->checkInput(WizardStepForward));

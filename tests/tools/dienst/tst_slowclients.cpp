@@ -1,7 +1,10 @@
 // Local clients that connect and then send nothing, or a byte now and then
 // (each within the service's read time-out), never block the service: while
-// 300 of them are held on 127.0.0.1, the program's calls are answered
-// within a second.
+// 300 (and 1,200) of them are held on 127.0.0.1, the program's calls are
+// answered about as fast as the same calls without them in the same run. A
+// call that waited for a worker a held client keeps would never end before
+// the client's stall time-out; the bound stays below it, so it tells a
+// stall from a machine that is merely loaded. Each call's time is logged.
 #include "dienstfixture.h"
 
 #include <platform/cloud/cloudaccessmanager.h>
@@ -11,9 +14,64 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <vector>
+
+namespace {
+
+// The client's stall time-out in these tests.
+constexpr int StallMs = 10000;
+
+// What a call may take while connections are held: four times the slowest
+// of the same calls without them (the yardstick, measured on this machine
+// as loaded as it is now), at least 3 s, and a second below the stall
+// time-out.
+qint64 boundFrom(qint64 yardstick)
+{
+    return qBound<qint64>(3000, 4 * yardstick, StallMs - 1000);
+}
+
+// A login, then status queries up to calls in all, each timed; between runs
+// before each call after the first. An error ends the calls (error gets it).
+QList<qint64> timedCalls(kxCloudAccessManager& cloud, const QString& user, const QString& password, int calls,
+                         QString* error, const std::function<void()>& between = {})
+{
+    QList<qint64> times;
+    for (int call = 0; call < calls; ++call) {
+        if (call > 0 && between)
+            between();
+        QElapsedTimer clock;
+        clock.start();
+        const kxCloudAccessManager::Error e = call == 0 ? cloud.login(user, password) : [&] {
+            int status = -1;
+            return cloud.identityStatus(status);
+        }();
+        times << clock.elapsed();
+        if (!e.isOk()) {
+            *error = e.text();
+            break;
+        }
+    }
+    return times;
+}
+
+QString shown(const QList<qint64>& times)
+{
+    QStringList out;
+    for (qint64 t : times)
+        out << QStringLiteral("%1 ms").arg(t);
+    return out.join(QStringLiteral(", "));
+}
+
+qint64 slowestOf(const QList<qint64>& times)
+{
+    return times.isEmpty() ? 0 : *std::max_element(times.begin(), times.end());
+}
+
+} // namespace
 
 class tst_SlowClients : public QObject
 {
@@ -34,6 +92,13 @@ private slots:
         const QString data = DienstBench::freshData(m_root, {{QStringLiteral("1001"), QStringLiteral("anna"), m_password, 2}});
         QVERIFY(!data.isEmpty());
         QVERIFY(DienstBench::start(m_service, data, m_certs));
+        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), StallMs, QStringLiteral("pc-anna"));
+        QString error;
+        const QList<qint64> alone = [&] {
+            kxCloudAccessManager quiet;
+            return timedCalls(quiet, QStringLiteral("anna"), m_password, 3, &error);
+        }();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         // 150 that say nothing, 150 that trickle a handshake's bytes.
         std::vector<std::unique_ptr<QTcpSocket>> held;
@@ -60,36 +125,23 @@ private slots:
         });
         trickle.start(2000);
 
-        std::unique_ptr<kxCloudAccessManager> cloud;
-        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 5000, QStringLiteral("pc-anna"));
-        cloud = std::make_unique<kxCloudAccessManager>();
-        QStringList times;
-        qint64 slowest = 0;
-        for (int call = 0; call < 3; ++call) {
-            QElapsedTimer clock;
-            clock.start();
-            const kxCloudAccessManager::Error error =
-                call == 0 ? cloud->login(QStringLiteral("anna"), m_password) : [&] {
-                    int status = -1;
-                    return cloud->identityStatus(status);
-                }();
-            const qint64 took = clock.elapsed();
-            times << QStringLiteral("%1 ms").arg(took);
-            QVERIFY2(error.isOk(), qPrintable(error.text()));
-            slowest = qMax(slowest, took);
-            // The next call once the trickling clients have sent again.
+        kxCloudAccessManager cloud;
+        // Each call after the first once the trickling clients have sent again.
+        const QList<qint64> withHeld = timedCalls(cloud, QStringLiteral("anna"), m_password, 3, &error, [&] {
             const int before = sent;
             QTRY_VERIFY_WITH_TIMEOUT(sent > before, 10000);
-        }
+        });
+        const QString times = QStringLiteral("ohne gehaltene Verbindungen %1; mit 300: %2").arg(shown(alone), shown(withHeld));
+        qInfo("Antwortzeiten %s", qPrintable(times));
+        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral(" (") + times + QLatin1Char(')')));
+        QCOMPARE(withHeld.size(), 3);
         // The trickling ones are still held: none was dropped to make room.
         int trickling = 0;
         for (size_t i = 0; i < held.size(); i += 2)
             trickling += held[i]->state() == QAbstractSocket::ConnectedState ? 1 : 0;
         QCOMPARE(trickling, 150);
-        // Within a second on a quiet machine; the bound leaves room for a
-        // loaded one (held up, a call waits for the client's time-out).
-        qInfo("Antwortzeiten: %s", qPrintable(times.join(QStringLiteral(", "))));
-        QVERIFY2(slowest < 3000, qPrintable(times.join(QStringLiteral(", "))));
+        const qint64 bound = boundFrom(slowestOf(alone));
+        QVERIFY2(slowestOf(withHeld) < bound, qPrintable(QStringLiteral("%1 (Grenze %2 ms)").arg(times).arg(bound)));
     }
 
     // More held clients than the service once had workers (1,024): each
@@ -106,6 +158,13 @@ private slots:
         const QString data = DienstBench::freshData(m_root, {{QStringLiteral("1002"), QStringLiteral("berta"), m_password, 2}});
         QVERIFY(!data.isEmpty());
         QVERIFY(DienstBench::start(m_service, data, m_certs));
+        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), StallMs, QStringLiteral("pc-berta"));
+        QString error;
+        const QList<qint64> alone = [&] {
+            kxCloudAccessManager quiet;
+            return timedCalls(quiet, QStringLiteral("berta"), m_password, 1, &error);
+        }();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
 
         constexpr int Held = 1200;
         std::vector<std::unique_ptr<QTcpSocket>> held;
@@ -134,15 +193,13 @@ private slots:
         trickle.start(2000);
         QTRY_VERIFY_WITH_TIMEOUT(sent >= 1, 10000);
 
-        setCloudOptions(m_service->baseUrl(), m_certs.path("ca.pem"), 8000, QStringLiteral("pc-berta"));
-        auto cloud = std::make_unique<kxCloudAccessManager>();
-        QElapsedTimer clock;
-        clock.start();
-        const kxCloudAccessManager::Error error = cloud->login(QStringLiteral("berta"), m_password);
-        const qint64 took = clock.elapsed();
-        QVERIFY2(error.isOk(), qPrintable(error.text()));
-        qInfo("Antwortzeit bei %d gehaltenen Verbindungen: %lld ms", Held, took);
-        QVERIFY2(took < 3000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        kxCloudAccessManager cloud;
+        const QList<qint64> withHeld = timedCalls(cloud, QStringLiteral("berta"), m_password, 1, &error);
+        const QString times = QStringLiteral("ohne gehaltene Verbindungen %1; mit %2: %3").arg(shown(alone)).arg(Held).arg(shown(withHeld));
+        qInfo("Antwortzeiten %s", qPrintable(times));
+        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral(" (") + times + QLatin1Char(')')));
+        const qint64 bound = boundFrom(slowestOf(alone));
+        QVERIFY2(slowestOf(withHeld) < bound, qPrintable(QStringLiteral("%1 (Grenze %2 ms)").arg(times).arg(bound)));
         // None of the held ones was dropped to make room.
         QCOMPARE(connected(), Held);
     }

@@ -16,6 +16,8 @@
 #include <platform/gui/dokalodownloadmanager.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
+#include <platform/services/interactiontest.h>
+#include <platform/system/safefile.h>
 #include <platform/widgets/label.h>
 #include <platform/widgets/zoomslider.h>
 
@@ -178,6 +180,8 @@ private slots:
     void previewDrawsDocuments_data();
     void previewDrawsDocuments();
     void previewErrorPage();
+    void previewSavesTheDocumentWhole_data();
+    void previewSavesTheDocumentWhole();
     void pageListsReceiptsOfTheCategory();
     void offlineSelectionShowsEachFailure();
     void deselectionDownloadsOnly();
@@ -483,6 +487,53 @@ void TestBookingOverviewDocuments::previewErrorPage()
     InvoicePreviewWidget preview;
     preview.updateModelData({QSharedPointer<DokaloDocument>::create(broken.fileName())});
     QVERIFY(preview.isShowingErrorPage());
+}
+
+// "Dokument herunterladen" on the preview: the document is saved whole
+// where the user says, over an earlier file too; a save that fails just
+// before it takes the name says so and leaves the earlier file as it was,
+// with nothing beside it.
+void TestBookingOverviewDocuments::previewSavesTheDocumentWhole_data()
+{
+    QTest::addColumn<bool>("earlier");
+    QTest::addColumn<bool>("failBeforeRename");
+    QTest::newRow("new file") << false << false;
+    QTest::newRow("over an earlier file") << true << false;
+    QTest::newRow("failing before its rename") << true << true;
+}
+
+void TestBookingOverviewDocuments::previewSavesTheDocumentWhole()
+{
+    QFETCH(bool, earlier);
+    QFETCH(bool, failBeforeRename);
+    QTemporaryDir dir, into;
+    QFile document(dir.filePath(QStringLiteral("Quittung.pdf")));
+    const QByteArray bytes = pdfBytes();
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write(bytes);
+    document.close();
+    const QString target = into.filePath(QStringLiteral("Quittung gespeichert.pdf"));
+    if (earlier) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("%PDF-1.4 frueher");
+    }
+    InvoicePreviewWidget preview;
+    preview.updateModelData({QSharedPointer<DokaloDocument>::create(document.fileName())});
+    auto* download = preview.findChild<QPushButton*>(QStringLiteral("invoice-download"));
+    QVERIFY(download);
+    Interaction::ScriptGuard script;
+    script.expect(Interaction::Kind::FileSave).title(QStringLiteral("Dokument speichern")).answerValue(target);
+    if (failBeforeRename)
+        script.expect(Interaction::Kind::Message).text(QStringLiteral("eine frühere Datei dieses Namens ist unverändert"));
+    KltSafeFile::setFailBeforeRename(failBeforeRename ? 1 : 0);
+    download->click();
+    KltSafeFile::setFailBeforeRename(0);
+    QVERIFY(script.verify());
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), failBeforeRename ? QByteArray("%PDF-1.4 frueher") : bytes);
+    QCOMPARE(QDir(into.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Quittung gespeichert.pdf")});
 }
 
 void TestBookingOverviewDocuments::pageListsReceiptsOfTheCategory()
