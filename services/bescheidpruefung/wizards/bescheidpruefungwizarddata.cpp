@@ -5,6 +5,8 @@
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/modeyears.h>
+#include <platform/core/project.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserreplace.h>
@@ -209,9 +211,13 @@ int BescheidpruefungWizardData::getBescheidjahr() const
 {
     if (m_bescheidjahr > 0)
         return m_bescheidjahr;
+    // The latest year an assessment can be for is the year of the program's
+    // income-tax return: a case of a later year (a forecast, a wage-tax
+    // reduction) has none yet, and its letters object to that one.
+    const int assessed = ModeYears::of(EST);
     if (const Steuer* s = steuer(); s && s->getSteuerjahr() > 0)
         return s->getSteuerjahr();
-    return GlobalInst::instance().getSteuerjahr_4(0);
+    return assessed;
 }
 
 Steuer* BescheidpruefungWizardData::steuer() const

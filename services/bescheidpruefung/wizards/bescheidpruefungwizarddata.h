@@ -107,8 +107,9 @@ public:
     zDate getUebermittlungsdatum() const { return m_uebermittlungsdatum; }
     zTime getUebermittlungszeit() const { return m_uebermittlungszeit; }
     zDate getBescheiddatum() const { return m_bescheiddatum; }
-    // The assessed year: the assessment's own, else the case's, else the
-    // program's tax year.
+    // The assessed year: the assessment's own, else the case's (a later
+    // year than the program's income-tax year is not assessed yet: then that
+    // year), else the program's income-tax year.
     int getBescheidjahr() const;
     zDate getFristablauf() const { return m_fristablauf; }
     // Days from today to the deadline (negative once passed); 0 without a
