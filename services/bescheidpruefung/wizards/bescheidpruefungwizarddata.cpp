@@ -216,7 +216,7 @@ int BescheidpruefungWizardData::getBescheidjahr() const
     // reduction) has none yet, and its letters object to that one.
     const int assessed = ModeYears::of(EST);
     if (const Steuer* s = steuer(); s && s->getSteuerjahr() > 0)
-        return s->getSteuerjahr();
+        return qMin(s->getSteuerjahr(), assessed);
     return assessed;
 }
 
