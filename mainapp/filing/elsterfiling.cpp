@@ -43,6 +43,7 @@
 #include <platform/gui/kltabataxgui.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/core/project.h>
@@ -101,10 +102,13 @@ QString macro(const QString& text)
 }
 
 // An assessment the check can compare: one retrieved by ELSTER or one the
-// user typed in from the paper assessment.
+// user typed in from the paper assessment (in a joint assessment the one
+// typed in under the taxpayer covers the spouse too).
 bool existBescheid(BesitzerType person)
 {
-    return Bds003_::existBescheid(GetSteuerPtr(ProjektIndex::activeIndex()), person == BESITZER_EHEGATTE ? 2 : 1);
+    const Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
+    const int besitzer = person == BESITZER_EHEGATTE ? 2 : 1;
+    return Bds003_::existBescheid(fall, KLT::BescheidpruefungWizardData::tabellenBesitzer(fall, besitzer));
 }
 
 void showDocuments(QWidget* window, const QString& windowTitle, const QList<PdfDokument>& documents)

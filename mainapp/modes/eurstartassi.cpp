@@ -150,8 +150,9 @@ public:
                new QSpinBox),
           m_default(defaultYear)
     {
-        // The books are kept in the tax year of the cash-basis mode: a file
-        // of another year could not be opened in it again.
+        // The books are kept in the tax year of the cash-basis mode, the
+        // program's tax year: a file of another year could not be opened in
+        // it again.
         spin()->setRange(defaultYear, defaultYear);
     }
     void showStep() override { spin()->setValue(dataOf(this)->answers.year ? dataOf(this)->answers.year : m_default); }

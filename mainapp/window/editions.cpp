@@ -23,7 +23,9 @@ const QVector<ModeRow>& modeTable()
         {0x8, QStringLiteral("Feststellungserklärung"), QString(), 0, 2018, 2, false, false},
         {0x80, QStringLiteral("Umsatzsteuererklärung"), QString(), 0, 2018, NoAllowance, false, false},
         {0x100, QStringLiteral("Gewerbesteuererklärung"), QString(), 0, 2018, NoAllowance, false, false},
-        {0x200, QStringLiteral("Einnahmen-Überschuss-Rechnung"), QStringLiteral("Gewinnermittlung"), 0, 2019,
+        // The cash-basis books are those of the program's tax year, the year
+        // of the income-tax return whose profit they give.
+        {0x200, QStringLiteral("Einnahmen-Überschuss-Rechnung"), QStringLiteral("Gewinnermittlung"), 0, 2018,
          NoAllowance, false, true},
         {0x2000, QStringLiteral("Mandantenverwaltung"), QString(), 0, 2018, NoAllowance, false, false},
         {0x4000, QStringLiteral("Gehaltsrechner"), QStringLiteral("Brutto-Netto Rechner"), 0, 2018, NoAllowance, false,

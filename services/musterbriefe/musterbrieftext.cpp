@@ -1,5 +1,7 @@
 #include "musterbrieftext.h"
 
+#include <platform/core/modeyears.h>
+#include <platform/core/project.h>
 #include <platform/system/log.h>
 
 #include <QVariant>
@@ -18,6 +20,14 @@ QString signatureName()
     return QStringLiteral("Erika Beispiel");
 }
 
+namespace {
+// The sample names the year of the program's income-tax return.
+int sampleYear()
+{
+    return ModeYears::of(EST);
+}
+} // namespace
+
 bool builtInBlock(int number, QString* text)
 {
     QString block;
@@ -31,8 +41,8 @@ bool builtInBlock(int number, QString* text)
     case 105:
         block = QStringLiteral("\\par gegen den Einkommensteuerbescheid und Bescheid über den Solidaritätszuschlag für "
                                "[%1] vom [1.1.%2] lege ich Einspruch ein.\\par\\par")
-                    .arg(2018)
-                    .arg(2019);
+                    .arg(sampleYear())
+                    .arg(sampleYear() + 1);
         break;
     case 110:
         block = QStringLiteral("\\par Mit freundlichen Grüßen\\par\\par\\par\\par\\cf1 ") + signatureName()

@@ -13,7 +13,8 @@
 QString getMusterbriefText(QSqlDatabase* db, int& nr);
 
 namespace Musterbriefe {
-// The built-in block of a number (80, 100, 105, 110, 140, 160); false for others.
+// The built-in block of a number (80, 100, 105, 110, 140, 160); false for
+// others. Block 105 names the year of the program's income-tax return.
 bool builtInBlock(int number, QString* text);
 // The letter number an include row names (0 when it is not a number).
 int includedNumber(const QString& row);

@@ -24,8 +24,8 @@ private slots:
         QTest::newRow("8") << 0x8u << false << 0x8u << "Feststellungserklärung" << 2018 << 2 << true;
         QTest::newRow("128") << 0x80u << false << 0x80u << "Umsatzsteuererklärung" << 2018 << -1 << true;
         QTest::newRow("256") << 0x100u << false << 0x100u << "Gewerbesteuererklärung" << 2018 << -1 << true;
-        QTest::newRow("512") << 0x200u << false << 0x200u << "Einnahmen-Überschuss-Rechnung" << 2019 << -1 << false;
-        QTest::newRow("512 sibling") << 0x200u << true << 0x200u << "Gewinnermittlung" << 2019 << -1 << false;
+        QTest::newRow("512") << 0x200u << false << 0x200u << "Einnahmen-Überschuss-Rechnung" << 2018 << -1 << false;
+        QTest::newRow("512 sibling") << 0x200u << true << 0x200u << "Gewinnermittlung" << 2018 << -1 << false;
         QTest::newRow("8192") << 0x2000u << false << 0x2000u << "Mandantenverwaltung" << 2018 << -1 << true;
         QTest::newRow("16384") << 0x4000u << false << 0x4000u << "Gehaltsrechner" << 2018 << -1 << true;
         QTest::newRow("16384 sibling") << 0x4000u << true << 0x4000u << "Brutto-Netto Rechner" << 2018 << -1 << true;

@@ -6,6 +6,7 @@
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/core/datentyp.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxformularpreview.h>
@@ -190,6 +191,27 @@ zPrintString BescheidpruefungPruefwidget::createReport() const
             ++i; // a title or group line out of its place is not printed
             break;
         }
+    }
+    // With every line, the comparisons the computation made by the law, as
+    // the screen shows them below "Alles".
+    const QList<TaxCalc::Vergleich> vergleiche =
+        m_segment == 3 && m_data ? m_data->getVergleichsrechnungen() : QList<TaxCalc::Vergleich>();
+    if (!vergleiche.isEmpty()) {
+        const QString columns = QStringLiteral("L1,L142,R27");
+        const auto betrag = [](qint64 cents) {
+            return e(EuroType::fromCents(cents).getText(2, EuroType::Grouping) + QStringLiteral(" €"));
+        };
+        psTable t(columns, 15, 0, 1, 3);
+        t.appendHeader(makeRow(columns, grey180, 2, 1,
+                               {QString(), e(QStringLiteral("Günstigerprüfungen der Steuerberechnung")), QString()}));
+        for (const TaxCalc::Vergleich& v : vergleiche) {
+            t.append(makeRow(columns, grey230, 0, 1, {QString(), e(v.titel + QStringLiteral(" (") + v.gesetz + QLatin1Char(')')), QString()}));
+            t.append(makeRow(columns, QColor(), 0, 0, {QString(), e(v.ersteSeite), betrag(v.erster)}));
+            t.append(makeRow(columns, QColor(), 0, 0, {QString(), e(v.zweiteSeite), betrag(v.zweiter)}));
+            t.append(makeRow(columns, QColor(), 0, 0, {QString(), e(v.ergebnis), QString()}));
+        }
+        t.toPrintString(ps);
+        ps.lf(1);
     }
     return ps;
 }

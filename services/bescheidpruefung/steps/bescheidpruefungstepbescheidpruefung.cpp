@@ -116,7 +116,10 @@ int BescheidpruefungStepBescheidpruefung::collectLists()
     BescheidpruefungPruefwidget* alles = pruefwidget(SegmentAlles);
     d->setEinsprueche(alles ? alles->getEinspruchItems() : QVector<QPair<QString, QString>>());
     d->setAbweichungen(alles ? alles->getAbweichungItems() : QVector<QPair<QString, QString>>());
-    return alles ? alles->getUngepruefteItems().size() : 0;
+    // The reminder asks about the relevant deviations only: a slight one
+    // left unread is no reason to hold the user back.
+    BescheidpruefungPruefwidget* relevant = pruefwidget(SegmentRelevant);
+    return relevant ? relevant->getUngepruefteItems().size() : 0;
 }
 
 bool BescheidpruefungStepBescheidpruefung::checkInput(WizardStepDirections direction)

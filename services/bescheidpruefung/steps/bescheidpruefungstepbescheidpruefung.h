@@ -71,7 +71,7 @@ private:
     // information column alike.
     void buildDiffering(QWidget* content, QVBoxLayout* above);
     // Stores the objection and deviation lists of "Alles" in the data and
-    // answers how many deviations are still unchecked.
+    // answers how many relevant deviations are still unchecked.
     int collectLists();
 
     BescheidpruefungProgress m_progress;

@@ -5,6 +5,8 @@
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/modeyears.h>
+#include <platform/core/project.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserreplace.h>
@@ -209,9 +211,13 @@ int BescheidpruefungWizardData::getBescheidjahr() const
 {
     if (m_bescheidjahr > 0)
         return m_bescheidjahr;
+    // The latest year an assessment can be for is the year of the program's
+    // income-tax return: a case of a later year (a forecast, a wage-tax
+    // reduction) has none yet, and its letters object to that one.
+    const int assessed = ModeYears::of(EST);
     if (const Steuer* s = steuer(); s && s->getSteuerjahr() > 0)
-        return s->getSteuerjahr();
-    return GlobalInst::instance().getSteuerjahr_4(0);
+        return qMin(s->getSteuerjahr(), assessed);
+    return assessed;
 }
 
 Steuer* BescheidpruefungWizardData::steuer() const
@@ -219,21 +225,40 @@ Steuer* BescheidpruefungWizardData::steuer() const
     return GetSteuerPtr(ProjektIndex::activeIndex());
 }
 
+int BescheidpruefungWizardData::tabellenBesitzer(const Steuer* fall, int besitzer)
+{
+    if (besitzer != BESITZER_EHEGATTE || !fall || Bds003_::existBescheid(fall, BESITZER_EHEGATTE))
+        return besitzer;
+    PersonenList* personen = PN(ProjektIndex::activeIndex());
+    if (!personen || !personen->isStpflVeranlagung_Abgabe(2))
+        return besitzer;
+    // The taxpayer's typed-in assessment (no ELSTER one of the taxpayer).
+    DatenBase* root = const_cast<Steuer*>(fall);
+    const bool papier = ElsterBDSListe_(*root, 0).GetAktuellerBescheidNr() < 0
+                        && Bds003_::existBescheid(fall, BESITZER_STPFL);
+    return papier ? int(BESITZER_STPFL) : besitzer;
+}
+
+int BescheidpruefungWizardData::tabellenBesitzer() const
+{
+    return tabellenBesitzer(steuer(), m_besitzer);
+}
+
 Bds003_* BescheidpruefungWizardData::getBds003() const
 {
     Steuer* s = steuer();
-    return s ? dynamic_cast<Bds003_*>(s->GetDB(Bds003_::pfad(m_besitzer), false, true, false, false)) : nullptr;
+    return s ? dynamic_cast<Bds003_*>(s->GetDB(Bds003_::pfad(tabellenBesitzer()), false, true, false, false)) : nullptr;
 }
 
 bool BescheidpruefungWizardData::existBescheid() const
 {
-    return Bds003_::existBescheid(steuer(), m_besitzer);
+    return Bds003_::existBescheid(steuer(), tabellenBesitzer());
 }
 
 bool BescheidpruefungWizardData::isPapierBescheid() const
 {
     Steuer* s = steuer();
-    if (!s || ElsterBDSListe_(*s, m_besitzer == BESITZER_EHEGATTE ? 1 : 0).GetAktuellerBescheidNr() >= 0)
+    if (!s || ElsterBDSListe_(*s, tabellenBesitzer() == BESITZER_EHEGATTE ? 1 : 0).GetAktuellerBescheidNr() >= 0)
         return false;
     return existBescheid();
 }
@@ -409,16 +434,28 @@ const TSteuer* BescheidpruefungWizardData::berechnung() const
     return zeige && steuer() ? zeige->SteuerBerechnung(true) : nullptr;
 }
 
-QString BescheidpruefungWizardData::getVergleichsrechnungenHtml() const
+const TSteuer* BescheidpruefungWizardData::personenBerechnung() const
 {
     const TSteuer* t = berechnung();
     if (!t)
-        return QString();
+        return nullptr;
     // The person's own computation where the spouses are assessed separately.
     const int index = getSteuerberechnungIndex();
     if (index > 0 && t->MultiSteuerPtr[index])
         t = t->MultiSteuerPtr[index];
-    return TaxCalc::vergleicheHtmlZeilen(*const_cast<TSteuer*>(t));
+    return t;
+}
+
+QString BescheidpruefungWizardData::getVergleichsrechnungenHtml() const
+{
+    const TSteuer* t = personenBerechnung();
+    return t ? TaxCalc::vergleicheHtmlZeilen(*const_cast<TSteuer*>(t)) : QString();
+}
+
+QList<TaxCalc::Vergleich> BescheidpruefungWizardData::getVergleichsrechnungen() const
+{
+    const TSteuer* t = personenBerechnung();
+    return t ? TaxCalc::vergleiche(*const_cast<TSteuer*>(t)) : QList<TaxCalc::Vergleich>();
 }
 
 QString BescheidpruefungWizardData::programmwertKey(int besitzer)
@@ -525,7 +562,7 @@ void BescheidpruefungWizardData::readBescheiddaten()
         // check is the one that finds no program value recorded yet.
         ersterLauf = orgwerte.isEmpty();
     }
-    auto* table = dynamic_cast<Bds003_*>(s->GetDB(Bds003_::pfad(m_besitzer), true, true, true, false));
+    auto* table = dynamic_cast<Bds003_*>(s->GetDB(Bds003_::pfad(tabellenBesitzer()), true, true, true, false));
     if (!table)
         return;
     emit progressBarStart(QStringLiteral("Verarbeite Bescheiddaten"), 0, 9, true, true);

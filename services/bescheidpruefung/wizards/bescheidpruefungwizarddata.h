@@ -20,6 +20,7 @@
 #include <platform/cloud/kltabataxcore.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/taxcalc/vergleiche.h>
 #include <platform/gui/wizard.h>
 
 #include <QMap>
@@ -107,8 +108,9 @@ public:
     zDate getUebermittlungsdatum() const { return m_uebermittlungsdatum; }
     zTime getUebermittlungszeit() const { return m_uebermittlungszeit; }
     zDate getBescheiddatum() const { return m_bescheiddatum; }
-    // The assessed year: the assessment's own, else the case's, else the
-    // program's tax year.
+    // The assessed year: the assessment's own, else the case's (a later
+    // year than the program's income-tax year is not assessed yet: then that
+    // year), else the program's income-tax year.
     int getBescheidjahr() const;
     zDate getFristablauf() const { return m_fristablauf; }
     // Days from today to the deadline (negative once passed); 0 without a
@@ -144,6 +146,12 @@ public:
     // -- loading (the person's assessment table and ELSTER assessment)
     Bds003_* getBds003() const;
     bool existBescheid() const;
+    // Whose assessment table the check of the person (BESITZER_*) reads: its
+    // own, but in a joint assessment one assessment covers both spouses, so
+    // the spouse's check reads the paper assessment typed in under the
+    // taxpayer when the spouse has none of their own.
+    static int tabellenBesitzer(const Steuer* fall, int besitzer);
+    int tabellenBesitzer() const;
     // The assessment to check was typed in (the form "Steuerbescheid", or
     // the sample case's): the case holds no ELSTER assessment of the person,
     // its values stand in the check's table.
@@ -252,6 +260,8 @@ public:
     // §32d(6), §10(4a)) as rows of a two-column HTML table; empty when
     // there are none.
     QString getVergleichsrechnungenHtml() const;
+    // The same comparisons as data, for the printed comparison.
+    QList<TaxCalc::Vergleich> getVergleichsrechnungen() const;
 
 signals:
     void progressBarStart(QString title, int min, int max, bool darken, bool showIt);
@@ -267,6 +277,9 @@ private:
     void readBescheidpruefungstexte();
     Steuer* steuer() const;
     const TSteuer* berechnung() const;
+    // The computation of the person checked: the couple's, or in separate
+    // assessments the person's own.
+    const TSteuer* personenBerechnung() const;
     QString lookupText(const QString& key, QString& schlagwort, QStringList& mbids, bool mitBedingung,
                        parseStruct* context, QSet<QString>& besucht);
     static QString variableNichtGefunden(const QString& variable);

@@ -23,18 +23,18 @@ namespace {
 
 bool writeCase(const QString& path)
 {
-    return EurCase::write(path, 2019, {{QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001"}},
+    return EurCase::write(path, 2018, {{QDate(2018, 1, 15), "8400", 119000, "Rechnung 2018-001"}},
                           [](Steuer* steuer, KontoGlobal*) {
                               auto rechnung = [steuer](int n, const QString& kunde, qint64 cents, const QDate& day) {
                                   DatenBase* r = steuer->GetDB(QStringLiteral("Kont_[M]\\Rebu0001_{%1}").arg(n), true);
-                                  r->getVar(QStringLiteral("re_Nummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("2019-%1").arg(n)));
+                                  r->getVar(QStringLiteral("re_Nummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("2018-%1").arg(n)));
                                   r->getVar(QStringLiteral("re_Kunde"), QString(), true)->setValue(DatenTyp(kunde));
                                   r->getVar(QStringLiteral("re_Datum"), QString(), true)->setValue(DatenTyp(day));
                                   r->getVar(QStringLiteral("re_Betrag"), QString(), true)->setValue(DatenTyp(EuroType::fromCents(cents)));
                               };
-                              rechnung(1, QStringLiteral("Galerie Nord"), 59500, QDate(2019, 4, 1));
-                              rechnung(2, QStringLiteral("Müller & Söhne, Bonn"), 35700, QDate(2019, 5, 2));
-                              rechnung(3, QStringLiteral(" galerie nord "), 11900, QDate(2019, 6, 3));
+                              rechnung(1, QStringLiteral("Galerie Nord"), 59500, QDate(2018, 4, 1));
+                              rechnung(2, QStringLiteral("Müller & Söhne, Bonn"), 35700, QDate(2018, 5, 2));
+                              rechnung(3, QStringLiteral(" galerie nord "), 11900, QDate(2018, 6, 3));
                               return true;
                           });
 }
@@ -50,7 +50,7 @@ private slots:
     void customersAsContactsFromTheMenu()
     {
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         const QString vcf = fixture.dir.filePath(QStringLiteral("Kunden.vcf"));
         QVERIFY(writeCase(file));
         const QDir shots = screenshotDir(fixture.dir.path());
@@ -92,10 +92,10 @@ private slots:
         QVERIFY(asked.size() >= 2);
         const QStringList choices = asked.at(asked.size() - 2).buttons;
         QCOMPARE(choices.size(), 3);
-        QVERIFY2(choices.at(1).startsWith(QStringLiteral("2019-2 vom 02.05.2019, Müller")) && choices.at(1).endsWith(QStringLiteral("357,00 €")),
+        QVERIFY2(choices.at(1).startsWith(QStringLiteral("2018-2 vom 02.05.2018, Müller")) && choices.at(1).endsWith(QStringLiteral("357,00 €")),
                  qPrintable(choices.join(QLatin1Char('|'))));
         const QString shown = asked.last().text;
-        QVERIFY2(shown.contains(QStringLiteral("2019-2")) && shown.contains(QStringLiteral("Söhne")) && shown.contains(QStringLiteral("noch offen")),
+        QVERIFY2(shown.contains(QStringLiteral("2018-2")) && shown.contains(QStringLiteral("Söhne")) && shown.contains(QStringLiteral("noch offen")),
                  qPrintable(shown));
         QFile in(vcf);
         QVERIFY(in.open(QIODevice::ReadOnly));

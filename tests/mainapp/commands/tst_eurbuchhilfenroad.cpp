@@ -1,6 +1,6 @@
 // The invoice book and the previous-year comparison of the cash-basis
 // accounting from the program's own start-up, on a cash book with bookings
-// of 2018 and 2019: Bearbeiten > "Bezahlte Rechnungen verbuchen" books the
+// of 2017 and 2018: Bearbeiten > "Bezahlte Rechnungen verbuchen" books the
 // paid invoice once (the unpaid one and a second run book nothing), and
 // Bearbeiten > "Vorjahresvergleich" puts the year's sums beside the year
 // before's in the comparison report, which opens. A case not taken over
@@ -30,15 +30,15 @@ using namespace QuonProgramRun;
 
 namespace {
 
-// Revenue of 2.380 € and rent of 500 € in 2018; revenue of 1.190 € and
-// rent of 600 € in 2019; two invoices, the second paid on 2 May 2019.
+// Revenue of 2.380 € and rent of 500 € in 2017; revenue of 1.190 € and
+// rent of 600 € in 2018; two invoices, the second paid on 2 May 2018.
 bool writeCase(const QString& path, bool ausVorjahr)
 {
-    return EurCase::write(path, 2019,
-                          {{QDate(2018, 6, 1), "8400", 238000, "Rechnung 2018-005"},
-                           {QDate(2018, 7, 1), "4210", -50000, "Miete"},
-                           {QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001"},
-                           {QDate(2019, 2, 1), "4210", -60000, "Miete"}},
+    return EurCase::write(path, 2018,
+                          {{QDate(2017, 6, 1), "8400", 238000, "Rechnung 2017-005"},
+                           {QDate(2017, 7, 1), "4210", -50000, "Miete"},
+                           {QDate(2018, 1, 15), "8400", 119000, "Rechnung 2018-001"},
+                           {QDate(2018, 2, 1), "4210", -60000, "Miete"}},
                           [ausVorjahr](Steuer* steuer, KontoGlobal* book) {
                               auto rechnung = [steuer](int n, const char* nummer, qint64 cents, const QDate& bezahlt) {
                                   DatenBase* r = steuer->GetDB(QStringLiteral("Kont_[M]\\Rebu0001_{%1}").arg(n), true);
@@ -47,14 +47,14 @@ bool writeCase(const QString& path, bool ausVorjahr)
                                   };
                                   set("re_Nummer", DatenTyp(QString::fromLatin1(nummer)));
                                   set("re_Kunde", DatenTyp(QStringLiteral("Galerie Nord")));
-                                  set("re_Datum", DatenTyp(QDate(2019, 4, 1)));
+                                  set("re_Datum", DatenTyp(QDate(2018, 4, 1)));
                                   set("re_Betrag", DatenTyp(EuroType::fromCents(cents)));
                                   if (bezahlt.isValid())
                                       set("re_Bezahlt", DatenTyp(bezahlt));
                               };
-                              rechnung(1, "2019-010", 59500, QDate());
-                              rechnung(2, "2019-011", 35700, QDate(2019, 5, 2));
-                              return !ausVorjahr || book->setDatenuebernahmeUID(QStringLiteral("atelier-2018"));
+                              rechnung(1, "2018-010", 59500, QDate());
+                              rechnung(2, "2018-011", 35700, QDate(2018, 5, 2));
+                              return !ausVorjahr || book->setDatenuebernahmeUID(QStringLiteral("atelier-2017"));
                           });
 }
 
@@ -69,7 +69,7 @@ private slots:
     void invoicesBookedAndYearsCompared()
     {
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QVERIFY(writeCase(file, true));
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
         Interaction::ScriptGuard script;
@@ -80,7 +80,7 @@ private slots:
         script.expect(Kind::Message).text(QStringLiteral("Es wurde eine Rechnung verbucht.")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).text(QStringLiteral("Es sind keine bezahlten Rechnungen zu verbuchen.")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Vorjahresvergleich"))
-            .text(QStringLiteral("Die Summen der Buchungen 2019 werden denen des Vorjahres 2018 gegenübergestellt."))
+            .text(QStringLiteral("Die Summen der Buchungen 2018 werden denen des Vorjahres 2017 gegenübergestellt."))
             .answer(QStringLiteral("Ja"));
         ProgramRun run;
         QList<KontoBuchung> bookings;
@@ -109,11 +109,11 @@ private slots:
         QVERIFY(script.verify());
         // The paid invoice, once, on the day it was paid.
         QCOMPARE(bookings.size(), 5);
-        QCOMPARE(bookings.last().datum, QDate(2019, 5, 2));
+        QCOMPARE(bookings.last().datum, QDate(2018, 5, 2));
         QCOMPARE(bookings.last().betrag.cents(), qint64(35700));
         QCOMPARE(bookings.last().konto, QStringLiteral("8400"));
-        QCOMPARE(bookings.last().text, QStringLiteral("Rechnung 2019-011, Galerie Nord"));
-        // 2019: 1.190 € + 357 € revenue, 600 € rent; 2018: 2.380 € and 500 €.
+        QCOMPARE(bookings.last().text, QStringLiteral("Rechnung 2018-011, Galerie Nord"));
+        // 2018: 1.190 € + 357 € revenue, 600 € rent; 2017: 2.380 € and 500 €.
         QCOMPARE(opened, QString::fromLatin1(EurVorjahr::DialogPath));
         const QString t = rows.join(QLatin1Char('\n'));
         for (const char* line : {"vv_Einnahmen = 1547,00", "vv_EinnahmenVorjahr = 2380,00", "vv_Ausgaben = 600,00",
@@ -126,7 +126,7 @@ private slots:
     void areaJumps()
     {
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QVERIFY(writeCase(file, true));
         struct Jump {
             int id;
@@ -182,7 +182,7 @@ private slots:
     void comparisonNeedsATakeover()
     {
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QVERIFY(writeCase(file, false));
         Interaction::ScriptGuard script;
         // "Neu" in the cash-basis mode opens the start assistant; the road closes it.

@@ -1,10 +1,10 @@
 // The one-stop-shop takeover from the program's own start-up, on a cash book
-// of 2019 with bookings of 2018 and 2019: Bearbeiten > "Umsätze in die
+// of 2018 with bookings of 2017 and 2018: Bearbeiten > "Umsätze in die
 // One-Stop-Shop-Erklärung übernehmen" asks the quarter, sums the quarter's
 // sales to consumers in other member states by state and rate (Austria 20 %:
 // 120 € + 60 € received are 150 € and 30 € tax; France 5,5 %: 211 € are 200 €
 // and 11 €), replaces the quarter's former lines, keeps those of another
-// quarter, tells the user and opens the declaration. The sale of 2018 and the
+// quarter, tells the user and opens the declaration. The sale of 2017 and the
 // one of the second quarter stay out; the case is saved and read back. A
 // quarter without such sales takes nothing over and opens nothing.
 #include <mainapp/commands/commandids.h>
@@ -46,7 +46,7 @@ void line(Steuer* steuer, int n, int quartal, const char* land, double satz, qin
 {
     DatenBase* r = steuer->GetDB(QStringLiteral("Va_[M]\\Va0050_{%1}").arg(n), true);
     auto set = [r](const char* name, const DatenTyp& v) { r->getVar(QLatin1String(name), QString(), true)->setValue(v); };
-    set("oss_Jahr", DatenTyp(2019));
+    set("oss_Jahr", DatenTyp(2018));
     set("oss_Quartal", DatenTyp(quartal));
     set("oss_Land", DatenTyp(QString::fromLatin1(land)));
     set("oss_Satz", DatenTyp(satz));
@@ -56,16 +56,16 @@ void line(Steuer* steuer, int n, int quartal, const char* land, double satz, qin
 
 bool writeCase(const QString& path)
 {
-    return EurCase::write(path, 2019, {{QDate(2019, 1, 10), "8400", 11900, "Ladenverkauf"}},
+    return EurCase::write(path, 2018, {{QDate(2018, 1, 10), "8400", 11900, "Ladenverkauf"}},
                           [](Steuer* steuer, KontoGlobal* book) {
                               // A stale line of the first quarter and a line of the second.
                               line(steuer, 1, 1, "DK", 25, 8000, 2000);
                               line(steuer, 2, 2, "PL", 23, 10000, 2300);
-                              for (const KontoBuchung& b : {sale(QDate(2019, 1, 15), 12000, "AT", 2000),
-                                                            sale(QDate(2019, 3, 20), 6000, "AT", 2000),
-                                                            sale(QDate(2019, 2, 1), 21100, "FR", 550),
-                                                            sale(QDate(2018, 2, 1), 24000, "AT", 2000),
-                                                            sale(QDate(2019, 4, 5), 3600, "AT", 2000)})
+                              for (const KontoBuchung& b : {sale(QDate(2018, 1, 15), 12000, "AT", 2000),
+                                                            sale(QDate(2018, 3, 20), 6000, "AT", 2000),
+                                                            sale(QDate(2018, 2, 1), 21100, "FR", 550),
+                                                            sale(QDate(2017, 2, 1), 24000, "AT", 2000),
+                                                            sale(QDate(2018, 4, 5), 3600, "AT", 2000)})
                                   if (book->addBuchung(b) <= 0)
                                       return false;
                               return true;
@@ -101,14 +101,14 @@ private slots:
     void quarterTakenOver()
     {
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("Versand 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Versand 2018.quoneur"));
         QVERIFY(writeCase(file));
         Interaction::ScriptGuard script;
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Input).title(QStringLiteral("One-Stop-Shop-Erklärung"))
-            .text(QStringLiteral("welches Quartals")).answerValue(QStringLiteral("1. Quartal 2019"));
+            .text(QStringLiteral("welches Quartals")).answerValue(QStringLiteral("1. Quartal 2018"));
         script.expect(Kind::Message).title(QStringLiteral("One-Stop-Shop-Erklärung"))
-            .text(QStringLiteral("Es wurden 2 Zeilen für das 1. Quartal 2019 übernommen (Österreich, Frankreich). "
+            .text(QStringLiteral("Es wurden 2 Zeilen für das 1. Quartal 2018 übernommen (Österreich, Frankreich). "
                                  "Umsatzsteuer insgesamt: 41,00 €."))
             .answer(QStringLiteral("OK"));
         ProgramRun run;
@@ -137,7 +137,7 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
         // The quarter of the year's last such sale is proposed.
-        QCOMPARE(proposal, QStringLiteral("2. Quartal 2019"));
+        QCOMPARE(proposal, QStringLiteral("2. Quartal 2018"));
         QCOMPARE(opened, QString::fromLatin1(OssUebernahme::DialogPath));
         const QStringList expected = {"2 PL 23 100,00 23,00", "1 AT 20 150,00 30,00", "1 FR 5,5 200,00 11,00"};
         QCOMPARE(shown, expected);
@@ -147,13 +147,13 @@ private slots:
     void quarterWithoutSales()
     {
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("Versand 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Versand 2018.quoneur"));
         QVERIFY(writeCase(file));
         Interaction::ScriptGuard script;
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
-        script.expect(Kind::Input).title(QStringLiteral("One-Stop-Shop-Erklärung")).answerValue(QStringLiteral("3. Quartal 2019"));
+        script.expect(Kind::Input).title(QStringLiteral("One-Stop-Shop-Erklärung")).answerValue(QStringLiteral("3. Quartal 2018"));
         script.expect(Kind::Message)
-            .text(QStringLiteral("Im 3. Quartal 2019 gibt es keine Buchungen von Umsätzen, die in einem anderen "
+            .text(QStringLiteral("Im 3. Quartal 2018 gibt es keine Buchungen von Umsätzen, die in einem anderen "
                                  "EU-Mitgliedstaat steuerpflichtig sind. Es wurde nichts übernommen."))
             .answer(QStringLiteral("OK"));
         ProgramRun run;

@@ -97,11 +97,11 @@ private slots:
     void customersAndArticlesFromTheMenu()
     {
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         const QString kunden = fixture.dir.filePath(QStringLiteral("Kunden.csv"));
         const QString artikel = fixture.dir.filePath(QStringLiteral("Artikel.csv"));
         const QString kundenNeu = fixture.dir.filePath(QStringLiteral("Kunden neu.csv"));
-        QVERIFY(EurCase::write(file, 2019, {{QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001"}}));
+        QVERIFY(EurCase::write(file, 2018, {{QDate(2018, 1, 15), "8400", 119000, "Rechnung 2018-001"}}));
         // As an invoicing program writes them: Windows-1252, a heading row.
         QVERIFY(writeFile(kunden, QTextCodec::codecForName("Windows-1252")->fromUnicode(QStringLiteral(
                                       "Kundennummer;Firma;Ansprechpartner;Straße;PLZ;Ort;E-Mail;Telefon;Rabatt\r\n"

@@ -35,22 +35,22 @@ using namespace QuonProgramRun;
 
 namespace {
 
-// A cash-basis case of 2019 with three turnovers in its cash book and an
+// A cash-basis case of 2018 with three turnovers in its cash book and an
 // employment from April on.
 bool writeCase(const QString& path)
 {
     Steuer* fall = kx_neuesProjekt(ProjektIndex::activeIndex());
     fall->setModi(0x200);
-    fall->setSteuerjahr(2019);
+    fall->setSteuerjahr(2018);
     const QString cert = QStringLiteral("Ad_[M]\\Sts0000_\\Sts0003_[0]");
     fall->getVar(QStringLiteral("Arbeitgeber"), cert, true)->setValue(DatenTyp(QStringLiteral("Atelier Blau")));
-    fall->getVar(QStringLiteral("BeschaeftigtVon"), cert, true)->setValue(DatenTyp(QDate(2019, 4, 1)));
+    fall->getVar(QStringLiteral("BeschaeftigtVon"), cert, true)->setValue(DatenTyp(QDate(2018, 4, 1)));
     QList<STBStruct> rows;
-    for (const auto& t : {std::make_pair(119000, "Rechnung 2019-001"), std::make_pair(-80000, "Miete Atelier"),
+    for (const auto& t : {std::make_pair(119000, "Rechnung 2018-001"), std::make_pair(-80000, "Miete Atelier"),
                           std::make_pair(5000, "Privateinlage")}) {
         STBStruct r;
         r.konto = QStringLiteral("DE44500105175407324931");
-        r.datum = QDate(2019, 3, 1);
+        r.datum = QDate(2018, 3, 1);
         r.betrag = EuroType::fromCents(t.first);
         r.gegenpartei = QStringLiteral("Kundin");
         r.verwendungszweck = QString::fromUtf8(t.second);
@@ -97,7 +97,7 @@ private slots:
     {
         QuonFixture fixture;
         DeveloperMenu::flagsInIni();
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QVERIFY(writeCase(file));
         const QString target = fixture.dir.filePath(QStringLiteral("kassenbuch-kopie.sqlite"));
         QStringList entries, visibility, rowApril, rowMarch;
@@ -173,14 +173,14 @@ private slots:
         QCOMPARE(visibility, (QStringList{"sichtbar", "verborgen", "sichtbar"}));
         QVERIFY(sameObject);
         QCOMPARE(noteWithout, QStringLiteral("Kein Fall geöffnet."));
-        QCOMPARE(noteWith, QStringLiteral("Steuerjahr 2019"));
-        QCOMPARE(rowMarch, (QStringList{"03/2019", ""}));
-        QCOMPARE(rowApril, (QStringList{"04/2019", "Atelier Blau"}));
+        QCOMPARE(noteWith, QStringLiteral("Steuerjahr 2018"));
+        QCOMPARE(rowMarch, (QStringList{"03/2018", ""}));
+        QCOMPARE(rowApril, (QStringList{"04/2018", "Atelier Blau"}));
         QCOMPARE(covers, 1);
         QVERIFY2(copyNote.contains(QStringLiteral("im geöffneten Zustand")), qPrintable(copyNote));
         QStringList copied = texts(target);
         copied.sort();
-        QCOMPARE(copied, (QStringList{"Miete Atelier", "Privateinlage", "Rechnung 2019-001"}));
+        QCOMPARE(copied, (QStringList{"Miete Atelier", "Privateinlage", "Rechnung 2018-001"}));
     }
 };
 

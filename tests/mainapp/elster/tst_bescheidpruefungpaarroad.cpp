@@ -29,7 +29,10 @@
 #include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
+#include <platform/gui/kxformularpreview.h>
+#include <platform/widgets/segmentedcontrol.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
@@ -41,6 +44,7 @@
 #include <tests/support/testmain.h>
 
 #include <QJsonArray>
+#include <QPrinter>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -374,6 +378,131 @@ private slots:
         QCOMPARE(seen.einsprueche, QStringList{QStringLiteral("FestzusetzendeEinkommensteuer")});
         QVERIFY2(seen.ergebnis.contains(QStringLiteral("Festgesetzte Einkommensteuer")), qPrintable(seen.ergebnis));
         QVERIFY2(seen.brief.contains(grund), qPrintable(seen.brief));
+    }
+
+    // The same paper assessment typed in under the taxpayer (Extras >
+    // "Papierbescheid eingeben"), checked from the spouse's button: a joint
+    // assessment covers both, so the spouse's check finds it, compares the
+    // couple's figures (the office's back payment of 1,412.22 € against the
+    // program's refund of 1,412.22 €) and, under "Alles", prints what the
+    // screen shows, the comparison of §31 included: a saving of 2,380.00 €
+    // by the child allowances (7,428.00 €) against child benefit of 2,328.00 €.
+    void paperAssessmentOfTheTaxpayerIsCheckedByTheSpouseAndPrinted()
+    {
+        if (QuonTest::sourceDir().isEmpty())
+            QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
+        QStandardPaths::setTestModeEnabled(true);
+        QuonFixture fixture;
+        const QString copy = fixture.dir.filePath(QStringLiteral("Erika Musterfrau 2018.quon"));
+        QVERIFY(copySampleCase(copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QDir shots = screenshotDir(fixture.dir.path());
+        const QString datum = DateHelper::today().toQDate().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString pdf = fixture.dir.filePath(QStringLiteral("vergleich.pdf"));
+
+        Interaction::ScriptGuard script;
+        QStringList typed;
+        QString tableTyped;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
+            auto* frame = qobject_cast<kxDlgInfoFrame*>(d);
+            kxFormView* view = frame && frame->getTop() ? frame->getTop()->formView() : nullptr;
+            const QMap<QString, QString> felder{{QStringLiteral("Bescheiddatum"), datum},
+                                                 {QStringLiteral("Einkommensteuer"), QStringLiteral("16.144,44")},
+                                                 {QStringLiteral("Solidaritaetszuschlag"), QStringLiteral("604,56")}};
+            for (int r = 0; view && r < view->rowCount(); ++r)
+                if (view->isEditableRow(r) && felder.contains(view->fieldAt(r))
+                    && view->recordPathAt(r).startsWith(QLatin1String("Losst_[M]\\Bds003_"))
+                    && view->setFieldText(r, felder.value(view->fieldAt(r)))) {
+                    typed << view->fieldAt(r);
+                    tableTyped = view->recordPathAt(r);
+                }
+            return int(QDialog::Accepted);
+        });
+        struct Seen {
+            int person = 0;
+            bool papier = false;
+            qint64 amt = 0, programm = 0;
+            QString differenzWert;
+            bool taxpayerTyped = false, spouseOwn = true;
+        } seen;
+        script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
+            auto* wizard = frame->findChild<KLT::BescheidpruefungWizard*>();
+            auto* data = wizard ? qobject_cast<KLT::BescheidpruefungWizardData*>(wizard->DataPointer()) : nullptr;
+            if (!data)
+                return int(QDialog::Rejected);
+            frame->resize(1000, 640);
+            frame->show();
+            QCoreApplication::processEvents();
+            seen.person = data->getBesitzer();
+            const Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
+            seen.taxpayerTyped = fall && fall->findDB(Bds003_::pfad(BESITZER_STPFL)) && Bds003_::existBescheid(fall, BESITZER_STPFL);
+            seen.spouseOwn = Bds003_::existBescheid(fall, BESITZER_EHEGATTE);
+            seen.papier = data->isPapierBescheid();
+            seen.amt = (data->isBescheidErstattung() ? 1 : -1) * data->getFestsetzungsbetrag().cents();
+            seen.programm = (data->isProgrammErstattung() ? 1 : -1) * data->getProgrammwert().cents();
+            seen.differenzWert = plain(frame->findChild<QLabel*>(QStringLiteral("download-differenz-wert")));
+            frame->grab().save(shots.filePath(QStringLiteral("papierbescheid-ehegatte-schritt1.png")));
+            wizard->forwardButton()->click();
+            QCoreApplication::processEvents();
+            // "Alles", then "Drucken" as the user presses them.
+            auto* check = stepOf<KLT::BescheidpruefungStepBescheidpruefung>(wizard, 2);
+            KLT::SegmentedControl* segments = check ? check->segmentControl() : nullptr;
+            for (int i = 0; segments && i < segments->count(); ++i)
+                if (segments->segmentText(i).contains(QStringLiteral("Alles")))
+                    segments->segmentButton(i)->click();
+            QCoreApplication::processEvents();
+            frame->grab().save(shots.filePath(QStringLiteral("papierbescheid-ehegatte-alles.png")));
+            script.expect(Kind::Window).title(QStringLiteral("Bescheidprüfung")).onDialog([&](QDialog* w) {
+                auto* preview = qobject_cast<kxFormularPreview*>(w);
+                if (preview) {
+                    QPrinter printer(QPrinter::HighResolution);
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(pdf);
+                    preview->printTo(&printer);
+                }
+                w->close();
+                return int(QDialog::Accepted);
+            });
+            if (auto* drucken = frame->findChild<QPushButton*>(QStringLiteral("bescheidpruefungDrucken")))
+                drucken->click();
+            QCoreApplication::processEvents();
+            return int(QDialog::Rejected);
+        });
+
+        ProgramRun run;
+        run.then([&] {
+               openCase(run, copy);
+               FormularApp* app = openForm(mainWindow(), 2003);
+               const int row = app ? rowOfField(app, QStringLiteral("Lohnsteuer"), -1) : -1;
+               run.check(row >= 0 && app->getFormView()->setFieldText(row, QStringLiteral("15.000,00")),
+                         QStringLiteral("Lohnsteuer eingetragen"));
+           })
+            .then([&] { run.check(triggerMenu(mainWindow(), 9736), QStringLiteral("Extras > Papierbescheid eingeben")); })
+            .then([&] { checkFromPage(run, QStringLiteral("action_Bescheidpruefung2")); });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QCOMPARE(typed.size(), 3);
+        // Typed in under the taxpayer; the spouse has no assessment table of their own.
+        QVERIFY2(tableTyped.startsWith(QLatin1String("Losst_[M]\\Bds003_")), qPrintable(tableTyped));
+        QVERIFY(seen.taxpayerTyped);
+        QVERIFY(!seen.spouseOwn);
+
+        // The spouse's check has the couple's assessment.
+        QCOMPARE(seen.person, int(BESITZER_EHEGATTE));
+        QVERIFY(seen.papier);
+        QCOMPARE(seen.amt, qint64(-141222));
+        QCOMPARE(seen.programm, qint64(141222));
+        QVERIFY2(seen.differenzWert.contains(QStringLiteral("2.824,44")), qPrintable(seen.differenzWert));
+
+        // The printed comparison, as the PDF reads.
+        const QString printed = FilingSteps::pdfText(pdf);
+        for (const char* piece : {"Vergleich des heruntergeladenen Bescheides (Alles)", "Festgesetzte Einkommensteuer",
+                                  "Günstigerprüfungen der Steuerberechnung",
+                                  "Freibeträge für Kinder (7.428,00 €) oder Kindergeld (§ 31 EStG)",
+                                  "Steuerersparnis durch die Freibeträge", "2.380,00 €", "Anspruch auf Kindergeld",
+                                  "2.328,00 €", "Die Freibeträge sind günstiger"})
+            QVERIFY2(printed.contains(QString::fromUtf8(piece)), qPrintable(QString::fromUtf8(piece) + QStringLiteral("\n") + printed));
     }
 };
 

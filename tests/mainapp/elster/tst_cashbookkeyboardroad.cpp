@@ -1,10 +1,10 @@
 // A trader types bookings into the cash book by keyboard, from the
 // program's own start-up: in the start center "Einnahmen-Überschuss-Rechnung"
-// and "Neu", the books of 2019 set up (quarterly returns); Buchungshilfen >
+// and "Neu", the books of 2018 set up (quarterly returns); Buchungshilfen >
 // "Kassenbuch öffnen"; in the entry the date typed as a German user types
-// it ("5.3.", "14.02.19", "2.4.2019"), Tab to the kind, amount, account
-// and text, Enter books. A day that does not exist ("31.02.2019") and a day
-// of another year ("05.03.2018") are refused with a message, and nothing is
+// it ("5.3.", "14.02.18", "2.4.2018"), Tab to the kind, amount, account
+// and text, Enter books. A day that does not exist ("31.02.2018") and a day
+// of another year ("05.03.2017") are refused with a message, and nothing is
 // booked. The stored bookings carry the typed days, and the advance return
 // of the first quarter takes from them (worked by hand in docs/taxcalc.md):
 // Kz. 81 100 € (119,00 € received on 5 March), Kz. 66 3,50 € (53,50 € for
@@ -93,23 +93,23 @@ class TestCashBookKeyboardRoad : public QObject
 private slots:
     void init() { QuonTest::skipWithoutSourceTree(); }
 
-    // The forms a German user types, read for books of 2019.
+    // The forms a German user types, read for books of 2018.
     void typedForms_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QDate>("day");
-        QTest::newRow("TT.MM.JJJJ") << "05.03.2019" << QDate(2019, 3, 5);
-        QTest::newRow("T.M.JJJJ") << "5.3.2019" << QDate(2019, 3, 5);
-        QTest::newRow("TT.MM.JJ") << "05.03.19" << QDate(2019, 3, 5);
-        QTest::newRow("T.M. ohne Jahr") << "5.3." << QDate(2019, 3, 5);
-        QTest::newRow("T.M ohne Punkt") << "5.3" << QDate(2019, 3, 5);
-        QTest::newRow("TTMM") << "0503" << QDate(2019, 3, 5);
-        QTest::newRow("TTMMJJ") << "050319" << QDate(2019, 3, 5);
-        QTest::newRow("TTMMJJJJ") << "05032019" << QDate(2019, 3, 5);
-        QTest::newRow("Leerzeichen") << " 31.12.2019 " << QDate(2019, 12, 31);
-        QTest::newRow("29.02. im Gemeinjahr") << "29.02.2019" << QDate();
-        QTest::newRow("Monat 13") << "01.13.2019" << QDate();
-        QTest::newRow("Tag 0") << "0.3.2019" << QDate();
+        QTest::newRow("TT.MM.JJJJ") << "05.03.2018" << QDate(2018, 3, 5);
+        QTest::newRow("T.M.JJJJ") << "5.3.2018" << QDate(2018, 3, 5);
+        QTest::newRow("TT.MM.JJ") << "05.03.18" << QDate(2018, 3, 5);
+        QTest::newRow("T.M. ohne Jahr") << "5.3." << QDate(2018, 3, 5);
+        QTest::newRow("T.M ohne Punkt") << "5.3" << QDate(2018, 3, 5);
+        QTest::newRow("TTMM") << "0503" << QDate(2018, 3, 5);
+        QTest::newRow("TTMMJJ") << "050318" << QDate(2018, 3, 5);
+        QTest::newRow("TTMMJJJJ") << "05032018" << QDate(2018, 3, 5);
+        QTest::newRow("Leerzeichen") << " 31.12.2018 " << QDate(2018, 12, 31);
+        QTest::newRow("29.02. im Gemeinjahr") << "29.02.2018" << QDate();
+        QTest::newRow("Monat 13") << "01.13.2018" << QDate();
+        QTest::newRow("Tag 0") << "0.3.2018" << QDate();
         QTest::newRow("Text") << "morgen" << QDate();
         QTest::newRow("dreistelliges Jahr") << "5.3.201" << QDate();
         QTest::newRow("leer") << "" << QDate();
@@ -118,8 +118,8 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QDate, day);
-        QCOMPARE(CashBookDateEdit::parse(typed, 2019), day);
-        CashBookDateEdit field(2019);
+        QCOMPARE(CashBookDateEdit::parse(typed, 2018), day);
+        CashBookDateEdit field(2018);
         field.setText(typed);
         QCOMPARE(field.date(), day);
         // Only a day of the books' year is taken; the others are told.
@@ -147,12 +147,12 @@ private slots:
                 return int(QDialog::Rejected);
             typeBooking(view, {"5.3.", true, "119,00", "8400", "Verkauf Stadtrad"});
             focusPath << view->focusWidget()->objectName();
-            typeBooking(view, {"14.02.19", false, "53,50", "3300", "Wareneinkauf Radkarten"});
-            typeBooking(view, {"2.4.2019", true, "238,00", "8400", "Verkauf Kinderrad"});
+            typeBooking(view, {"14.02.18", false, "53,50", "3300", "Wareneinkauf Radkarten"});
+            typeBooking(view, {"2.4.2018", true, "238,00", "8400", "Verkauf Kinderrad"});
             // Refused: a day that does not exist and one of another year.
-            typeBooking(view, {"31.02.2019", true, "50,00", "8400", "Verkauf Klingel"});
+            typeBooking(view, {"31.02.2018", true, "50,00", "8400", "Verkauf Klingel"});
             fieldTexts << view->datumEdit()->text() << view->betragEdit()->text();
-            typeBooking(view, {"05.03.2018", true, "60,00", "8400", "Verkauf Pumpe"});
+            typeBooking(view, {"05.03.2017", true, "60,00", "8400", "Verkauf Pumpe"});
             rowsAfterRefusals = view->table()->rowCount();
             if (!keep.isEmpty())
                 view->grab().save(QDir(keep).filePath(QStringLiteral("kassenbuch-tastatur.png")));
@@ -161,7 +161,7 @@ private slots:
             QCalendarWidget* calendar = view->datumEdit()->calendar();
             if (!calendar || !calendar->isVisible())
                 return int(QDialog::Rejected);
-            calendar->setSelectedDate(QDate(2019, 3, 27));
+            calendar->setSelectedDate(QDate(2018, 3, 27));
             auto* days = calendar->findChild<QTableView*>();
             if (!keep.isEmpty())
                 calendar->grab().save(QDir(keep).filePath(QStringLiteral("kassenbuch-kalender.png")));
@@ -170,12 +170,12 @@ private slots:
             fieldTexts << view->datumEdit()->text() << QString::number(calendar->isVisible());
             return int(QDialog::Accepted);
         });
-        script.expect(Kind::Message).title(QStringLiteral("Kassenbuch")).text(QStringLiteral("„31.02.2019“ ist kein gültiges Datum"))
+        script.expect(Kind::Message).title(QStringLiteral("Kassenbuch")).text(QStringLiteral("„31.02.2018“ ist kein gültiges Datum"))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Kassenbuch"))
-            .text(QStringLiteral("Der 05.03.2018 liegt nicht im Jahr 2019 dieses Kassenbuchs")).answer(QStringLiteral("OK"));
+            .text(QStringLiteral("Der 05.03.2017 liegt nicht im Jahr 2018 dieses Kassenbuchs")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Umsatzsteuer-Voranmeldung"))
-            .text(QStringLiteral("Es wurden 2 Werte aus den Buchungen für 1. Quartal 2019 übernommen.")).answer(QStringLiteral("OK"));
+            .text(QStringLiteral("Es wurden 2 Werte aus den Buchungen für 1. Quartal 2018 übernommen.")).answer(QStringLiteral("OK"));
 
         ProgramRun run;
         QList<QDate> days;
@@ -208,13 +208,13 @@ private slots:
         // Enter booked from the text field, and the entry waits at the date for the next booking.
         QCOMPARE(focusPath, QStringList{QStringLiteral("buchungDatum")});
         // A refused booking keeps what was typed, for the user to mend.
-        QCOMPARE(fieldTexts, (QStringList{QStringLiteral("31.02.2019"), QStringLiteral("50,00"),
+        QCOMPARE(fieldTexts, (QStringList{QStringLiteral("31.02.2018"), QStringLiteral("50,00"),
                                           // the calendar's day, and the calendar closed
-                                          QStringLiteral("28.03.2019"), QStringLiteral("0")}));
+                                          QStringLiteral("28.03.2018"), QStringLiteral("0")}));
         QCOMPARE(rowsAfterRefusals, 3);
         // The stored bookings carry the typed days.
         std::sort(days.begin(), days.end());
-        QCOMPARE(days, (QList<QDate>{QDate(2019, 2, 14), QDate(2019, 3, 5), QDate(2019, 4, 2)}));
+        QCOMPARE(days, (QList<QDate>{QDate(2018, 2, 14), QDate(2018, 3, 5), QDate(2018, 4, 2)}));
         const QString rows = formRows.join('\n');
         for (const char* line : {"va10_Kz81 = 100,00", "va10_Kz66 = 3,50"})
             QVERIFY2(rows.contains(QLatin1String(line)), qPrintable(rows));

@@ -1,8 +1,8 @@
 // Taxation on agreed amounts (Soll) against taxation on amounts received
 // (Ist) in the advance return taken from the books (worked by hand in
-// docs/taxcalc.md, "taxation on agreed amounts"): books of 2019 with an
-// invoice book. Invoice 2019-001 of 20 March, 1.190,00 € at 19 %, paid on
-// 10 April; 2019-002 of 25 March, 535,00 € at 7 %, open; 2019-003 of 15 May,
+// docs/taxcalc.md, "taxation on agreed amounts"): books of 2018 with an
+// invoice book. Invoice 2018-001 of 20 March, 1.190,00 € at 19 %, paid on
+// 10 April; 2018-002 of 25 March, 535,00 € at 7 %, open; 2018-003 of 15 May,
 // 238,00 € at 19 %, paid in advance on 28 March; a cash sale of 357,00 € on
 // 5 February without an invoice; office supplies of 119,00 € on 14 February.
 // The payments are booked from the invoice book. Then from the program's
@@ -50,10 +50,10 @@ bool fill(Steuer* steuer, KontoGlobal* book, const QString& besteuerung)
         if (bezahlt.isValid())
             set("re_Bezahlt", DatenTyp(bezahlt));
     };
-    rechnung(1, "2019-001", QDate(2019, 3, 20), 119000, "8400", QDate(2019, 4, 10));
-    rechnung(2, "2019-002", QDate(2019, 3, 25), 53500, "8300", QDate());
-    rechnung(3, "2019-003", QDate(2019, 5, 15), 23800, "8400", QDate(2019, 3, 28));
-    rechnung(4, "2019-004", QDate(2019, 3, 10), 200000, "8125", QDate(2019, 4, 15));
+    rechnung(1, "2018-001", QDate(2018, 3, 20), 119000, "8400", QDate(2018, 4, 10));
+    rechnung(2, "2018-002", QDate(2018, 3, 25), 53500, "8300", QDate());
+    rechnung(3, "2018-003", QDate(2018, 5, 15), 23800, "8400", QDate(2018, 3, 28));
+    rechnung(4, "2018-004", QDate(2018, 3, 10), 200000, "8125", QDate(2018, 4, 15));
     DatenBase* va = steuer->GetDB(QStringLiteral("Va_[M]\\Va0010_{1}"), true);
     va->getVar(QStringLiteral("va10_Zeitraum"), QString(), true)->setValue(DatenTyp(41));
     va->getVar(QStringLiteral("va10_Steuernummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("42/815/08150")));
@@ -61,14 +61,14 @@ bool fill(Steuer* steuer, KontoGlobal* book, const QString& besteuerung)
     return Rechnungsbuch::verbuchen(steuer, book, &refused) == 3 && refused.isEmpty();
 }
 
-// Books of 2019 (SKR03) in a new case of the active slot.
+// Books of 2018 (SKR03) in a new case of the active slot.
 KontoGlobal* newBooks(Steuer*& steuer)
 {
     steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
     steuer->setModi(0x200);
-    steuer->setSteuerjahr(2019);
+    steuer->setSteuerjahr(2018);
     DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true);
-    master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
+    master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2018));
     master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
     return GetKontoGlobal(ProjektIndex::activeIndex());
 }
@@ -86,8 +86,8 @@ KontoBuchung booking(const QDate& datum, const char* konto, qint64 cents, const 
 }
 
 const QList<EurCase::Buchung> bookings = {
-    {QDate(2019, 2, 5), "8400", 35700, "Barverkauf"},
-    {QDate(2019, 2, 14), "4930", -11900, "Bürobedarf"},
+    {QDate(2018, 2, 5), "8400", 35700, "Barverkauf"},
+    {QDate(2018, 2, 14), "4930", -11900, "Bürobedarf"},
 };
 
 } // namespace
@@ -162,7 +162,7 @@ private slots:
     }
 
     // An invoice paid in parts (docs/taxcalc.md, "an invoice paid in
-    // parts"): invoice 2019-010 of 15 March, 1.190,00 € at 19 %; received
+    // parts"): invoice 2018-010 of 15 March, 1.190,00 € at 19 %; received
     // 238,00 € in advance on 28 February, 476,00 € on 5 April and 476,00 €
     // on 10 May, each booked by hand with the invoice's number as its
     // document. Received amounts are taxed part by part in the period each
@@ -196,19 +196,19 @@ private slots:
         master->getVar(QStringLiteral("Besteuerungsart"), QString(), true)->setValue(DatenTyp(besteuerung));
         DatenBase* r = steuer->GetDB(QStringLiteral("Kont_[M]\\Rebu0001_{1}"), true);
         auto set = [r](const char* name, const DatenTyp& v) { r->getVar(QLatin1String(name), QString(), true)->setValue(v); };
-        set("re_Nummer", DatenTyp(QStringLiteral("2019-010")));
+        set("re_Nummer", DatenTyp(QStringLiteral("2018-010")));
         set("re_Kunde", DatenTyp(QStringLiteral("Kunde 10")));
-        set("re_Datum", DatenTyp(QDate(2019, 3, 15)));
+        set("re_Datum", DatenTyp(QDate(2018, 3, 15)));
         set("re_Betrag", DatenTyp(EuroType::fromCents(119000)));
         set("re_Konto", DatenTyp(QStringLiteral("8400")));
-        for (const auto& part : {qMakePair(QDate(2019, 2, 28), qint64(23800)), qMakePair(QDate(2019, 4, 5), qint64(47600)),
-                                 qMakePair(QDate(2019, 5, 10), qint64(47600))})
-            QVERIFY(book->addBuchung(booking(part.first, "8400", part.second, "Zahlung Kunde 10", "2019-010")) > 0);
+        for (const auto& part : {qMakePair(QDate(2018, 2, 28), qint64(23800)), qMakePair(QDate(2018, 4, 5), qint64(47600)),
+                                 qMakePair(QDate(2018, 5, 10), qint64(47600))})
+            QVERIFY(book->addBuchung(booking(part.first, "8400", part.second, "Zahlung Kunde 10", "2018-010")) > 0);
 
         QStringList notes;
         const QMap<QString, qint64> w = UStVAAbgabe::ausBuchungen(book, zeitraum, &notes);
         // Paid at last: the invoice book has nothing left to book.
-        set("re_Bezahlt", DatenTyp(QDate(2019, 5, 10)));
+        set("re_Bezahlt", DatenTyp(QDate(2018, 5, 10)));
         QStringList refused;
         const int verbucht = Rechnungsbuch::verbuchen(steuer, book, &refused);
         const int buchungen = book->buchungen().size();
@@ -238,12 +238,12 @@ private slots:
     void sollReturnTakenOnItsPage()
     {
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("Werkstatt 2019.quoneur"));
-        QVERIFY(EurCase::write(file, 2019, bookings, [](Steuer* s, KontoGlobal* b) { return fill(s, b, QStringLiteral("Soll")); }));
+        const QString file = fixture.dir.filePath(QStringLiteral("Werkstatt 2018.quoneur"));
+        QVERIFY(EurCase::write(file, 2018, bookings, [](Steuer* s, KontoGlobal* b) { return fill(s, b, QStringLiteral("Soll")); }));
         Interaction::ScriptGuard script;
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Message).title(QStringLiteral("Umsatzsteuer-Voranmeldung"))
-            .text(QStringLiteral("Es wurden 3 Werte aus den Buchungen für 1. Quartal 2019 übernommen.<ul><li>Versteuerung nach "
+            .text(QStringLiteral("Es wurden 3 Werte aus den Buchungen für 1. Quartal 2018 übernommen.<ul><li>Versteuerung nach "
                                  "vereinbarten Entgelten: 3 Rechnungen des Rechnungsbuchs sind mit ihrem Rechnungsdatum "
                                  "angesetzt (davon 1 noch nicht bezahlt).</li><li>Eine Einnahme des Kassenbuchs geht auf "
                                  "keine Rechnung des Rechnungsbuchs zurück"))

@@ -1,4 +1,4 @@
-// The bicycle shop's first quarter of 2019 from the program's own start-up
+// The bicycle shop's first quarter of 2018 from the program's own start-up
 // (worked by hand in docs/taxcalc.md): in the start center
 // "Einnahmen-Überschuss-Rechnung" and "Neu", the books set up with the
 // shop's address, quarterly returns taxed on amounts received; the bank's
@@ -61,21 +61,21 @@ struct Turnover {
 const QList<Turnover>& bank()
 {
     static const QList<Turnover> rows = {
-        {QDate(2019, 1, 7), "Kunde Albers", "Rechnung 2019-001 Trekkingrad", 59500, "8400"},
-        {QDate(2019, 1, 10), "Velo Großhandel GmbH", "Wareneinkauf Rechnung 88121", -142800, "3400"},
-        {QDate(2019, 1, 15), "Rheinland Versicherung", "Kfz-Versicherung Transporter 2019", -31700, "4520"},
-        {QDate(2019, 1, 18), "Kartenverlag Nord", "Wareneinkauf Radkarten 7 %", -12840, "3300"},
-        {QDate(2019, 1, 28), "Kunde Brandt", "Rechnung 2019-004", 47600, "8400"},
-        {QDate(2019, 1, 29), "Kunde Claasen", "Rechnung 2019-005", 35700, "8400"},
-        {QDate(2019, 1, 31), "Telekom Deutschland", "Festnetz Januar", -10710, "4920"},
-        {QDate(2019, 2, 11), "Velo Großhandel GmbH", "Wareneinkauf Rechnung 88305", -107100, "3400"},
-        {QDate(2019, 2, 20), "Stadtanzeiger Verlag", "Anzeige Frühjahr", -47600, "4600"},
-        {QDate(2019, 2, 25), "Inhaber", "Privatentnahme Februar", -50000, "1800"},
-        {QDate(2019, 2, 26), "Kunde Dietz", "Rechnung 2019-008", 71400, "8400"},
-        {QDate(2019, 3, 8), "Velo Großhandel GmbH", "Wareneinkauf Rechnung 88519", -71400, "3400"},
-        {QDate(2019, 3, 12), "Inhaber", "Privateinlage", 30000, "1890"},
-        {QDate(2019, 3, 27), "Kunde Ernst", "Rechnung 2019-011", 45220, "8400"},
-        {QDate(2019, 3, 31), "Sparkasse", "Kontoführung 1. Quartal", -1290, "4970"},
+        {QDate(2018, 1, 7), "Kunde Albers", "Rechnung 2018-001 Trekkingrad", 59500, "8400"},
+        {QDate(2018, 1, 10), "Velo Großhandel GmbH", "Wareneinkauf Rechnung 88121", -142800, "3400"},
+        {QDate(2018, 1, 15), "Rheinland Versicherung", "Kfz-Versicherung Transporter 2018", -31700, "4520"},
+        {QDate(2018, 1, 18), "Kartenverlag Nord", "Wareneinkauf Radkarten 7 %", -12840, "3300"},
+        {QDate(2018, 1, 28), "Kunde Brandt", "Rechnung 2018-004", 47600, "8400"},
+        {QDate(2018, 1, 29), "Kunde Claasen", "Rechnung 2018-005", 35700, "8400"},
+        {QDate(2018, 1, 31), "Telekom Deutschland", "Festnetz Januar", -10710, "4920"},
+        {QDate(2018, 2, 11), "Velo Großhandel GmbH", "Wareneinkauf Rechnung 88305", -107100, "3400"},
+        {QDate(2018, 2, 20), "Stadtanzeiger Verlag", "Anzeige Frühjahr", -47600, "4600"},
+        {QDate(2018, 2, 25), "Inhaber", "Privatentnahme Februar", -50000, "1800"},
+        {QDate(2018, 2, 26), "Kunde Dietz", "Rechnung 2018-008", 71400, "8400"},
+        {QDate(2018, 3, 8), "Velo Großhandel GmbH", "Wareneinkauf Rechnung 88519", -71400, "3400"},
+        {QDate(2018, 3, 12), "Inhaber", "Privateinlage", 30000, "1890"},
+        {QDate(2018, 3, 27), "Kunde Ernst", "Rechnung 2018-011", 45220, "8400"},
+        {QDate(2018, 3, 31), "Sparkasse", "Kontoführung 1. Quartal", -1290, "4970"},
     };
     return rows;
 }
@@ -84,21 +84,21 @@ const QList<Turnover>& bank()
 const QList<Turnover>& cash()
 {
     static const QList<Turnover> rows = {
-        {QDate(2019, 1, 2), "", "Verkauf Stadtrad, Anzahlung", 59500, "8400"},
-        {QDate(2019, 1, 3), "", "Verkauf Stadtrad, Rest", 59500, "8400"},
-        {QDate(2019, 1, 9), "", "Tanken Transporter", -17850, "4530"},
-        {QDate(2019, 1, 15), "", "Verkauf Kinderrad", 35700, "8400"},
-        {QDate(2019, 1, 16), "", "Kassenbuch und Quittungsblock", -7140, "4930"},
-        {QDate(2019, 1, 20), "", "Verkauf Radkarten", 16050, "8300"},
-        {QDate(2019, 1, 25), "", "Privatentnahme Januar", -50000, "1800"},
-        {QDate(2019, 2, 5), "", "Verkauf Zubehör", 23800, "8400"},
-        {QDate(2019, 2, 14), "", "Verkauf Helme", 23800, "8400"},
-        {QDate(2019, 2, 14), "", "Verkauf Schlösser", 23800, "8400"},
-        {QDate(2019, 3, 1), "", "Privateinlage Wechselgeld", 20000, "1890"},
-        {QDate(2019, 3, 4), "", "Reparatur Transporter", -23800, "4540"},
-        {QDate(2019, 3, 6), "", "Verkauf Inspektion", 29750, "8400"},
-        {QDate(2019, 3, 12), "", "Verkauf Radführer", 10700, "8300"},
-        {QDate(2019, 3, 15), "", "Verkauf Laufrad", 45220, "8400"},
+        {QDate(2018, 1, 2), "", "Verkauf Stadtrad, Anzahlung", 59500, "8400"},
+        {QDate(2018, 1, 3), "", "Verkauf Stadtrad, Rest", 59500, "8400"},
+        {QDate(2018, 1, 9), "", "Tanken Transporter", -17850, "4530"},
+        {QDate(2018, 1, 15), "", "Verkauf Kinderrad", 35700, "8400"},
+        {QDate(2018, 1, 16), "", "Kassenbuch und Quittungsblock", -7140, "4930"},
+        {QDate(2018, 1, 20), "", "Verkauf Radkarten", 16050, "8300"},
+        {QDate(2018, 1, 25), "", "Privatentnahme Januar", -50000, "1800"},
+        {QDate(2018, 2, 5), "", "Verkauf Zubehör", 23800, "8400"},
+        {QDate(2018, 2, 14), "", "Verkauf Helme", 23800, "8400"},
+        {QDate(2018, 2, 14), "", "Verkauf Schlösser", 23800, "8400"},
+        {QDate(2018, 3, 1), "", "Privateinlage Wechselgeld", 20000, "1890"},
+        {QDate(2018, 3, 4), "", "Reparatur Transporter", -23800, "4540"},
+        {QDate(2018, 3, 6), "", "Verkauf Inspektion", 29750, "8400"},
+        {QDate(2018, 3, 12), "", "Verkauf Radführer", 10700, "8300"},
+        {QDate(2018, 3, 15), "", "Verkauf Laufrad", 45220, "8400"},
     };
     return rows;
 }
@@ -127,7 +127,7 @@ int fillWizard(QDialog* dialog)
     wizard->showNextStep();
     // The books' year is the cash-basis mode's; no other is offered.
     auto* year = dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>();
-    if (year->minimum() != 2019 || year->maximum() != 2019)
+    if (year->minimum() != 2018 || year->maximum() != 2018)
         return QDialog::Rejected;
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("kontenrahmen"))->findChild<QComboBox*>()->setCurrentIndex(0);
@@ -165,7 +165,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bankExport());
         }
-        const QString target = fixture.dir.filePath(QStringLiteral("Radladen 2019.quoneur"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Radladen 2018.quoneur"));
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
 
         QStringList unexpected, suggested;
@@ -223,7 +223,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         script.expect(Kind::Message).title(QStringLiteral("Umsatzsteuer-Voranmeldung"))
-            .text(QStringLiteral("Es wurden 3 Werte aus den Buchungen für 1. Quartal 2019 übernommen.")).answer(QStringLiteral("OK"));
+            .text(QStringLiteral("Es wurden 3 Werte aus den Buchungen für 1. Quartal 2018 übernommen.")).answer(QStringLiteral("OK"));
         script.expect(Kind::Print).title(QStringLiteral("Drucken und Abgabe")).onDialog(&FilingSteps::elsterForTheTaxpayer);
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             return FilingSteps::sendWithCertificate(frame, QDir(office.pki()).filePath(QStringLiteral("user.pfx")));
@@ -231,9 +231,9 @@ private slots:
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
-            .text(QStringLiteral("bis einschließlich 31.03.2019 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
+            .text(QStringLiteral("bis einschließlich 31.03.2018 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
-            .text(QStringLiteral("bis einschließlich 31.03.2019 festgeschrieben")).answer(QStringLiteral("OK"));
+            .text(QStringLiteral("bis einschließlich 31.03.2018 festgeschrieben")).answer(QStringLiteral("OK"));
 
         ProgramRun run;
         EurGewinn::Summen totals;
@@ -307,7 +307,7 @@ private slots:
         // insurance as they belong, without VAT where none is due.
         const QString s = suggested.join('\n');
         for (const char* line : {"Privatentnahme Februar: 1800/0", "Privateinlage: 1890/0", "Wareneinkauf Rechnung 88121: 3400/3",
-                                 "Wareneinkauf Radkarten 7 %: 3300/4", "Kfz-Versicherung Transporter 2019: 4520/0"})
+                                 "Wareneinkauf Radkarten 7 %: 3300/4", "Kfz-Versicherung Transporter 2018: 4520/0"})
             QVERIFY2(s.contains(QString::fromUtf8(line)), qPrintable(s));
 
         // The cash book's totals as worked by hand.

@@ -1,5 +1,5 @@
 // The VAT advance return on its own page before filing, reached as a user
-// reaches it: a cash-basis case of 2019 opened from the program's start-up;
+// reaches it: a cash-basis case of 2018 opened from the program's start-up;
 // in the navigation "Umsatzsteuer-Voranmeldungen" clicked, a return added on
 // its page ("Voranmeldung hinzufügen"), the second quarter and the tax
 // number typed; the return's own node clicked, its values taken from the
@@ -38,7 +38,7 @@ using namespace QuonProgramRun;
 
 namespace {
 
-// Second quarter 2019 on SKR03, by hand:
+// Second quarter 2018 on SKR03, by hand:
 //   8400 +2.975,00 at 19 %            -> Kz 81 base 2.500,00, tax 475,00
 //   8300   +535,00 at  7 %            -> Kz 86 base   500,00, tax  35,00
 //   8125   +800,00 EU delivery        -> Kz 41          800,00
@@ -48,15 +48,15 @@ namespace {
 // Kz 83 = 475,00 + 35,00 - 64,00 = 446,00.
 bool writeCase(const QString& path)
 {
-    return EurCase::write(path, 2019,
-                          {{QDate(2019, 3, 20), "8400", 119000, "Rechnung 2019-010"},
-                           {QDate(2019, 4, 12), "8400", 297500, "Rechnung 2019-021"},
-                           {QDate(2019, 5, 3), "8300", 53500, "Rechnung 2019-022"},
-                           {QDate(2019, 5, 17), "8125", 80000, "Lieferung Lyon"},
-                           {QDate(2019, 5, 20), "4930", -35700, "Druckerpatronen"}},
+    return EurCase::write(path, 2018,
+                          {{QDate(2018, 3, 20), "8400", 119000, "Rechnung 2018-010"},
+                           {QDate(2018, 4, 12), "8400", 297500, "Rechnung 2018-021"},
+                           {QDate(2018, 5, 3), "8300", 53500, "Rechnung 2018-022"},
+                           {QDate(2018, 5, 17), "8125", 80000, "Lieferung Lyon"},
+                           {QDate(2018, 5, 20), "4930", -35700, "Druckerpatronen"}},
                           [](Steuer*, KontoGlobal* book) {
                               KontoBuchung b;
-                              b.datum = QDate(2019, 6, 14);
+                              b.datum = QDate(2018, 6, 14);
                               b.konto = QStringLiteral("4930");
                               b.gegenkonto = QStringLiteral("1200");
                               b.betrag = EuroType::fromCents(-10700);
@@ -144,19 +144,19 @@ private slots:
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare() && office.start());
-        const QString file = fixture.dir.filePath(QStringLiteral("Laden 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Laden 2018.quoneur"));
         QVERIFY(writeCase(file));
         const QString shots = screenshotDir(fixture.dir.path()).path();
 
         Interaction::ScriptGuard script;
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Message).title(QStringLiteral("Umsatzsteuer-Voranmeldung"))
-            .text(QStringLiteral("Es wurden 4 Werte aus den Buchungen für 2. Quartal 2019 übernommen."))
+            .text(QStringLiteral("Es wurden 4 Werte aus den Buchungen für 2. Quartal 2018 übernommen."))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
-            .text(QStringLiteral("bis einschließlich 30.06.2019 festgeschrieben werden?")).answer(QStringLiteral("Nein"));
+            .text(QStringLiteral("bis einschließlich 30.06.2018 festgeschrieben werden?")).answer(QStringLiteral("Nein"));
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich")).answer(QStringLiteral("OK"));
 
         ProgramRun run;
@@ -264,7 +264,7 @@ private slots:
         if (QuonTest::sourceDir().isEmpty())
             QSKIP("QUON_SOURCE_DIR not set (run through ctest)");
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("Laden 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Laden 2018.quoneur"));
         QVERIFY(writeCase(file));
         const QString pin = QStringLiteral("482916");
         QString wizardTitle, checkText, chosen;
@@ -274,7 +274,7 @@ private slots:
         Interaction::ScriptGuard script;
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Message).title(QStringLiteral("Umsatzsteuer-Voranmeldung"))
-            .text(QStringLiteral("Es wurden 4 Werte aus den Buchungen für 2. Quartal 2019 übernommen."))
+            .text(QStringLiteral("Es wurden 4 Werte aus den Buchungen für 2. Quartal 2018 übernommen."))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::Dialog).onDialog([&](QDialog* frame) {
             auto* wizard = frame->findChild<KLT::ElsterabgabeWizard*>();
@@ -300,7 +300,7 @@ private slots:
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QString(), pin);
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
-            .text(QStringLiteral("bis einschließlich 30.06.2019 festgeschrieben werden?")).answer(QStringLiteral("Nein"));
+            .text(QStringLiteral("bis einschließlich 30.06.2018 festgeschrieben werden?")).answer(QStringLiteral("Nein"));
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich")).answer(QStringLiteral("OK"));
 
         ProgramRun run;

@@ -1,5 +1,5 @@
 // A VAT advance return filed from the program's own start-up: a cash-basis
-// case of 2019 with bookings in the first and second quarter opened; on the
+// case of 2018 with bookings in the first and second quarter opened; on the
 // page of the advance returns a return added for the first quarter with the
 // tax number, its values taken from the quarter's bookings, sent signed to
 // the local tax office; the receipt shown, the quarter's bookings locked (a
@@ -37,17 +37,17 @@ using namespace QuonProgramRun;
 
 namespace {
 
-// 2019 on SKR03: in the first quarter revenue of 1.190 € at 19 % and 214 €
+// 2018 on SKR03: in the first quarter revenue of 1.190 € at 19 % and 214 €
 // at 7 % (bases 1.000 € and 200 €), office supplies of 238 € paid with the
 // input tax of 19 % (238 × 19 / 119 = 38 €, by the account's VAT key); in the
 // second quarter revenue of 2.380 €.
 bool writeCase(const QString& path)
 {
-    return EurCase::write(path, 2019,
-                          {{QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001"},
-                           {QDate(2019, 2, 10), "8300", 21400, "Rechnung 2019-002"},
-                           {QDate(2019, 3, 5), "4930", -23800, "Büromaterial"},
-                           {QDate(2019, 4, 15), "8400", 238000, "Rechnung 2019-003"}});
+    return EurCase::write(path, 2018,
+                          {{QDate(2018, 1, 15), "8400", 119000, "Rechnung 2018-001"},
+                           {QDate(2018, 2, 10), "8300", 21400, "Rechnung 2018-002"},
+                           {QDate(2018, 3, 5), "4930", -23800, "Büromaterial"},
+                           {QDate(2018, 4, 15), "8400", 238000, "Rechnung 2018-003"}});
 }
 
 int rowOf(kxFormView* view, const char* field)
@@ -71,7 +71,7 @@ private slots:
         QuonFixture fixture;
         TaxOfficeRun office(fixture.dir.path());
         QVERIFY(office.prepare() && office.start());
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QVERIFY(writeCase(file));
         const QString keep = qEnvironmentVariable("QUON_SCREENSHOT_DIR");
         auto shoot = [&](QWidget* w, const char* name) {
@@ -84,14 +84,14 @@ private slots:
         // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         script.expect(Kind::Message).title(QStringLiteral("Umsatzsteuer-Voranmeldung"))
-            .text(QStringLiteral("Es wurden 3 Werte aus den Buchungen für 1. Quartal 2019 übernommen."))
+            .text(QStringLiteral("Es wurden 3 Werte aus den Buchungen für 1. Quartal 2018 übernommen."))
             .answer(QStringLiteral("OK"));
         script.expect(Kind::Login).title(QStringLiteral("ELSTER-Zertifikat")).answerLogin(QStringLiteral("user.pfx"), QStringLiteral("123456"));
         script.expect(Kind::Message).text(QStringLiteral("erfolgreich an das Finanzamt")).answer(QStringLiteral("OK"));
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
-            .text(QStringLiteral("bis einschließlich 31.03.2019 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
+            .text(QStringLiteral("bis einschließlich 31.03.2018 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Message).title(QStringLiteral("Festschreiben der Buchungen erforderlich"))
-            .text(QStringLiteral("Daher sind jetzt alle Buchungen bis einschließlich 31.03.2019 festgeschrieben."))
+            .text(QStringLiteral("Daher sind jetzt alle Buchungen bis einschließlich 31.03.2018 festgeschrieben."))
             .answer(QStringLiteral("OK"));
 
         ProgramRun run;
@@ -166,7 +166,7 @@ private slots:
                     return;
                 lock = book->getFestgeschriebenBis();
                 KontoBuchung b;
-                b.datum = QDate(2019, 3, 10);
+                b.datum = QDate(2018, 3, 10);
                 b.konto = QStringLiteral("4930");
                 b.gegenkonto = QStringLiteral("1200");
                 b.betrag = EuroType::fromCents(-1000);
@@ -205,9 +205,9 @@ private slots:
         const QString receipt = receiptTexts.join(QLatin1Char('\n')).simplified();
         QVERIFY2(receipt.contains(ticket) && receipt.contains(QStringLiteral("166,00")), qPrintable(receipt));
         // The quarter locked.
-        QCOMPARE(lock.toQDate(), QDate(2019, 3, 31));
+        QCOMPARE(lock.toQDate(), QDate(2018, 3, 31));
         QCOMPARE(lockedAdd, -1);
-        QVERIFY2(refused.contains(QStringLiteral("Der 10.03.2019 liegt im festgeschriebenen Zeitraum")), qPrintable(refused));
+        QVERIFY2(refused.contains(QStringLiteral("Der 10.03.2018 liegt im festgeschriebenen Zeitraum")), qPrintable(refused));
         QVERIFY(changed > 0 && changed != lockedId);
 
         // Read back: the return with its ticket, the filing record with the
@@ -225,7 +225,7 @@ private slots:
         QVERIFY(!DocumentContainer(ProjektIndex(0)).get(record.getDocumentContainerUUID(kltAbgabeDaten::DokElsterSendebericht)).isEmpty());
         KontoGlobal* book = GetKontoGlobal(ProjektIndex(0));
         QVERIFY(book);
-        QCOMPARE(book->getFestgeschriebenBis().toQDate(), QDate(2019, 3, 31));
+        QCOMPARE(book->getFestgeschriebenBis().toQDate(), QDate(2018, 3, 31));
         QCOMPARE(book->buchungen().size(), 6);
         kx_releaseKontoGlobals();
         kx_deleteAllSteuerPtr();

@@ -1,6 +1,6 @@
 // The ELSTER step of the calculation test on a cash-basis case, from the
 // program's own start-up: quon in its test mode ("Calculation" with the
-// sub-tests "ElsterCheckOhne", then "ElsterCheckVersand") on a case of 2019
+// sub-tests "ElsterCheckOhne", then "ElsterCheckVersand") on a case of 2018
 // with bookings and two advance returns (the first quarter taken from the
 // bookings, April entered) and a recapitulative statement, as a process of
 // its own, against the local tax office. The check sends nothing; the
@@ -23,10 +23,10 @@ namespace {
 
 bool writeCase(const QString& path)
 {
-    return EurCase::write(path, 2019,
-                          {{QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001"},
-                           {QDate(2019, 2, 20), "1576", -3800, "Vorsteuer"},
-                           {QDate(2019, 4, 15), "8400", 238000, "Rechnung 2019-002"}},
+    return EurCase::write(path, 2018,
+                          {{QDate(2018, 1, 15), "8400", 119000, "Rechnung 2018-001"},
+                           {QDate(2018, 2, 20), "1576", -3800, "Vorsteuer"},
+                           {QDate(2018, 4, 15), "8400", 238000, "Rechnung 2018-002"}},
                           [](Steuer* steuer, KontoGlobal* book) {
                               auto va = [steuer](int n, int zeitraum) {
                                   DatenBase* r = steuer->GetDB(QStringLiteral("Va_[M]\\Va0010_{%1}").arg(n), true);
@@ -88,7 +88,7 @@ private slots:
             options.setValue("Printer/ElsterSpool", elster.spool);
             options.setValue("Printer/ElsterAntwortZeit", 20000);
         }
-        const QString fall = QDir(elster.faelle).filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString fall = QDir(elster.faelle).filePath(QStringLiteral("Atelier 2018.quoneur"));
         {
             QuonFixture fixture;
             QVERIFY(writeCase(fall));

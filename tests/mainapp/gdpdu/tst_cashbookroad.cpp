@@ -50,19 +50,19 @@ struct Row {
     qint64 cents;
 };
 
-// 50 turnovers of 2019: a customer's payment each month (1,190.00), rent,
+// 50 turnovers of 2018: a customer's payment each month (1,190.00), rent,
 // phone, electricity, office supplies, fuel and bank fees.
 QList<Row> turnovers()
 {
     QList<Row> out;
     for (int m = 1; m <= 12; ++m) {
-        out << Row{QDate(2019, m, 3), QStringLiteral("Kunde Schmidt GmbH"), QStringLiteral("Rechnung 2019-%1").arg(m), 119000};
-        out << Row{QDate(2019, m, 1), QStringLiteral("Hausverwaltung Berg"), QStringLiteral("Miete Atelier"), -50000};
-        out << Row{QDate(2019, m, 15), QStringLiteral("Telekom Deutschland"), QStringLiteral("Mobilfunk"), -3570};
-        out << Row{QDate(2019, m, 20), QStringLiteral("Müller Bürobedarf"), QStringLiteral("Papier und Toner"), -2380 - m * 100};
+        out << Row{QDate(2018, m, 3), QStringLiteral("Kunde Schmidt GmbH"), QStringLiteral("Rechnung 2018-%1").arg(m), 119000};
+        out << Row{QDate(2018, m, 1), QStringLiteral("Hausverwaltung Berg"), QStringLiteral("Miete Atelier"), -50000};
+        out << Row{QDate(2018, m, 15), QStringLiteral("Telekom Deutschland"), QStringLiteral("Mobilfunk"), -3570};
+        out << Row{QDate(2018, m, 20), QStringLiteral("Müller Bürobedarf"), QStringLiteral("Papier und Toner"), -2380 - m * 100};
     }
-    out << Row{QDate(2019, 6, 30), QStringLiteral("Sparkasse"), QStringLiteral("Kontoführung 1. Halbjahr"), -2990};
-    out << Row{QDate(2019, 12, 31), QStringLiteral("Sparkasse"), QStringLiteral("Kontoführung 2. Halbjahr"), -2990};
+    out << Row{QDate(2018, 6, 30), QStringLiteral("Sparkasse"), QStringLiteral("Kontoführung 1. Halbjahr"), -2990};
+    out << Row{QDate(2018, 12, 31), QStringLiteral("Sparkasse"), QStringLiteral("Kontoführung 2. Halbjahr"), -2990};
     return out;
 }
 
@@ -85,7 +85,7 @@ int fillWizard(QDialog* dialog)
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("betrieb"))->findChild<QLineEdit*>()->setText(QStringLiteral("Atelier Nord"));
     wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>()->setValue(2019);
+    dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>()->setValue(2018);
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("kontenrahmen"))->findChild<QComboBox*>()->setCurrentIndex(0);
     wizard->showNextStep();
@@ -126,7 +126,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bankExport(rows));
         }
-        const QString target = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QTemporaryDir exportDir;
         const QString shots = QuonTest::executableDir();
         KltServices::Desktop::Recorder desktop;
@@ -187,13 +187,13 @@ private slots:
         });
         script.expect(Kind::Folder).answerValue(exportDir.path());
         script.expect(Kind::Message).title(QStringLiteral("Buchungen festschreiben"))
-            .text(QStringLiteral("bis einschließlich 31.12.2019 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
+            .text(QStringLiteral("bis einschließlich 31.12.2018 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Selection).title(QStringLiteral("Daten exportiert"))
-            .text(QStringLiteral("jetzt bis einschließlich 31.12.2019 festgeschrieben")).answer(QStringLiteral("Verzeichnis öffnen"));
+            .text(QStringLiteral("jetzt bis einschließlich 31.12.2018 festgeschrieben")).answer(QStringLiteral("Verzeichnis öffnen"));
         script.expect(Kind::Message).title(QStringLiteral("Jahresabschluss"))
-            .text(QStringLiteral("Möchten Sie den Jahresabschluss 2019 durchführen?")).answer(QStringLiteral("Ja"));
+            .text(QStringLiteral("Möchten Sie den Jahresabschluss 2018 durchführen?")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Message).title(QStringLiteral("Jahresabschluss"))
-            .text(QStringLiteral("Der Jahresabschluss 2019 ist durchgeführt.")).answer(QStringLiteral("OK"));
+            .text(QStringLiteral("Der Jahresabschluss 2018 ist durchgeführt.")).answer(QStringLiteral("OK"));
         script.expect(Kind::FileSave).title(QStringLiteral("Speichern unter")).answerValue(target);
         script.expect(Kind::Message).title(QStringLiteral("Kennwortschutz")).answer(QStringLiteral("Nein"));
 
@@ -262,7 +262,7 @@ private slots:
         QVERIFY2(tachoText.contains(QStringLiteral("Gewinn")) && tachoText.contains(profitText), qPrintable(tachoText));
 
         // The journal of the export holds every booking (header and 50 records).
-        QFile journal(QDir(exportDir.path()).filePath(QStringLiteral("GDP_Export/Buchungsliste19.txt")));
+        QFile journal(QDir(exportDir.path()).filePath(QStringLiteral("GDP_Export/Buchungsliste18.txt")));
         QVERIFY(journal.open(QIODevice::ReadOnly));
         QCOMPARE(journal.readAll().count('\n'), 51);
         QCOMPARE(desktop.openedUrls().size(), 1);
@@ -286,7 +286,7 @@ private slots:
         QVERIFY(chart);
         QCOMPARE(chart->value().toQString(), QStringLiteral("SKR03"));
         QVERIFY(book->isJahresabschluss());
-        QCOMPARE(book->getFestgeschriebenBis().toQDate(), QDate(2019, 12, 31));
+        QCOMPARE(book->getFestgeschriebenBis().toQDate(), QDate(2018, 12, 31));
         QCOMPARE(book->kontoSaldo(QStringLiteral("8400")).cents(), qint64(12 * 119000));
         qint64 booked = 0;
         for (const EuroType& sum : book->kontenSummen())

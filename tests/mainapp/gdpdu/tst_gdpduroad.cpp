@@ -28,12 +28,12 @@ namespace {
 
 bool writeCase(const QString& path)
 {
-    KontoGlobal* k = GdpduTest::eurCase(2019);
-    const int repair = k ? GdpduTest::book(k, QDate(2019, 3, 1), -11900, "4540", QStringLiteral("Reparatur „Büro“ & Öl")) : -1;
+    KontoGlobal* k = GdpduTest::eurCase(2018);
+    const int repair = k ? GdpduTest::book(k, QDate(2018, 3, 1), -11900, "4540", QStringLiteral("Reparatur „Büro“ & Öl")) : -1;
     const bool booked = repair > 0
-                        && GdpduTest::book(k, QDate(2019, 3, 4), 11900, "4540", QStringLiteral("Reparatur „Büro“ & Öl"), repair) > 0
-                        && GdpduTest::book(k, QDate(2019, 2, 1), 119000, "8400", QStringLiteral("Honorar")) > 0
-                        && GdpduTest::book(k, QDate(2019, 4, 1), 21506, "8300", QStringLiteral("Bücher")) > 0;
+                        && GdpduTest::book(k, QDate(2018, 3, 4), 11900, "4540", QStringLiteral("Reparatur „Büro“ & Öl"), repair) > 0
+                        && GdpduTest::book(k, QDate(2018, 2, 1), 119000, "8400", QStringLiteral("Honorar")) > 0
+                        && GdpduTest::book(k, QDate(2018, 4, 1), 21506, "8300", QStringLiteral("Bücher")) > 0;
     const bool written = booked && CaseFile::writeCase(path, *GetSteuerPtr(ProjektIndex::activeIndex()), FilePropertiesDict()) == 0;
     kx_releaseKontoGlobals();
     kx_deleteAllSteuerPtr();
@@ -52,8 +52,8 @@ private slots:
     void exportFromTheFileMenu()
     {
         QuonFixture fixture;
-        DateHelper::setToday(QDate(2020, 3, 2));
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        DateHelper::setToday(QDate(2019, 3, 2));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QVERIFY(writeCase(file));
         QTemporaryDir target;
         const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("gdpdu-assistent.png"));
@@ -85,7 +85,7 @@ private slots:
         });
         script.expect(Kind::Folder).answerValue(target.path());
         script.expect(Kind::Message).title(QStringLiteral("Buchungen festschreiben"))
-            .text(QStringLiteral("bis einschließlich 31.12.2019 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
+            .text(QStringLiteral("bis einschließlich 31.12.2018 festgeschrieben werden?")).answer(QStringLiteral("Ja"));
         script.expect(Kind::Selection).title(QStringLiteral("Daten exportiert")).answer(QStringLiteral("Verzeichnis öffnen"));
 
         ProgramRun run;
@@ -131,15 +131,15 @@ private slots:
         QCOMPARE(finishText, QStringLiteral("Jetzt exportieren"));
         const QString out = QDir(target.path()).filePath(QStringLiteral("GDP_Export"));
         QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
-                 (QStringList{"Buchungsliste19.txt", "Firmenstammblatt19.txt", "Kontenplan19.txt", "Sachkonten19.txt",
-                              "SuSaliste19.txt", "Umsatzsteuerjahresaufstellung19.txt", "gdpdu-01-08-2002.dtd",
+                 (QStringList{"Buchungsliste18.txt", "Firmenstammblatt18.txt", "Kontenplan18.txt", "Sachkonten18.txt",
+                              "SuSaliste18.txt", "Umsatzsteuerjahresaufstellung18.txt", "gdpdu-01-08-2002.dtd",
                               "index.xml"}));
-        QFile journal(QDir(out).filePath(QStringLiteral("Buchungsliste19.txt")));
+        QFile journal(QDir(out).filePath(QStringLiteral("Buchungsliste18.txt")));
         QVERIFY(journal.open(QIODevice::ReadOnly));
         QVERIFY(journal.readAll().contains("\"Storno: Reparatur \x84" "B\xfcro\x93 & \xd6l\""));
         QCOMPARE(desktop.openedUrls().size(), 1);
         QCOMPARE(QDir(desktop.openedUrls().first().toLocalFile()), QDir(out));
-        QCOMPARE(locked, QDate(2019, 12, 31));
+        QCOMPARE(locked, QDate(2018, 12, 31));
         QCOMPARE(QuonIni().getString(QStringLiteral("LastGDPDir")), target.path());
     }
 };

@@ -37,16 +37,16 @@ namespace {
 
 enum class Change { None, RentAmount, BookingWithoutAccount };
 
-// A cash-basis case of 2019 on SKR03: revenue, rent, office supplies and a
+// A cash-basis case of 2018 on SKR03: revenue, rent, office supplies and a
 // private deposit, the statement taken over from the cash book before any
 // change.
 bool writeCase(const QString& path, Change change)
 {
     Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
     steuer->setModi(0x200);
-    steuer->setSteuerjahr(2019);
+    steuer->setSteuerjahr(2018);
     if (DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true)) {
-        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
+        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2018));
         master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
         master->getVar(QStringLiteral("Name"), QString(), true)->setValue(DatenTyp(QStringLiteral("Erika Beispiel")));
     }
@@ -63,10 +63,10 @@ bool writeCase(const QString& path, Change change)
         ok = ok && id > 0;
         return id;
     };
-    add(QDate(2019, 1, 15), "8400", 119000, "Rechnung 2019-001");
-    const int rent = add(QDate(2019, 2, 1), "4210", -80000, "Miete Atelier");
-    add(QDate(2019, 3, 1), "4930", -10000, "Büromaterial");
-    add(QDate(2019, 3, 5), "1800", 5000, "Privateinlage");
+    add(QDate(2018, 1, 15), "8400", 119000, "Rechnung 2018-001");
+    const int rent = add(QDate(2018, 2, 1), "4210", -80000, "Miete Atelier");
+    add(QDate(2018, 3, 1), "4930", -10000, "Büromaterial");
+    add(QDate(2018, 3, 5), "1800", 5000, "Privateinlage");
     ok = ok && EurTakeover::UebernahmeUstGst(ProjektIndex::activeIndex(), 1223, 1, false) == 3;
     if (ok && change == Change::RentAmount) {
         KontoBuchung changed = book->buchungen().value(rent - 1);
@@ -74,7 +74,7 @@ bool writeCase(const QString& path, Change change)
         ok = book->changeBuchung(rent, changed) == rent;
     }
     if (ok && change == Change::BookingWithoutAccount)
-        add(QDate(2019, 4, 3), "", -2500, "Bewirtung, Konto fehlt");
+        add(QDate(2018, 4, 3), "", -2500, "Bewirtung, Konto fehlt");
     ok = ok && CaseFile::writeCase(path, *steuer, FilePropertiesDict()) == 0;
     kx_releaseKontoGlobals();
     kx_deleteAllSteuerPtr();
@@ -123,7 +123,7 @@ private slots:
     void calcEueRun()
     {
         QuonFixture fixture;
-        const QString name = QStringLiteral("Atelier 2019.quoneur");
+        const QString name = QStringLiteral("Atelier 2018.quoneur");
         const QString file = fixture.dir.filePath(name);
         QVERIFY(writeCase(file, Change::None));
 
@@ -155,7 +155,7 @@ private slots:
         const QString noAccount = changedCopy(fixture.dir, QStringLiteral("ohnekonto"), name, Change::BookingWithoutAccount);
         QVERIFY(!noAccount.isEmpty());
         QCOMPARE(runCalcEue(noAccount), 1);
-        QCOMPARE(problems(), QStringList{"verifyBuchungen: Buchung 5 vom 03.04.2019 über -25,00 €: ohne Konto"});
+        QCOMPARE(problems(), QStringList{"verifyBuchungen: Buchung 5 vom 03.04.2018 über -25,00 €: ohne Konto"});
     }
 
     // On a case that is no income-surplus accounting the row says so and
@@ -187,7 +187,7 @@ private slots:
         kx_deleteAllSteuerPtr();
         QuonIni::setDefaultMainSection(ProgramInfo::programNameWithYear());
         QuonIni().writeInt(QStringLiteral("TestFlags"), 4, true);
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QVERIFY(writeCase(file, Change::BookingWithoutAccount));
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });
@@ -230,7 +230,7 @@ private slots:
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
         QVERIFY(script.verify());
         QVERIFY(entryThere);
-        QCOMPARE(found, QStringList{"verifyBuchungen: Buchung 5 vom 03.04.2019 über -25,00 €: ohne Konto"});
+        QCOMPARE(found, QStringList{"verifyBuchungen: Buchung 5 vom 03.04.2018 über -25,00 €: ohne Konto"});
         QCOMPARE(summary, QStringLiteral("verifyBuchungen: 5 Buchungen und 0 verbuchte Umsätze geprüft, 1 nicht stimmig"));
     }
 };

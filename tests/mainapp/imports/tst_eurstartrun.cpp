@@ -30,8 +30,9 @@ namespace Kind = Interaction::Kind;
 
 namespace {
 
-// Works the wizard as a user does: each step's field, then Weiter; Fertigstellen at the end.
-int fillWizard(QDialog* dialog, const QString& shot)
+// Works the wizard as a user does: each step's field, then Weiter; Fertigstellen at the
+// end. The year step is left as offered; offered holds the years its field lets the user choose.
+int fillWizard(QDialog* dialog, const QString& shot, QList<int>* offered)
 {
     auto* wizard = dialog->findChild<KLT::Wizard*>(QStringLiteral("EurStartWizard"));
     if (!wizard)
@@ -40,7 +41,11 @@ int fillWizard(QDialog* dialog, const QString& shot)
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("betrieb"))->findChild<QLineEdit*>()->setText(QStringLiteral("Fotostudio"));
     wizard->showNextStep();
-    dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>()->setValue(2019);
+    const QSpinBox* year = dialog->findChild<QWidget*>(QStringLiteral("jahr"))->findChild<QSpinBox*>();
+    for (int y = year->minimum(); y <= year->maximum(); ++y)
+        *offered << y;
+    *offered << year->value();
+    dialog->findChild<QWidget*>(QStringLiteral("jahr"))->grab().save(QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-jahr.png")));
     wizard->showNextStep();
     dialog->findChild<QWidget*>(QStringLiteral("kontenrahmen"))->findChild<QComboBox*>()->setCurrentIndex(1);
     wizard->showNextStep();
@@ -83,13 +88,14 @@ private slots:
 
         QStringList unexpected;
         Interaction::ScriptGuard script([&unexpected](const QString& m) { unexpected << m; });
+        QList<int> offered;
         script.expect(Kind::Dialog).onDialog([&](QDialog* d) {
-            return fillWizard(d, QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-assistent.png")));
+            return fillWizard(d, QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-assistent.png")), &offered);
         });
         // The case has no name of the user's yet: the program offers to save it.
         script.expect(Kind::Selection).title(QStringLiteral("Jetzt speichern?")).answer(QStringLiteral("Weiter (später speichern)"));
         // Closing the program, the user gives the case a name of their own.
-        const QString target = fixture.dir.filePath(QStringLiteral("Fotostudio 2019.quoneur"));
+        const QString target = fixture.dir.filePath(QStringLiteral("Fotostudio 2018.quoneur"));
         expectSaveAs(script, target);
 
         ProgramRun run;
@@ -117,7 +123,10 @@ private slots:
         QVERIFY(script.verify());
 
         QCOMPARE(mode, 0x200u);
-        QCOMPARE(answers, (QStringList{"Erika Beispiel", "Fotostudio", "2019", "SKR04", "1"}));
+        // The program's tax year is 2018: the assistant offers it, and only it
+        // (a book of another year could not be opened in the mode again).
+        QCOMPARE(offered, (QList<int>{2018, 2018}));
+        QCOMPARE(answers, (QStringList{"Erika Beispiel", "Fotostudio", "2018", "SKR04", "1"}));
         // The case went through a temporary name, which is gone again and was
         // never kept among the recent files; the case waits for a name of the user's.
         QVERIFY2(!lastProject.contains(QStringLiteral("eurtmp")), qPrintable(lastProject));
@@ -133,6 +142,8 @@ private slots:
         CaseFile::LoadResult saved = CaseFile::readCase(target);
         QCOMPARE(saved.error, DB_ERROR(0));
         QCOMPARE(saved.steuer->getModi(), 0x200u);
+        QCOMPARE(saved.header.steuerjahr, 2018);
+        QCOMPARE(saved.steuer->getSteuerjahr(), 2018);
         const DatenBase* record = saved.steuer->findDB(EurStart::masterRecordPath());
         const Variable* name = record ? record->getVar(QStringLiteral("Name")) : nullptr;
         QVERIFY(name);

@@ -30,14 +30,14 @@ namespace Kind = Interaction::Kind;
 
 namespace {
 
-// A cash-basis case of 2019 with one regular booking: the rent, monthly from 1 January.
+// A cash-basis case of 2018 with one regular booking: the rent, monthly from 1 January.
 bool writeRentCase(const QString& path)
 {
     Steuer* steuer = kx_neuesProjekt(ProjektIndex::activeIndex());
     steuer->setModi(0x200);
-    steuer->setSteuerjahr(2019);
+    steuer->setSteuerjahr(2018);
     if (DatenBase* master = steuer->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true)) {
-        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2019));
+        master->getVar(QStringLiteral("Jahr"), QString(), true)->setValue(DatenTyp(2018));
         master->getVar(QStringLiteral("Kontenrahmen"), QString(), true)->setValue(DatenTyp(QStringLiteral("SKR03")));
         master->getVar(QStringLiteral("Name"), QString(), true)->setValue(DatenTyp(QStringLiteral("Erika Beispiel")));
     }
@@ -48,7 +48,7 @@ bool writeRentCase(const QString& path)
     rent.gegenkonto = QStringLiteral("1200");
     rent.betrag = EuroType::fromCents(-65000);
     rent.intervall = 1;
-    rent.beginn = QDate(2019, 1, 1);
+    rent.beginn = QDate(2018, 1, 1);
     const bool stored = book && book->addVorlage(rent) > 0;
     const bool written = stored && CaseFile::writeCase(path, *steuer, FilePropertiesDict()) == 0;
     kx_releaseKontoGlobals();
@@ -86,8 +86,8 @@ private slots:
     void dueTwiceBookedOnceAndDeadlineSaved()
     {
         QuonFixture fixture;
-        DateHelper::setToday(QDate(2019, 2, 15));
-        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2019.quoneur"));
+        DateHelper::setToday(QDate(2018, 2, 15));
+        const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QVERIFY(writeRentCase(file));
         const QString shot = QDir(QuonTest::executableDir()).filePath(QStringLiteral("terminkalender.png"));
 
@@ -99,7 +99,7 @@ private slots:
         script.expect(Kind::Dialog).onDialog([&](QDialog* editor) {
             if (!qobject_cast<Terminkalender2*>(editor))
                 return int(QDialog::Rejected);
-            editor->findChild<QDateEdit*>(QStringLiteral("datum"))->setDate(QDate(2019, 5, 31));
+            editor->findChild<QDateEdit*>(QStringLiteral("datum"))->setDate(QDate(2018, 5, 31));
             editor->findChild<QLineEdit*>(QStringLiteral("text"))->setText(QStringLiteral("Steuerberater anrufen"));
             editor->findChild<QPushButton*>(QStringLiteral("speichern"))->click();
             return editor->result();
@@ -178,11 +178,11 @@ private slots:
         QVERIFY(ended == 0 || ended == StillRunning);
 
         QCOMPARE(afterOpen, 2);
-        QCOMPARE(days, (QStringList{"2019-01-01", "2019-02-01"}));
+        QCOMPARE(days, (QStringList{"2018-01-01", "2018-02-01"}));
         QCOMPARE(afterReopen, 2);
         QVERIFY(calendarShown);
         QCOMPARE(person, QStringLiteral("Termine von Erika Beispiel"));
-        QCOMPARE(listed, QStringList{"31.05.2019  Steuerberater anrufen"});
+        QCOMPARE(listed, QStringList{"31.05.2018  Steuerberater anrufen"});
 
         // The saved file: the two bookings once, the deadline with the case.
         QCOMPARE(bookingsOf(file).size(), 2);
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(saved.error, DB_ERROR(0));
         const kxTerminList termine = kxTermine::read(saved.steuer.get());
         QCOMPARE(termine.size(), 1);
-        QCOMPARE(termine.first().datum, QDate(2019, 5, 31));
+        QCOMPARE(termine.first().datum, QDate(2018, 5, 31));
         QCOMPARE(termine.first().text, QStringLiteral("Steuerberater anrufen"));
         QCOMPARE(termine.first().person, 1);
     }

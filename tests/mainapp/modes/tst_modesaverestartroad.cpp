@@ -1,7 +1,7 @@
 // New, save, restart and open for every mode the start center offers, from
 // the program's start-up, and the file opened again from each road the user
 // has: in the start center the mode and "Neu"; a figure of the mode entered
-// (the cash-basis books of 2019 with a sale of 1.190,00 € typed into the
+// (the cash-basis books of 2018 with a sale of 1.190,00 € typed into the
 // cash book on 5 March: revenue 1.190,00 €, the first quarter's Kz. 81
 // 1.000 €; a VAT return of March 2019 with Kz. 81 5.000 € and Kz. 66
 // 120,50 €: Kz. 83 829,50 € = 950,00 - 120,50; the taxpayer's name in the
@@ -49,7 +49,7 @@ struct Mode {
 };
 const Mode Modes[] = {
     {IncomeTax, "Erika Beispiel 2018.quon", 2018},
-    {CashBasis, "Radladen 2019.quoneur", 2019},
+    {CashBasis, "Radladen 2018.quoneur", 2018},
     {0x2, "LSt-Ermäßigung 2019.quon", 2019},
     {0x10000, "Prognose 2019.quon", 2019},
     {VatReturns, "UStVA 2019.quonuva", 2019},
@@ -115,7 +115,7 @@ QString expectedFigures(const Mode& m)
 {
     const QString head = QStringLiteral("Jahr %1; ").arg(m.year);
     if (m.flag == CashBasis)
-        return head + QStringLiteral("Bücher 2019; Einnahmen 119000; Gewinn 119000; Q1 Kz81 100000; 2019-03-05 8400 119000");
+        return head + QStringLiteral("Bücher 2018; Einnahmen 119000; Gewinn 119000; Q1 Kz81 100000; 2018-03-05 8400 119000");
     if (m.flag == VatReturns)
         return head + QStringLiteral("Zeitraum 3; Kz81 500000; Kz66 12050; Kz83 82950");
     return head + QStringLiteral("Erika Beispiel");

@@ -58,7 +58,7 @@ bool writeCashBasisCase(const QString& path)
     const ProjektIndex slot = kx_getNextFreeSteuerPtrIndex();
     Steuer* s = kx_neuesProjekt(slot);
     s->setModi(0x200);
-    s->setSteuerjahr(2018);
+    s->setSteuerjahr(2017);
     if (DatenBase* master = s->GetDB(QStringLiteral("KONT[M]\\STAMM001"), true))
         master->getVar(QStringLiteral("Name"), QString(), true)->setValue(DatenTyp(QStringLiteral("Erika Beispiel")));
     const DB_ERROR r = KLT::global::kx_sichernDB(path, slot);
@@ -244,7 +244,7 @@ private slots:
     {
         QFETCH(bool, openCommand);
         QuonFixture fixture;
-        const QString file = fixture.dir.filePath(QStringLiteral("EÜR 2018.quoneur"));
+        const QString file = fixture.dir.filePath(QStringLiteral("EÜR 2017.quoneur"));
         QStringList failures;
         Ia::ScriptGuard script([&](const QString& m) { failures << m; });
         if (openCommand)

@@ -134,7 +134,7 @@ private slots:
         QTest::newRow("mode 4 keeps 2018 though its name says 2019") << 0x4u << 2018;
         QTest::newRow("assessment declaration") << 0x8u << 2018;
         QTest::newRow("VAT return") << 0x80u << 2018;
-        QTest::newRow("cash-basis accounting") << 0x200u << 2019;
+        QTest::newRow("cash-basis accounting") << 0x200u << 2018;
         QTest::newRow("income-tax forecast") << 0x10000u << 2019;
         QTest::newRow("logbook") << 0x4000000u << 2019;
     }

@@ -648,6 +648,60 @@ private slots:
         }
     }
 
+    // The reminder speaks of the relevant deviations, and only they hold the
+    // user back: a church tax 5 € apart (slight, up to 10 €) left unread lets
+    // the check be left without the question once the relevant result is
+    // read; 50 € apart it is relevant and the reminder comes.
+    void reminderCountsTheRelevantDeviationsOnly_data()
+    {
+        QTest::addColumn<QString>("kirchensteuer");
+        QTest::addColumn<bool>("erinnert");
+        QTest::newRow("slight, unread") << "500" << false;
+        QTest::newRow("relevant, unread") << "5000" << true;
+    }
+    void reminderCountsTheRelevantDeviationsOnly()
+    {
+        QFETCH(QString, kirchensteuer);
+        QFETCH(bool, erinnert);
+        Steuer* fall = BescheidFall::neu();
+        BescheidFall::mitBescheid(fall, BescheidFall::bescheid({{QStringLiteral("ZahlungErstattungAbschlusszahlung"),
+                                                                QString::number(programmwert() + 20000)},
+                                                               {QStringLiteral("Kirchensteuer"), kirchensteuer}}));
+        Interaction::ScriptGuard script;
+        BescheidpruefungWizard wizard(QStringLiteral("Bescheidpruefung"), 1, nullptr);
+        wizard.start();
+        QVERIFY(wizard.showNextStep());
+        auto* check = step<BescheidpruefungStepBescheidpruefung>(wizard, 2);
+        QVERIFY(check);
+        // The user opens the result's deviation and reads it; the church tax stays unread.
+        BescheidpruefungPruefwidget* alles = check->pruefwidget(BescheidpruefungStepBescheidpruefung::SegmentAlles);
+        BescheidpruefungPruefAccordion* ergebnis = nullptr;
+        bool kirchensteuerGezeigt = false;
+        for (auto* part : alles->findChildren<BescheidpruefungPruefAccordion*>()) {
+            if (part->getVariable() == QLatin1String("ZahlungErstattungAbschlusszahlung"))
+                ergebnis = part;
+            kirchensteuerGezeigt = kirchensteuerGezeigt || part->getVariable() == QLatin1String("Kirchensteuer");
+        }
+        QVERIFY(ergebnis);
+        // Every deviation, the slight one too, is shown under "Alles" to be read and marked.
+        QVERIFY(kirchensteuerGezeigt);
+        ergebnis->setStateAnimated(AccordionOpen);
+        QTRY_VERIFY(!ergebnis->isUngelesen());
+        QStringList frage;
+        if (erinnert)
+            script.expect(Kind::Dialog).title(QStringLiteral("Steuerbescheid prüfen")).onDialog([&](QDialog* d) {
+                for (QLabel* l : d->findChildren<QLabel*>())
+                    frage << l->text();
+                return int(QDialog::Rejected);
+            });
+        QCOMPARE(wizard.showNextStep(), !erinnert);
+        QVERIFY(script.verify());
+        QCOMPARE(wizard.currentStepId(), erinnert ? 2 : 3);
+        if (erinnert)
+            QVERIFY2(frage.contains(QStringLiteral("Sie haben noch nicht alle relevanten Abweichungen geprüft.")),
+                     qPrintable(frage.join('\n')));
+    }
+
     // The reminder's legend shows the marks of the check as the check draws
     // them: the colour of an unchecked deviation's bar and, once checked,
     // that of a checked one are pixels of the legend the reminder shows.

@@ -10,6 +10,7 @@
 #include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/system/log.h>
@@ -46,6 +47,51 @@ private slots:
         QCOMPARE(data.getTageBisFristablauf(&hatFrist), 0);
         QVERIFY(!hatFrist);   // unknown, not "today"
         QVERIFY(data.getDialogEinspruenge(QStringLiteral("Nichts")).isEmpty());
+    }
+
+    // One joint assessment covers both spouses: the spouse's check reads the
+    // paper assessment typed in under the taxpayer. Assessed separately, or
+    // with a paper assessment of the spouse's own, each reads their own.
+    void spouseReadsTheTaxpayersPaperAssessmentWhenJoint_data()
+    {
+        QTest::addColumn<int>("veranlagungsart");
+        QTest::addColumn<bool>("eigenerBescheid");
+        QTest::addColumn<int>("tabelle");
+        QTest::addColumn<bool>("gefunden");
+        QTest::newRow("joint") << 0 << false << int(BESITZER_STPFL) << true;
+        QTest::newRow("separate") << int(PersonenList::WahlEinzelveranlagungEhegatten) << false << int(BESITZER_EHEGATTE)
+                                  << false;
+        QTest::newRow("joint, the spouse's own typed in") << 0 << true << int(BESITZER_EHEGATTE) << true;
+    }
+    void spouseReadsTheTaxpayersPaperAssessmentWhenJoint()
+    {
+        QFETCH(int, veranlagungsart);
+        QFETCH(bool, eigenerBescheid);
+        QFETCH(int, tabelle);
+        QFETCH(bool, gefunden);
+        Steuer* fall = BescheidFall::neu();
+        BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Familienstand"), DatenTyp(1));
+        BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0006_\\aa6_Vorname"), QStringLiteral("Max"));
+        if (veranlagungsart)
+            BescheidFall::setze(fall, QStringLiteral("Aa_[M]\\Aa0001_\\aa1_Veranlagungsart"), DatenTyp(veranlagungsart));
+        // The paper assessment's date typed in under the taxpayer (and the spouse).
+        for (int person : {int(BESITZER_STPFL), int(BESITZER_EHEGATTE)}) {
+            if (person == BESITZER_EHEGATTE && !eigenerBescheid)
+                continue;
+            DatenBase* table = fall->GetDB(Bds003_::pfad(person), true);
+            QVERIFY(table);
+            table->getVar(QStringLiteral("Bescheiddatum"), QString(), true)->setValue(DatenTyp(QDate(2019, 9, 2)));
+        }
+        BescheidpruefungWizardData data{QString()};
+        data.setBesitzer(BESITZER_EHEGATTE);
+        QCOMPARE(data.tabellenBesitzer(), tabelle);
+        QCOMPARE(data.existBescheid(), gefunden);
+        QCOMPARE(data.isPapierBescheid(), gefunden);
+        // The taxpayer's own check reads the taxpayer's in every case.
+        BescheidpruefungWizardData stpfl{QString()};
+        stpfl.setBesitzer(BESITZER_STPFL);
+        QCOMPARE(stpfl.tabellenBesitzer(), int(BESITZER_STPFL));
+        QVERIFY(stpfl.existBescheid());
     }
 
     void fixedAmount_data()

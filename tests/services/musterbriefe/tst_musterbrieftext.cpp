@@ -3,6 +3,8 @@
 #include <services/musterbriefe/musterbrieftext.h>
 #include <tests/support/testmain.h>
 
+#include <platform/core/modeyears.h>
+#include <platform/core/project.h>
 #include <platform/system/log.h>
 
 #include <QFile>
@@ -16,6 +18,14 @@ class TestMusterbriefText : public QObject
 {
     Q_OBJECT
 private slots:
+    // The program's income-tax return is of 2018, as the program sets it up;
+    // its forecast mode holds 2019.
+    void initTestCase()
+    {
+        ModeYears::setTable([](quint32 mode) { return mode == EST ? 2018 : mode == PROGNOSE ? 2019 : 0; });
+    }
+    void cleanupTestCase() { ModeYears::setTable(nullptr); }
+
     void letterText_data()
     {
         QTest::addColumn<QString>("rows");
@@ -37,7 +47,7 @@ private slots:
             << "INSERT INTO Musterbriefe VALUES (5, 1, 'abgabeFrau', 'nein');" << 5 << "";
         QTest::newRow("abgabeMann is case-sensitive")
             << "INSERT INTO Musterbriefe VALUES (5, 1, 'abgabemann', 'nein');" << 5 << "";
-        QTest::newRow("include 105 with blanks takes the block with 2018 and 2019")
+        QTest::newRow("include 105 with blanks takes the block with the program's year 2018 and 2019")
             << "INSERT INTO Musterbriefe VALUES (5, 1, '', '$INCLUDE( 105 )');" << 5
             << "\\par gegen den Einkommensteuerbescheid und Bescheid über den Solidaritätszuschlag für [2018] vom "
                "[1.1.2019] lege ich Einspruch ein.\\par\\par\n";
@@ -70,6 +80,17 @@ private slots:
         QTest::newRow("a quote in a row is text, not SQL")
             << "INSERT INTO Musterbriefe VALUES (5, 1, '', 'O''Brien');" << 5 << "O'Brien\n";
     }
+    // The sample's year is the program's income-tax year, whichever it is.
+    void sampleYearFollowsTheProgramsYear()
+    {
+        ModeYears::setTable([](quint32 mode) { return mode == EST ? 2017 : 0; });
+        QString block;
+        const bool built = Musterbriefe::builtInBlock(105, &block);
+        ModeYears::setTable([](quint32 mode) { return mode == EST ? 2018 : mode == PROGNOSE ? 2019 : 0; });
+        QVERIFY(built);
+        QVERIFY2(block.contains(QStringLiteral("für [2017] vom [1.1.2018] lege ich")), qPrintable(block));
+    }
+
     void letterText()
     {
         QFETCH(QString, rows);

@@ -143,13 +143,13 @@ QString withTwoEmployers(const QString& path)
 
 bool cashBasis(const QString& path, bool withInvoice)
 {
-    return EurCase::write(path, 2019, {}, [withInvoice](Steuer* steuer, KontoGlobal*) {
+    return EurCase::write(path, 2018, {}, [withInvoice](Steuer* steuer, KontoGlobal*) {
         if (!withInvoice)
             return true;
         DatenBase* r = steuer->GetDB(QStringLiteral("Kont_[M]\\Rebu0001_{1}"), true);
-        r->getVar(QStringLiteral("re_Nummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("2019-1")));
+        r->getVar(QStringLiteral("re_Nummer"), QString(), true)->setValue(DatenTyp(QStringLiteral("2018-1")));
         r->getVar(QStringLiteral("re_Kunde"), QString(), true)->setValue(DatenTyp(QStringLiteral("Galerie Nord")));
-        r->getVar(QStringLiteral("re_Datum"), QString(), true)->setValue(DatenTyp(QDate(2019, 4, 1)));
+        r->getVar(QStringLiteral("re_Datum"), QString(), true)->setValue(DatenTyp(QDate(2018, 4, 1)));
         r->getVar(QStringLiteral("re_Betrag"), QString(), true)->setValue(DatenTyp(EuroType::fromCents(59500)));
         return true;
     });
