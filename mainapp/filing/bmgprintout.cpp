@@ -2,7 +2,9 @@
 
 #include <platform/core/eurotype.h>
 #include <platform/core/datehelper.h>
+#include <platform/core/modeyears.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
@@ -29,7 +31,8 @@ QString amount(const EuroType& e)
 
 QString title()
 {
-    return QStringLiteral("Bemessungsgrundlage für %1").arg(2019);
+    // The assessment base is the member's income-tax return's.
+    return QStringLiteral("Bemessungsgrundlage für %1").arg(ModeYears::of(EST));
 }
 
 QString html(const QList<KLT_YrmWebPortalBmgZeile>& lines, const EuroType& total, const QString& member,

@@ -64,7 +64,7 @@ private slots:
         QVERIFY(BmgPrintout::writePdf(pdf, lines, EuroType::fromCents(sum), QStringLiteral("Erika Mustermann"),
                                       QStringLiteral("4711"), QDate(2019, 3, 4)));
         const QString text = pdfText(pdf);
-        QVERIFY2(text.contains(QStringLiteral("Bemessungsgrundlage für 2019")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Bemessungsgrundlage für 2018")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Datum: 04.03.2019")));
         QVERIFY(text.contains(QStringLiteral("Mitglied:")) && text.contains(QStringLiteral("Erika Mustermann")));
         QVERIFY(text.contains(QStringLiteral("Mitgliedsnummer:")) && text.contains(QStringLiteral("4711")));
