@@ -48,7 +48,11 @@ bool eurEdition()
 {
     return kxOptionsGlobal::isProg(QStringLiteral("VK_EUR*"));
 }
-constexpr int CashBookYear = 2019;
+// The cash-book edition keeps its books in the cash-basis mode's year.
+int cashBookYear()
+{
+    return ModeYears::of(quint32(PROGRAM_MODE::EUE));
+}
 
 QWidget* mainWidget()
 {
@@ -201,7 +205,7 @@ KLT_ModiButton::KLT_ModiButton(PROGRAM_MODE mode, QWidget* parent) : QAbstractBu
 {
     if (cashBookEdition()) {
         setText(QStringLiteral("Kasse"));
-        m_yearText = QString::number(CashBookYear);
+        m_yearText = QString::number(cashBookYear());
     } else {
         setText(StartCenterRules::modeTitle(mode));
         // Each mode holds its own tax year.
@@ -598,7 +602,7 @@ void KLT_StartCenterWidget::changeModi(int mode)
 
 void KLT_StartCenterWidget::changeModi(PROGRAM_MODE mode)
 {
-    m_headerLabel->setText(cashBookEdition() ? QStringLiteral("Kasse %1").arg(CashBookYear)
+    m_headerLabel->setText(cashBookEdition() ? QStringLiteral("Kasse %1").arg(cashBookYear())
                                              : StartCenterRules::modeTitle(mode));
     if (m_videoButton) {
         m_videoButton->setProperty("pictureKey", StartCenterRules::videoPictureKey(mode));

@@ -18,6 +18,7 @@
 #include <platform/accounting/kontverify.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/modeyears.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurroad.h>
 #include <tests/mainapp/programrun.h>
@@ -233,6 +234,24 @@ private slots:
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QCOMPARE(offered.size(), int(std::size(Modes)));
+    }
+
+    // The cash-book edition names its buttons "Kasse" with the year its books
+    // are kept in, the cash-basis mode's (2018), not a year of its own.
+    void cashBookEditionShowsTheYearOfItsBooks()
+    {
+        QuonFixture fixture;
+        ProgramRun run;
+        run.then([&] {
+            const QString edition = kxOptionsGlobal::edition();
+            kxOptionsGlobal::setEdition(QStringLiteral("VK_KASSE"));
+            KLT_ModiButton button(PROGRAM_MODE::EUE, nullptr);
+            kxOptionsGlobal::setEdition(edition);
+            run.check(button.text() == QStringLiteral("Kasse"), QStringLiteral("Text ") + button.text());
+            run.check(button.yearText() == QStringLiteral("2018"), QStringLiteral("Jahr ") + button.yearText());
+        });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
     }
 
     void newSaveRestartOpen_data()
