@@ -1588,7 +1588,16 @@ QList<Road> entries()
         Road r;
         r.id = e.id;
         r.text = QString::fromUtf8(e.text);
+        r.shortText = QString::fromUtf8(e.shortText);
         r.menu = QString::fromUtf8(e.menu);
+        r.tab = QString::fromUtf8(e.tab);
+        r.group = QString::fromUtf8(e.group);
+        r.surfaces = e.surfaces;
+        r.editions = e.editions;
+        r.standardKey = int(e.key);
+        r.fixedKey = QString::fromLatin1(e.fixedKey);
+        r.debugId = e.debugId;
+        r.argumentKind = int(e.argumentKind);
         r.slot = QString::fromLatin1(e.slot);
         r.argument = QString::fromLatin1(e.argument);
         if (e.slot) {
