@@ -202,11 +202,11 @@ int body(AssiCall& c)
     case isDokaloAktiv:
         return answerBool(c, KLT::Project::isModiActive(kBankingModes) && kxNimbraUtils::isDokaloEingerichtetUndAktiv());
     case istEUEGST:
-        return auffang(c, 0x10000200);
+        return auffang(c, EUE | EUE_GST);
     case istEUEUST:
-        return auffang(c, 0x8000200);
+        return auffang(c, EUE | EUE_UST);
     case istEUEEUR:
-        return auffang(c, 0x40000200);
+        return auffang(c, EUE | EUE_EUR);
     case containsEUR:
     case containsUST:
     case contains34A:

@@ -37,7 +37,7 @@ using ToolRouting::Group;
 // there does the entry check ask the ELSTER checks.
 bool IsElsterSupported()
 {
-    return KLT::Project::isModiActive(0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x100 | 0x10000 | 0x20000);
+    return KLT::Project::isModiActive(EST_MODUL | FREIBETRAG | GEF_ONLY | UST | GEWST | USTVA);
 }
 
 int openEntryCheck(kxQvkMainWindow* window, const ToolRouting::EntryCheck& row)

@@ -49,38 +49,19 @@ const QString FeatToolbar = QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR");
 // Holds the shortcut actions while the window has no menu bar.
 const QString AcceleratorHolder = QStringLiteral("quonAccelerators");
 
-// Program modes (bits of PROGRAM_MODE).
-constexpr quint32 ModeEst = 0x1;            // income-tax return
-constexpr quint32 ModeLstErm = 0x2;         // wage-tax reduction
-constexpr quint32 ModeSteuer = 0x4;
-constexpr quint32 ModeGef = 0x8;            // assessment declaration
-constexpr quint32 ModeUst = 0x80;           // VAT return
-constexpr quint32 ModeGewSt = 0x100;        // trade-tax return
-constexpr quint32 ModeEur = 0x200;          // income-surplus (cash-basis) accounting
-constexpr quint32 ModeTest1024 = 0x400;
-constexpr quint32 ModeTest2048 = 0x800;
-constexpr quint32 ModeMandverw = 0x2000;    // client management
-constexpr quint32 ModeGehalt = 0x4000;      // salary calculator
-constexpr quint32 ModePrognose = 0x10000;   // income-tax forecast
-constexpr quint32 ModeUstVa = 0x20000;      // VAT advance return
-constexpr quint32 ModeZuzahlung = 0x80000;
-constexpr quint32 ModeMinijob = 0x100000;
-constexpr quint32 ModeFahrtenbuch = 0x4000000;
-constexpr quint32 ModeEstModul = 0x10035;   // the income-tax family
-
 constexpr quint32 AllModes = 0;  // offered whatever mode is current
 // Modes that hold a case to save.
-constexpr quint32 CaseModes = ~ModeMandverw;
+constexpr quint32 CaseModes = ~MANDANTEN;
 // Modes whose forms the main viewer shows (the others answer without a view).
-constexpr quint32 FormModes = ModeEst | ModeLstErm | ModeSteuer | ModeGef | ModeUst | ModeGewSt | ModeTest1024
-                              | ModeTest2048 | ModeGehalt | ModeUstVa | ModeMinijob;
+constexpr quint32 FormModes = EST | FREIBETRAG | STEUER | GEF_ONLY | UST | GEWST | STEUERPLANUNG
+                              | STEUER_2048 | GEHALT | USTVA | MINIJOB;
 // Declarations with a navigation by forms and by dialogs.
-constexpr quint32 DeclarationModes = ModeEstModul | ModeLstErm | ModeGef | ModeUst | ModeGewSt | ModeUstVa;
+constexpr quint32 DeclarationModes = EST_MODUL | FREIBETRAG | GEF_ONLY | UST | GEWST | USTVA;
 // Modes with a tax computation view.
-constexpr quint32 TaxModes = ModeEst | ModeLstErm | ModeSteuer | ModeGef | ModePrognose | ModeTest1024 | ModeTest2048;
+constexpr quint32 TaxModes = EST | FREIBETRAG | STEUER | GEF_ONLY | PROGNOSE | STEUERPLANUNG | STEUER_2048;
 // Modes that print and file.
-constexpr quint32 FilingModes = ModeEstModul | ModeLstErm | ModeGef | ModeUst | ModeGewSt | ModeEur | ModeUstVa;
-constexpr quint32 PrintModes = FilingModes | ModeGehalt | ModeZuzahlung | ModeMinijob | ModeFahrtenbuch;
+constexpr quint32 FilingModes = EST_MODUL | FREIBETRAG | GEF_ONLY | UST | GEWST | EUE | USTVA;
+constexpr quint32 PrintModes = FilingModes | GEHALT | ZUZAHLUNG | MINIJOB | FAHRTENBUCH;
 
 // Editions an entry belongs to.
 enum Edition : quint8 {
@@ -378,15 +359,15 @@ const Entry entries[] = {
     // which asks for the source; the modes with a takeover of their own
     // through TakeoverStart.
     command(cmd::TakeoverStartOther).texts("Daten&übernahme...", "Datenübernahme").inMenu("&Datei")
-        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(ModeEstModul | ModeLstErm),
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EST_MODUL | FREIBETRAG),
     command(cmd::TakeoverStart).texts("Daten&übernahme...", "Datenübernahme").inMenu("&Datei")
         .inRibbon("Start", "Datei").on(MenuAndRibbon)
-        .forModes(ModeUstVa | ModeZuzahlung | ModeMinijob | ModeUst | ModeGewSt),
+        .forModes(USTVA | ZUZAHLUNG | MINIJOB | UST | GEWST),
     // The logbook's takeover of last year's logbook.
     command(cmd::TakeoverStart).texts("Daten&übernahme...", "Datenübernahme").inMenu("&Datei")
-        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(ModeFahrtenbuch),
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(FAHRTENBUCH),
     command(cmd::BatchTakeover).texts("S&tapeldatenübernahme...", "Stapeldatenübernahme").inMenu("&Datei")
-        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(ModeEstModul | ModeLstErm),
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EST_MODUL | FREIBETRAG),
     command(cmd::FirstSave).texts("Speichern &unter...", "Speichern unter").inMenu("&Datei").inRibbon("Start", "Datei")
         .on(MenuAndRibbon).forModes(CaseModes).withKey(QKeySequence::SaveAs).withFixedKey("Ctrl+Shift+S"),
     command(cmd::Close).texts("S&chließen", "Schließen").inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon),
@@ -405,41 +386,41 @@ const Entry entries[] = {
     // ELSTER print, assessment files and the spouses' cases: slots of the window.
     windowSlot("exportElsterPDFStpfl")
         .texts("ELSTER-Ausdruck als &PDF (steuerpflichtige Person)...", "ELSTER-Ausdruck").inMenu("&Datei").on(OnMenu)
-        .forModes(ModeEstModul),
+        .forModes(EST_MODUL),
     windowSlot("exportElsterPDFGatte").texts("ELSTER-Ausdruck als PDF (&Ehegatte)...", "ELSTER-Ausdruck Ehegatte")
-        .inMenu("&Datei").on(OnMenu).forModes(ModeEstModul),
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
     windowSlot("exportSteuerbescheidJSONFromFile")
         .texts("Steuerbescheid in Datei e&xportieren ...", "Bescheid exportieren").inMenu("&Datei").on(OnMenu)
-        .forModes(ModeEstModul),
+        .forModes(EST_MODUL),
     windowSlot("importSteuerbescheidJSONFromFile")
         .texts("Steuerbescheid aus Datei &importieren ...", "Bescheid importieren").inMenu("&Datei").on(OnMenu)
-        .forModes(ModeEstModul),
+        .forModes(EST_MODUL),
     windowSlot("importSteuerbescheidFromFile")
         .texts("ELSTER-Bescheid&datensatz importieren ...", "Bescheiddatensatz importieren").inMenu("&Datei")
-        .on(OnMenu).forModes(ModeEstModul),
+        .on(OnMenu).forModes(EST_MODUL),
     windowSlot("exportStpfl")
         .texts("Steuerpflichtige Person als eigenen &Fall speichern...", "Steuerpflichtige Person speichern")
-        .inMenu("&Datei").on(OnMenu).forModes(ModeEstModul),
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
     windowSlot("exportEhegatte").texts("Ehegatten als eigenen Fall spei&chern...", "Ehegatten speichern")
-        .inMenu("&Datei").on(OnMenu).forModes(ModeEstModul),
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
     windowSlot("importEhegatte").texts("Ehegatten aus anderem Fall über&nehmen...", "Ehegatten übernehmen")
-        .inMenu("&Datei").on(OnMenu).forModes(ModeEstModul),
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
     // The partial takeover joining the case of the person the taxpayer
     // married (the menu's and the ribbon's road each).
     windowSlot("TrennenZusammenfuehrenHeirat")
         .texts("Erklärung des Ehegatten nach der &Heirat zusammenführen...", "Nach Heirat zusammenführen")
-        .inMenu("&Datei").on(OnMenu).forModes(ModeEstModul),
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
     windowSlot("TrennenZusammenfuehrenHeirat_Akt")
         .texts("Erklärung des Ehegatten nach der Heirat zusammenführen...", "Nach Heirat zusammenführen")
-        .inMenu("&Datei").inRibbon("Start", "Datei").on(OnRibbon).forModes(ModeEstModul),
+        .inMenu("&Datei").inRibbon("Start", "Datei").on(OnRibbon).forModes(EST_MODUL),
     windowSlot("loadMusterfall").texts("&Musterfall öffnen", "Musterfall").inMenu("&Datei").inRibbon("Start", "Datei")
-        .on(MenuAndRibbon).forModes(ModeEur),
+        .on(MenuAndRibbon).forModes(EUE),
     windowSlot("resetMusterfall").texts("Musterfall &wiederherstellen", "Musterfall wiederherstellen").inMenu("&Datei")
-        .on(OnMenu).forModes(ModeEur),
+        .on(OnMenu).forModes(EUE),
     // Bookings of another income-surplus accounting into the cash book.
     windowSlot("importEurTeil")
         .texts("Teile einer Einnahmenüberschussrechnung &importieren...", "EÜR-Teile importieren").inMenu("&Datei")
-        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EUE),
     // The open case's properties and its notes ("Hinweise zur Datei").
     command(cmd::CasePropertiesMain).texts("Datei&eigenschaften und Hinweise...", "Dateieigenschaften")
         .inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(CaseModes),
@@ -461,70 +442,70 @@ const Entry entries[] = {
     windowSlot("dialogDone").texts("Eingabe der Seite &übernehmen", "Eingabe übernehmen").inMenu("&Bearbeiten")
         .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes),
     command(cmd::FirstMarkedDialog).texts("Zum ersten &vermerkten Dialog", "Vermerkter Dialog").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes & ~(ModeEur | ModeFahrtenbuch)),
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes & ~(EUE | FAHRTENBUCH)),
     command(cmd::ThemeFilterChoose).texts("&Themenfilter wählen...", "Themenfilter").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(ModeLstErm | ModeGef),
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(FREIBETRAG | GEF_ONLY),
     command(cmd::ThemeFilterRemove).texts("Themenfilter &entfernen", "Filter entfernen").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(ModeEstModul | ModeLstErm | ModeGef),
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EST_MODUL | FREIBETRAG | GEF_ONLY),
     windowSlot("slotRegelmaessigBuchen").texts("&Regelmäßige Buchungen ausführen", "Regelmäßige Buchungen")
-        .inMenu("&Bearbeiten").inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(ModeEur | ModeFahrtenbuch),
+        .inMenu("&Bearbeiten").inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE | FAHRTENBUCH),
     windowSlot("slotErinnerungen").texts("E&rinnerungen prüfen", "Erinnerungen").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(ModeEur | ModeFahrtenbuch),
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE | FAHRTENBUCH),
     command(cmd::LockBookings).texts("Buchungen &festschreiben...", "Festschreiben").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE),
     // The areas of the accounting, each opened at its page. Commands 1232
     // and 1239 lead to the comparison with last year as well, so the table
     // offers that page once.
     command(cmd::AreaMasterData).texts("Stammdaten der &Buchhaltung", "Stammdaten").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaCompany).texts("&Unternehmen", "Unternehmen").inMenu("&Bearbeiten").inRibbon("Start", "Bereiche")
-        .on(MenuAndRibbon).forModes(ModeEur),
+        .on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaInvoiceBook).texts("Rechnungs&ausgangsbuch", "Rechnungsausgangsbuch").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaEurForm).texts("E&innahmenüberschussrechnung (Formular)", "EÜR-Formular").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaVatReturn).texts("Umsatzsteuer-&Erklärung", "USt-Erklärung").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaOssReturns).texts("&One-Stop-Shop-Erklärungen", "OSS-Erklärungen").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaPriorYearComparison).texts("Vorjahres&vergleich der Auswertungen", "Vorjahresvergleich")
-        .inMenu("&Bearbeiten").inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(ModeEur),
+        .inMenu("&Bearbeiten").inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaPlanning).texts("&Planung", "Planung").inMenu("&Bearbeiten").inRibbon("Start", "Bereiche")
-        .on(MenuAndRibbon).forModes(ModeEur),
+        .on(MenuAndRibbon).forModes(EUE),
     windowSlot("slotRechnungenVerbuchen").texts("Bezahlte Rechnungen ver&buchen...", "Rechnungen verbuchen")
-        .inMenu("&Bearbeiten").inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(ModeEur),
+        .inMenu("&Bearbeiten").inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE),
     windowSlot("uebernahmeAusVorjahresEurFuerVorjahresvergleich").texts("&Vorjahresvergleich...", "Vorjahresvergleich")
-        .inMenu("&Bearbeiten").on(OnMenu).forModes(ModeEur),
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
     command(cmd::BookingTemplatesAppend).texts("Standard-Buchungsvorlagen an&fügen...", "Vorlagen anfügen")
-        .inMenu("&Bearbeiten").on(OnMenu).forModes(ModeEur),
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
     command(cmd::BookingTemplatesDelete).texts("Buchungsvorlagen &löschen...", "Vorlagen löschen")
-        .inMenu("&Bearbeiten").on(OnMenu).forModes(ModeEur),
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
     command(cmd::CashBookIntoUstVa).texts("Werte in die &Umsatzsteuer-Voranmeldung übernehmen", "In USt-VA übernehmen")
-        .inMenu("&Bearbeiten").inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(ModeEur),
+        .inMenu("&Bearbeiten").inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(EUE),
     command(cmd::CashBookIntoUst)
         .texts("Werte in die Umsatzsteuer&erklärung übernehmen", "In USt-Erklärung übernehmen").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(EUE),
     command(cmd::CashBookIntoZm).texts("Werte in die &Zusammenfassende Meldung übernehmen", "In ZM übernehmen")
-        .inMenu("&Bearbeiten").on(OnMenu).forModes(ModeEur),
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
     command(cmd::CashBookIntoGewSt)
         .texts("Werte in die &Gewerbesteuererklärung übernehmen", "In GewSt-Erklärung übernehmen")
-        .inMenu("&Bearbeiten").inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(ModeEur),
+        .inMenu("&Bearbeiten").inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(EUE),
     command(cmd::CashBookIntoEur).texts("Werte in die E&innahmen-Überschuss-Rechnung übernehmen", "In EÜR übernehmen")
-        .inMenu("&Bearbeiten").inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(ModeEur),
+        .inMenu("&Bearbeiten").inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(EUE),
     command(cmd::CashBookIntoOss)
         .texts("Umsätze in die &One-Stop-Shop-Erklärung übernehmen...", "In OSS-Erklärung übernehmen")
-        .inMenu("&Bearbeiten").on(OnMenu).forModes(ModeEur),
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
     // The logbook's pages.
     command(cmd::LogbookVehicles).texts("Fahr&zeuge", "Fahrzeuge").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Fahrtenbuch").on(MenuAndRibbon).forModes(ModeFahrtenbuch),
+        .inRibbon("Start", "Fahrtenbuch").on(MenuAndRibbon).forModes(FAHRTENBUCH),
     command(cmd::LogbookTrips).texts("Fa&hrten", "Fahrten").inMenu("&Bearbeiten").inRibbon("Start", "Fahrtenbuch")
-        .on(MenuAndRibbon).forModes(ModeFahrtenbuch),
+        .on(MenuAndRibbon).forModes(FAHRTENBUCH),
     command(cmd::LogbookCosts).texts("&Kostenaufstellung", "Kostenaufstellung").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Fahrtenbuch").on(MenuAndRibbon).forModes(ModeFahrtenbuch),
+        .inRibbon("Start", "Fahrtenbuch").on(MenuAndRibbon).forModes(FAHRTENBUCH),
     command(cmd::LogbookPlaces).texts("&Orte und Strecken", "Orte und Strecken").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Fahrtenbuch").on(MenuAndRibbon).forModes(ModeFahrtenbuch),
+        .inRibbon("Start", "Fahrtenbuch").on(MenuAndRibbon).forModes(FAHRTENBUCH),
     command(cmd::LogbookDrivers).texts("F&ahrer", "Fahrer").inMenu("&Bearbeiten").inRibbon("Start", "Fahrtenbuch")
-        .on(MenuAndRibbon).forModes(ModeFahrtenbuch),
+        .on(MenuAndRibbon).forModes(FAHRTENBUCH),
 
     command(viewcmd::MainViewer).texts("&Formulare", "Formulare").inMenu("&Ansicht").inRibbon("Ansicht", "Ansicht")
         .on(MenuAndRibbon).forModes(FormModes),
@@ -534,7 +515,7 @@ const Entry entries[] = {
         .inRibbon("Ansicht", "Ansicht").on(MenuAndRibbon).forModes(DeclarationModes),
     // The salary calculator's computation view shows its wage tax.
     command(viewcmd::Computation).texts("&Steuerberechnung", "Steuerberechnung").inMenu("&Ansicht")
-        .inRibbon("Ansicht", "Berechnung").on(MenuAndRibbon | OnToolbar).forModes(TaxModes | ModeGehalt),
+        .inRibbon("Ansicht", "Berechnung").on(MenuAndRibbon | OnToolbar).forModes(TaxModes | GEHALT),
     command(viewcmd::RefreshForms).texts("&Aktualisieren", "Aktualisieren").inMenu("&Ansicht")
         .inRibbon("Ansicht", "Berechnung").on(MenuAndRibbon | OnFormEntryToolbar).forModes(FormModes)
         .withKey(QKeySequence::Refresh),
@@ -544,18 +525,18 @@ const Entry entries[] = {
 
     // The ribbon starts and drops the what-if mode by its named actions (below).
     command(cmd::PlanspielEin).texts("Planspiel &einschalten", "Planspiel einschalten").inMenu("E&xtras")
-        .inRibbon("Extras", "Planspiel").on(OnMenu).forModes(ModeEstModul).forEditions(MainProduct),
+        .inRibbon("Extras", "Planspiel").on(OnMenu).forModes(EST_MODUL).forEditions(MainProduct),
     command(cmd::PlanspielAus).texts("Planspiel &ausschalten", "Planspiel ausschalten").inMenu("E&xtras")
-        .inRibbon("Extras", "Planspiel").on(OnMenu).forModes(ModeEstModul).forEditions(MainProduct),
+        .inRibbon("Extras", "Planspiel").on(OnMenu).forModes(EST_MODUL).forEditions(MainProduct),
     // The tax tacho of the open case: PlanspielUmschalten runs the special
     // action "kxTachoOpen".
     command(cmd::PlanspielUmschalten).texts("Steuer&tacho", "Steuertacho").inMenu("E&xtras")
-        .inRibbon("Extras", "Planspiel").on(MenuAndRibbon).forModes(ModeEstModul | ModeUst | ModeGewSt | ModeEur)
+        .inRibbon("Extras", "Planspiel").on(MenuAndRibbon).forModes(EST_MODUL | UST | GEWST | EUE)
         .forEditions(MainProduct),
     command(cmd::ChooseTopics).texts("T&hemen auswählen...", "Themen auswählen").inMenu("E&xtras")
-        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(ModeEstModul),
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(EST_MODUL),
     // The interview assistant's switch; the toolbar button is named "interview".
-    command(cmd::InterviewSwitch).texts("&Lotse", "Lotse").inMenu("E&xtras").on(OnToolbar).forModes(ModeEstModul)
+    command(cmd::InterviewSwitch).texts("&Lotse", "Lotse").inMenu("E&xtras").on(OnToolbar).forModes(EST_MODUL)
         .forEditions(MainProduct),
     command(cmd::BoxEinrichtung).texts("&Dokalo einrichten", "Dokalo einrichten").inMenu("E&xtras")
         .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
@@ -594,45 +575,45 @@ const Entry entries[] = {
         .withFixedKey("Ctrl+D"),
     // The interview in the menu; the toolbar keeps its own button.
     command(cmd::InterviewSwitch).texts("Lo&tse ein/aus", "Lotse").inMenu("E&xtras").inRibbon("Extras", "Lotse")
-        .on(MenuAndRibbon).forModes(ModeEstModul).forEditions(MainProduct),
-    windowSlot("lotseWeiter").texts("Lotse: &weiter", "Weiter").inMenu("E&xtras").on(OnMenu).forModes(ModeEstModul)
+        .on(MenuAndRibbon).forModes(EST_MODUL).forEditions(MainProduct),
+    windowSlot("lotseWeiter").texts("Lotse: &weiter", "Weiter").inMenu("E&xtras").on(OnMenu).forModes(EST_MODUL)
         .forEditions(MainProduct).withFixedKey("Ctrl+Alt+Right"),
-    windowSlot("lotseZurueck").texts("Lotse: &zurück", "Zurück").inMenu("E&xtras").on(OnMenu).forModes(ModeEstModul)
+    windowSlot("lotseZurueck").texts("Lotse: &zurück", "Zurück").inMenu("E&xtras").on(OnMenu).forModes(EST_MODUL)
         .forEditions(MainProduct).withFixedKey("Ctrl+Alt+Left"),
     windowSlot("lotseUeberspringen").texts("Lotse: Seite ü&berspringen", "Überspringen").inMenu("E&xtras").on(OnMenu)
-        .forModes(ModeEstModul).forEditions(MainProduct),
+        .forModes(EST_MODUL).forEditions(MainProduct),
     windowSlot("showFontsChecker").texts("Schrift&arten prüfen...", "Schriftarten prüfen").inMenu("E&xtras")
         .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon),
     windowSlot("showBankingWerbung").texts("&Zelvanto und Zorvane...", "Zelvanto").inMenu("E&xtras")
         .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
     command(cmd::DeclarationKind).texts("Erklärungs&art wählen...", "Erklärungsart").inMenu("E&xtras")
-        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(ModeLstErm | ModeGef),
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(FREIBETRAG | GEF_ONLY),
     command(viewcmd::FeststellungAktion).texts("&Feststellung", "Feststellung").inMenu("E&xtras").on(OnToolbar)
-        .forModes(ModeGef),
+        .forModes(GEF_ONLY),
     command(viewcmd::Jahresabschluss).texts("&Jahresabschluss", "Jahresabschluss").inMenu("E&xtras")
-        .inRibbon("Extras", "Buchhaltung").on(MenuAndRibbon | OnToolbar).forModes(ModeEur),
+        .inRibbon("Extras", "Buchhaltung").on(MenuAndRibbon | OnToolbar).forModes(EUE),
     command(viewcmd::EueFormular).texts("&EÜR-Formulare", "EÜR-Formulare").inMenu("E&xtras").on(OnToolbar)
-        .forModes(ModeEur),
+        .forModes(EUE),
     windowSlot("openIbanRechner").texts("&IBAN-Rechner...", "IBAN-Rechner").inMenu("E&xtras")
         .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon),
     command(cmd::Calendar).texts("&Terminkalender...", "Terminkalender").inMenu("E&xtras")
         .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon).forModes(CaseModes),
     // The spouse's calendar only in a case of a married couple.
     command(cmd::CalendarSpouse).texts("Terminkalender (E&hegatte)...", "Terminkalender Ehegatte").inMenu("E&xtras")
-        .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon).forModes(ModeEstModul).onlyIf(&withSpouse),
+        .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&withSpouse),
     // The calculator (also the title bar's button).
     command(cmd::Taschenrechner).texts("Tas&chenrechner...", "Taschenrechner").inMenu("E&xtras")
         .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon),
     windowSlot("pruefeSteuerbescheid").texts("Steuerbescheid &prüfen...", "Steuerbescheid prüfen").inMenu("E&xtras")
-        .inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(ModeEstModul),
+        .inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(EST_MODUL),
     command(cmd::PaperAssessment).texts("Papier&bescheid eingeben...", "Papierbescheid eingeben").inMenu("E&xtras")
-        .inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(ModeEstModul),
+        .inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(EST_MODUL),
     command(cmd::ElsterCertificates).texts("ELSTER-Ze&rtifikate...", "ELSTER-Zertifikate").inMenu("E&xtras")
         .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes),
     command(cmd::ElsterSettings).texts("ELSTER-Ein&stellungen...", "ELSTER-Einstellungen").inMenu("E&xtras")
         .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes),
     command(cmd::CheckNewCertificates).texts("Neue Bescheinigungen beim &Finanzamt prüfen...", "Neue Bescheinigungen")
-        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(ModeEstModul),
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL),
     command(cmd::ElsterCooperation).texts("ELSTER-&Mitwirkung...", "Mitwirkung").inMenu("E&xtras")
         .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes),
     windowSlot("exportMusterbriefeUndVideos")
@@ -641,11 +622,11 @@ const Entry entries[] = {
     // The association portal, while its component is installed (ribbon; the
     // menu bar shows them in the submenu "YRM WebPortal" of Extras).
     windowSlot("exportYRMWebPortal").texts("Mitglied &exportieren", "Mitglied exportieren").inMenu("E&xtras")
-        .inRibbon("Extras", "YRM WebPortal").on(OnRibbon).forModes(ModeEstModul),
+        .inRibbon("Extras", "YRM WebPortal").on(OnRibbon).forModes(EST_MODUL),
     windowSlot("importYRMWebPortal").texts("Mitglied &importieren", "Mitglied importieren").inMenu("E&xtras")
-        .inRibbon("Extras", "YRM WebPortal").on(OnRibbon).forModes(ModeEstModul),
+        .inRibbon("Extras", "YRM WebPortal").on(OnRibbon).forModes(EST_MODUL),
     windowSlot("bmgYRMWebPortal").texts("&Bemessungsgrundlage", "Bemessungsgrundlage").inMenu("E&xtras")
-        .inRibbon("Extras", "YRM WebPortal").on(OnRibbon).forModes(ModeEstModul),
+        .inRibbon("Extras", "YRM WebPortal").on(OnRibbon).forModes(EST_MODUL),
     windowSlot("showBankingOverview").texts("B&uchungsübersicht...", "Buchungsübersicht").inMenu("E&xtras")
         .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
     // The online service's address, settable without editing the option file.
@@ -666,7 +647,7 @@ const Entry entries[] = {
     command(cmd::ShortGuide).texts("Kurz&anleitung", "Kurzanleitung").inMenu("&Hilfe").inRibbon("Hilfe", "Hilfe")
         .on(MenuAndRibbon),
     command(cmd::AccountingHandbook).texts("Handbuch &Buchhaltung", "Handbuch Buchhaltung").inMenu("&Hilfe")
-        .inRibbon("Hilfe", "Hilfe").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Hilfe", "Hilfe").on(MenuAndRibbon).forModes(EUE),
     windowSlot("showNews").texts("&Neuigkeiten...", "Neuigkeiten").inMenu("&Hilfe").inRibbon("Hilfe", "Hilfe")
         .on(MenuAndRibbon),
     windowSlot("showWorkshopDialog").texts("&Workshops", "Workshops").inMenu("&Hilfe").on(OnMenu),
@@ -675,9 +656,9 @@ const Entry entries[] = {
         .on(OnMenu),
     // The GDPdU export of the cash book and of the logbook (exportToOtherPrograms 30 / 46).
     windowSlot("exportGDPdUKassenbuch").texts("Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export")
-        .inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(ModeEur),
+        .inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EUE),
     windowSlot("exportGDPdUFahrtenbuch").texts("Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export")
-        .inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(ModeFahrtenbuch),
+        .inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(FAHRTENBUCH),
     // The developer menu (only while test flag 0x4 is set): the developer
     // commands by number, then the harness's developer slots.
     developerCommand(62).texts("NO_ASSERT_MSG &setzen", "NO_ASSERT_MSG setzen").inMenu("E&ntwickler")
@@ -882,7 +863,7 @@ const Entry entries[] = {
         .inRibbon("Entwickler", "Fenster").on(MenuAndRibbon),
     // The cash book check of the income-surplus accounting.
     windowSlot("verifyBuchungen").texts("Buchungen des Kassenbuchs prüfen", "Buchungen prüfen").inMenu("E&ntwickler")
-        .inRibbon("Entwickler", "Buchhaltung").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Entwickler", "Buchhaltung").on(MenuAndRibbon).forModes(EUE),
 
     // Datei: the checklist, the form alignment, the ELSTER messages and
     // reports of the case, the invoice book's customers.
@@ -905,21 +886,21 @@ const Entry entries[] = {
         .on(OnMenu).forModes(FilingModes).withArgument(NumberArgument, "-2").onlyIf(&hasEarlierSubmissions),
     namedAction("exportRebCsvKundenFuerSerienbriefe")
         .texts("Kunden für &Serienbriefe exportieren (CSV)...", "Kunden für Serienbriefe").inMenu("&Datei")
-        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EUE),
     namedAction("syncReb001ContactsWithOutlook")
         .texts("Kunden als &Kontakte exportieren (vCard)...", "Kunden als Kontakte").inMenu("&Datei")
-        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EUE),
 
     // Bearbeiten: where the work starts and goes on, the carry-forward balances.
     namedAction("bearbeitungStarten").texts("Bearbeitung &beginnen", "Bearbeitung beginnen").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes & ~ModeFahrtenbuch),
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes & ~FAHRTENBUCH),
     namedAction("bearbeitungFortsetzen").texts("Bearbeitung f&ortsetzen", "Bearbeitung fortsetzen")
         .inMenu("&Bearbeiten").inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes),
     windowSlot("showRechnungDetails").texts("Offene Rec&hnungen...", "Offene Rechnungen").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(ModeEur).withArgument(ChosenInvoice, nullptr)
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE).withArgument(ChosenInvoice, nullptr)
         .onlyIf(&withUnpaidInvoices),
     namedAction("saldovortraegeaendern").texts("Saldo&vorträge ändern...", "Saldovorträge").inMenu("&Bearbeiten")
-        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(ModeEur),
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE),
 
     // Ansicht: the form viewer and the orders of the navigation.
     namedAction("gotoLastForm").texts("Zuletzt gezeigte For&mulare", "Zuletzt gezeigte Formulare").inMenu("&Ansicht")
@@ -941,31 +922,31 @@ const Entry entries[] = {
 
     // Extras: the interview's ways in and out.
     namedAction("interviewStarten").texts("Lotse &starten", "Lotse starten").inMenu("E&xtras")
-        .inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(ModeEstModul).onlyIf(&lotseOff),
+        .inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOff),
     namedAction("switch2InterviewandLastDLG")
         .texts("Lotse ab der zuletzt bearbeiteten Seite", "Lotse ab letzter Seite").inMenu("E&xtras")
-        .inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(ModeEstModul).onlyIf(&lotseOff),
+        .inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOff),
     namedAction("endInterviewandLastDLG").texts("Lotse beenden, weiter in den Dialogen", "Lotse beenden")
-        .inMenu("E&xtras").inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(ModeEstModul).onlyIf(&lotseOn),
+        .inMenu("E&xtras").inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOn),
     namedAction("endInterviewandOptimize").texts("Lotse beenden, Steuertipps ansehen", "Zu den Steuertipps")
-        .inMenu("E&xtras").inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(ModeEstModul).onlyIf(&lotseOn),
+        .inMenu("E&xtras").inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOn),
     namedAction("endInterviewandPrint").texts("Lotse beenden, zur Steuerberechnung", "Zur Steuerberechnung")
-        .inMenu("E&xtras").inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(ModeEstModul).onlyIf(&lotseOn),
+        .inMenu("E&xtras").inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOn),
     // The what-if mode and the remembered computation.
     namedAction("kxPlanspielAn").texts("Planspiel beginnen", "Planspiel beginnen").inMenu("E&xtras")
-        .inRibbon("Extras", "Planspiel").on(OnRibbon).forModes(ModeEstModul).onlyIf(&planspielOff),
+        .inRibbon("Extras", "Planspiel").on(OnRibbon).forModes(EST_MODUL).onlyIf(&planspielOff),
     namedAction("kxPlanspielAus").texts("Planspiel verwerfen", "Planspiel verwerfen").inMenu("E&xtras")
-        .inRibbon("Extras", "Planspiel").on(OnRibbon).forModes(ModeEstModul).onlyIf(&planspielOn),
+        .inRibbon("Extras", "Planspiel").on(OnRibbon).forModes(EST_MODUL).onlyIf(&planspielOn),
     namedAction("kxTachoMerken").texts("Steuerberechnung &merken", "Berechnung merken").inMenu("E&xtras")
-        .inRibbon("Extras", "Planspiel").on(MenuAndRibbon).forModes(ModeEstModul | ModeUst | ModeGewSt | ModeEur),
+        .inRibbon("Extras", "Planspiel").on(MenuAndRibbon).forModes(EST_MODUL | UST | GEWST | EUE),
     namedAction("kxTachoVerwerfen").texts("Gemerkte Steuerberechnung &verwerfen", "Gemerkte verwerfen")
         .inMenu("E&xtras").inRibbon("Extras", "Planspiel").on(MenuAndRibbon)
-        .forModes(ModeEstModul | ModeUst | ModeGewSt | ModeEur).onlyIf(&steuerberechnungGemerkt),
+        .forModes(EST_MODUL | UST | GEWST | EUE).onlyIf(&steuerberechnungGemerkt),
     // The entry checks of the topics left and of the data taken over.
     command(cmd::TopicsNotDone).texts("Nicht &bearbeitete Themen...", "Nicht bearbeitete Themen").inMenu("E&xtras")
-        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(ModeEstModul),
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(EST_MODUL),
     command(cmd::PriorYearNotes).texts("Daten aus dem &Vorjahr: Das sollten Sie beachten...", "Daten aus dem Vorjahr")
-        .inMenu("E&xtras").inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(ModeEstModul),
+        .inMenu("E&xtras").inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(EST_MODUL),
     command(cmd::CheckLastTransmission)
         .texts("Prüfung der Eingaben zur letzten Über&mittlung", "Prüfung zur Übermittlung").inMenu("E&xtras")
         .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(DeclarationModes),
@@ -974,22 +955,22 @@ const Entry entries[] = {
         .texts("&Warum ist die elektronische Abgabe noch nicht möglich?", "Abgabe nicht möglich").inMenu("E&xtras")
         .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(FilingModes).onlyIf(&elsterNotPossible),
     windowSlot("showPflichtveranlagungGruende").texts("Abgabe&pflicht: rechtliche Grundlagen...", "Abgabepflicht")
-        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(ModeEstModul)
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL)
         .onlyIf(&hasPflichtveranlagung),
     windowSlot("showAbgabeChoiceDialog").texts("Abgabe&weg wählen...", "Abgabeweg").inMenu("E&xtras")
-        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(ModeEstModul).withArgument(TextArgument, "1"),
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL).withArgument(TextArgument, "1"),
     windowSlot("showAbgabeChoiceDialog").texts("Abgabeweg wählen (Ehegatte)...", "Abgabeweg Ehegatte")
-        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(ModeEstModul)
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL)
         .withArgument(TextArgument, "2").onlyIf(&withSpouse),
     windowSlot("showABAWerbung").texts("Sendedienst Pelmora...", "Pelmora").inMenu("E&xtras")
-        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(ModeEstModul),
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL),
     windowSlot("startABAEinrichtung").texts("Sendedienst einrichten...", "Sendedienst einrichten").inMenu("E&xtras")
-        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(ModeEstModul),
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL),
     windowSlot("checkABAPending").texts("Stand der Übermittlung beim Sendedienst", "Stand beim Sendedienst")
-        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(ModeEstModul)
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL)
         .withArgument(TextReference, ".person0").onlyIf(&sentThroughService),
     windowSlot("checkABAPending").texts("Stand der Übermittlung beim Sendedienst (Ehegatte)", "Stand Ehegatte")
-        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(ModeEstModul)
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL)
         .withArgument(TextReference, ".person1").onlyIf(&sentThroughServiceGatte),
     namedAction("openvasteinrichtung").texts("&Datenabruf einrichten...", "Datenabruf einrichten").inMenu("E&xtras")
         .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes),
@@ -1001,11 +982,11 @@ const Entry entries[] = {
         .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes).onlyIf(&retrievalServiceOffered),
     // The assessment: the objection's state at the sending service.
     windowSlot("checkABAEinspruchPending").texts("Stand des &Einspruchs beim Sendedienst", "Stand des Einspruchs")
-        .inMenu("E&xtras").inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(ModeEstModul)
+        .inMenu("E&xtras").inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(EST_MODUL)
         .withArgument(TextReference, ".person0").onlyIf(&objectionSent),
     windowSlot("checkABAEinspruchPending")
         .texts("Stand des Einspruchs beim Sendedienst (Ehegatte)", "Stand des Einspruchs Ehegatte").inMenu("E&xtras")
-        .inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(ModeEstModul)
+        .inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(EST_MODUL)
         .withArgument(TextReference, ".person1").onlyIf(&objectionSentGatte),
     // Tools: the sample letters, their letterhead, the appointments for the calendar program.
     namedAction("openpatternletter").texts("&Musterschreiben...", "Musterschreiben").inMenu("E&xtras")
@@ -1037,18 +1018,18 @@ struct Control {
 };
 const Control controls[] = {
     {"import_all", "Importe", "Start", "Importe", "showImportDialog", AllModes},
-    {"FORMULAREDIT", "Anträge", "Start", "Anträge", "showAntragDialog", ModeEstModul},
-    {"eurAbschluss", "Abschluss", "Extras", "Buchhaltung", "showEURAbschlussFlyout", ModeEur},
-    {"kassenbuch", "Kassenbuch", "Start", "Buchhaltung", "showKassenbuch", ModeEur},
-    {"buchungshilfen_sec", "Buchungshilfen", "Extras", "Buchhaltung", "showBuchungshilfenDialog", ModeEur},
+    {"FORMULAREDIT", "Anträge", "Start", "Anträge", "showAntragDialog", EST_MODUL},
+    {"eurAbschluss", "Abschluss", "Extras", "Buchhaltung", "showEURAbschlussFlyout", EUE},
+    {"kassenbuch", "Kassenbuch", "Start", "Buchhaltung", "showKassenbuch", EUE},
+    {"buchungshilfen_sec", "Buchungshilfen", "Extras", "Buchhaltung", "showBuchungshilfenDialog", EUE},
     {"extras_tb_mac", "Werkzeuge", "Extras", "Werkzeuge", "showWerkzeugeFlyout", AllModes},
     {"showFontSizeMenu", "Schriftgröße", "Ansicht", "Schrift", "showFontSizeMenu", AllModes},
     {"startcenter", "Startcenter", "Start", "Datei", "jumpToBackstageOpenNew", CaseModes},
     {"showFarbschemaMenu", "Farbschema", "Ansicht", "Farbschema", "showFarbschemaMenu", AllModes},
     {"Workshops", "Workshops", "Hilfe", "Hilfe", "showWorkshopDialog", AllModes},
-    {"ElstamAntraege", "ELStAM", "Start", "Anträge", "showElstamAntragDialog", ModeEstModul | ModeLstErm},
-    {"KapitalAntraege", "Kapitalerträge", "Start", "Anträge", "showKapitalAntragDialog", ModeEstModul},
-    {"uebernahmein_fenko", "Übernahme in", "Start", "Übernahme", "showUebernahmeInDialog", ModeEur},
+    {"ElstamAntraege", "ELStAM", "Start", "Anträge", "showElstamAntragDialog", EST_MODUL | FREIBETRAG},
+    {"KapitalAntraege", "Kapitalerträge", "Start", "Anträge", "showKapitalAntragDialog", EST_MODUL},
+    {"uebernahmein_fenko", "Übernahme in", "Start", "Übernahme", "showUebernahmeInDialog", EUE},
     {"TAVIRELANMELDEN", "Tavirel", "Start", "Tavirel", "showNimbraDialog", AllModes, &notLoggedIn},
     {"miravel_sec", "Miravel", "Extras", "ELSTER", "showMiravelDialog", DeclarationModes, &miravelPresent},
     {"vorschau_tb_mac", "Vorschau", "Ansicht", "Ansicht", "showVorschauFlyout", FilingModes},
@@ -1676,10 +1657,10 @@ void kxQvkMainWindow::updateToolbar()
     if (!bar)
         return;
 
-    if (m_toolbarFlags.testFlag(0x80) && KLT::Project::isModiActive(0x8))
+    if (m_toolbarFlags.testFlag(0x80) && KLT::Project::isModiActive(GEF_ONLY))
         setShown(bar->getAction(viewcmd::FeststellungAktion), GlobalInst::instance().WelcherFreibetrag() != 3);
 
-    if (m_toolbarFlags.testFlag(0x80000) && KLT::Project::isModiActive(0x200)) {
+    if (m_toolbarFlags.testFlag(0x80000) && KLT::Project::isModiActive(EUE)) {
         const CashBookState book = g_cashBookHook ? g_cashBookHook() : CashBookState();
         const bool named = book.exists && !book.kontenplanName.isEmpty();
         setShown(bar->getAction(viewcmd::Jahresabschluss),
