@@ -1,9 +1,7 @@
 // The objection step's tax office: its block on the letter way (address,
 // contact, the route there), the entry of its address, and the links the
 // block may open.
-#include "bescheidpruefungstepeinspruch.h"
-
-#include "bescheidpruefungwizardids.h"
+#include "bescheidpruefungstepeinspruchfinanzamt.h"
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <services/bescheidpruefung/wizards/finanzamtangaben.h>
@@ -26,9 +24,29 @@
 
 namespace KLT {
 
-QString BescheidpruefungStepEinspruch::finanzamtBlock(const QString& name, const QString& strasse, const QString& plz,
-                                                      const QString& ort, const QString& telefon, const QString& fax,
-                                                      const QString& email, const QString& internet)
+BescheidpruefungEinspruchFinanzamt::BescheidpruefungEinspruchFinanzamt(
+    QWidget* page, std::function<BescheidpruefungWizardData*()> data)
+    : QObject(page)
+    , m_page(page)
+    , m_data(std::move(data))
+{
+}
+
+QLabel* BescheidpruefungEinspruchFinanzamt::createBlock(QWidget* parent)
+{
+    BescheidpruefungWizardData* d = m_data();
+    auto* label = new QLabel(block(d ? d->getFinanzamtInfo() : BescheidpruefungWizardData::FinanzamtInfo()), parent);
+    label->setObjectName(QStringLiteral("einspruch-finanzamt"));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    connect(label, &QLabel::linkActivated, this, &BescheidpruefungEinspruchFinanzamt::processLinks);
+    m_block = label;
+    return label;
+}
+
+QString BescheidpruefungEinspruchFinanzamt::block(const QString& name, const QString& strasse, const QString& plz,
+                                                  const QString& ort, const QString& telefon, const QString& fax,
+                                                  const QString& email, const QString& internet)
 {
     BescheidpruefungWizardData::FinanzamtInfo office;
     office.name = name;
@@ -39,10 +57,10 @@ QString BescheidpruefungStepEinspruch::finanzamtBlock(const QString& name, const
     office.fax = fax;
     office.email = email;
     office.internet = internet;
-    return finanzamtBlock(office);
+    return block(office);
 }
 
-QString BescheidpruefungStepEinspruch::finanzamtBlock(const BescheidpruefungWizardData::FinanzamtInfo& fa)
+QString BescheidpruefungEinspruchFinanzamt::block(const BescheidpruefungWizardData::FinanzamtInfo& fa)
 {
     // The office's fields come from outside: escaped, and links only of safe kinds.
     const auto e = [](const QString& s) { return s.toHtmlEscaped(); };
@@ -81,7 +99,7 @@ QString BescheidpruefungStepEinspruch::finanzamtBlock(const BescheidpruefungWiza
     return html;
 }
 
-bool BescheidpruefungStepEinspruch::isAllowedLink(const QString& link)
+bool BescheidpruefungEinspruchFinanzamt::isAllowedLink(const QString& link)
 {
     const QUrl url(link);
     const QString scheme = url.scheme().toLower();
@@ -89,7 +107,7 @@ bool BescheidpruefungStepEinspruch::isAllowedLink(const QString& link)
                              scheme == QLatin1String("mailto"));
 }
 
-QString BescheidpruefungStepEinspruch::adresseForBrowser(const QString& strasse, const QString& plz, const QString& ort)
+QString BescheidpruefungEinspruchFinanzamt::adresseForBrowser(const QString& strasse, const QString& plz, const QString& ort)
 {
     return QStringList{strasse.trimmed(), QStringList{plz.trimmed(), ort.trimmed()}.join(QLatin1Char(' ')).trimmed()}
         .join(QStringLiteral(", "))
@@ -97,22 +115,18 @@ QString BescheidpruefungStepEinspruch::adresseForBrowser(const QString& strasse,
         .trimmed();
 }
 
-bool BescheidpruefungStepEinspruch::editFinanzamtAnschrift()
+bool BescheidpruefungEinspruchFinanzamt::editAnschrift()
 {
-    BescheidpruefungWizardData* d = data();
-    if (!d || !editFinanzamtAngaben(this))
+    BescheidpruefungWizardData* d = m_data();
+    if (!d || !editFinanzamtAngaben(m_page))
         return false;
-    if (auto* block = findChild<QLabel*>(QStringLiteral("einspruch-finanzamt")))
-        block->setText(finanzamtBlock(d->getFinanzamtInfo()));
-    // The letter addresses the office anew, its preview and file with it.
-    if (m_versandart == bescheidpruefung::BRIEF || m_versandart == bescheidpruefung::EMAIL) {
-        rebuildLetter();
-        showPreview();
-    }
+    if (m_block)
+        m_block->setText(block(d->getFinanzamtInfo()));
+    emit anschriftChanged();
     return true;
 }
 
-QUrl BescheidpruefungStepEinspruch::routeUrl(const QString& start, const QString& ziel)
+QUrl BescheidpruefungEinspruchFinanzamt::routeUrl(const QString& start, const QString& ziel)
 {
     // The map service is a setting (section "Private"); the addresses go
     // into its query as values, never into the address itself.
@@ -135,10 +149,10 @@ QUrl BescheidpruefungStepEinspruch::routeUrl(const QString& start, const QString
     return url;
 }
 
-void BescheidpruefungStepEinspruch::processLinks(const QString& link)
+void BescheidpruefungEinspruchFinanzamt::processLinks(const QString& link)
 {
     if (link.startsWith(QLatin1String("route"))) {
-        BescheidpruefungWizardData* d = data();
+        BescheidpruefungWizardData* d = m_data();
         if (!d)
             return;
         const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
@@ -158,7 +172,7 @@ void BescheidpruefungStepEinspruch::processLinks(const QString& link)
         return;
     }
     if (link == QLatin1String("anschrift")) {
-        editFinanzamtAnschrift();
+        editAnschrift();
         return;
     }
     if (!isAllowedLink(link)) {
