@@ -156,7 +156,10 @@ void BescheidpruefungEinspruchFinanzamt::processLinks(const QString& link)
         if (!d)
             return;
         const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
-        const BescheidpruefungWizardData::PersonInfo person = d->getPersonInfo(d->getBesitzer() == 2 ? 1 : 0);
+        // The route starts at the address of the person whose assessment is checked.
+        const BescheidpruefungWizardData::PersonInfo person =
+            d->getPersonInfo(d->getBesitzer() == BESITZER_EHEGATTE ? BescheidpruefungWizardData::ArtEhegatte
+                                                                  : BescheidpruefungWizardData::ArtSteuerpflichtiger);
         // The office's address; not yet known, the office by its name.
         QString ziel = adresseForBrowser(fa.strasse, fa.plz, fa.ort);
         if (!ziel.isEmpty())

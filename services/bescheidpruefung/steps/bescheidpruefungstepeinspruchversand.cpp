@@ -479,13 +479,14 @@ void BescheidpruefungEinspruchVersand::keepInCase()
     BescheidpruefungWizardData* d = m_data();
     if (!d)
         return;
-    const BesitzerType person = d->getBesitzer() == 2 ? BESITZER_EHEGATTE : BESITZER_STPFL;
+    const BesitzerType person = d->getBesitzer() == BESITZER_EHEGATTE ? BESITZER_EHEGATTE : BESITZER_STPFL;
     kltAbgabeDaten record(kltAbgabeDaten::VorgangEinspruchFormular, person);
     record.setZeitpunkt(QDateTime::currentDateTime());
     record.setDescription(QStringLiteral("Einspruch"));
     record.setTitel(QStringLiteral("Einspruch"));
     record.setElsterSteuernummer(d->getElsterSteuernummer());
-    const BescheidpruefungWizardData::PersonInfo info = d->getPersonInfo(person == BESITZER_EHEGATTE ? 1 : 0);
+    const BescheidpruefungWizardData::PersonInfo info = d->getPersonInfo(
+        person == BESITZER_EHEGATTE ? BescheidpruefungWizardData::ArtEhegatte : BescheidpruefungWizardData::ArtSteuerpflichtiger);
     record.setPersonName(QStringList{info.vorname, info.name}.join(QLatin1Char(' ')).trimmed());
     if (auto* window = qobject_cast<kxProjectMainWindow*>(kxCommonApplication::commonMainWidget()))
         record.setProjectFilePath(window->getFName(0));
