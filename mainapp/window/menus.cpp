@@ -1,7 +1,8 @@
 // Menu bar, toolbar 1 and ribbon of the main window. One table of command
-// entries feeds all three; which surfaces exist the components decide, which
-// entries they offer the program mode and the edition; entries whose
-// function is not built are shown disabled, their tooltip saying so.
+// entries feeds all three. The installed components decide which of the
+// surfaces exist, and the program mode and the edition decide which entries
+// they offer. An entry whose function is not built is shown disabled, and
+// its tooltip says so.
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/menuroads.h>
 #include <services/finance/core/zorvaneplugin.h>
@@ -1172,8 +1173,8 @@ void markAvailability(QAction* action, quint16 id)
     }
 }
 
-// Visible and enabled follow the case together; an entry without its
-// function stays disabled while visible.
+// An entry is shown and enabled together as the case allows it. One whose
+// function is not built stays disabled even while it is shown.
 void setShown(QAction* action, bool on)
 {
     if (!action)
@@ -1236,7 +1237,7 @@ void kxQvkMainWindow::buildMenu()
         formerHolder->setObjectName(QString());
         formerHolder->deleteLater();
     }
-    // Without a menu bar to show none is made just to be removed.
+    // When no menu bar is to be shown, none is created only to be removed again.
     QMenuBar* bar = (withoutMenuBar() && !isFramelessWindow()) ? qobject_cast<QMenuBar*>(menuWidget()) : mainMenuBar();
     if (bar) {
         bar->clear();
@@ -1408,7 +1409,8 @@ void kxQvkMainWindow::buildMenu()
             delete imports;
         }
     }
-    // The font size follows the kit's limits rather than a command.
+    // The font-size entries are built here rather than from the table, since
+    // which sizes they offer follows the widget kit's limits.
     {
         QMenu*& view = menus[QStringLiteral("&Ansicht")];
         if (!view) {
@@ -1600,7 +1602,7 @@ kxToolBar* kxQvkMainWindow::getToolbar(int which, int)
 void kxQvkMainWindow::installToolbarActions(int vt)
 {
     kxToolBar* bar = getToolbar(1, 0);
-    // Form entry has the form viewer's own actions.
+    // During form entry toolbar 1 shows the form viewer's own set of actions.
     const quint8 surface = vt == kxViewer::Formular ? OnFormEntryToolbar : OnToolbar;
     for (const Entry& e : entries) {
         if (!(e.surfaces & surface) || !offered(e))

@@ -122,7 +122,8 @@ BescheidpruefungStepEinspruch::BescheidpruefungStepEinspruch(QWidget* parent, Wi
     , m_finanzamt(new BescheidpruefungEinspruchFinanzamt(this, [this] { return data(); }))
     , m_versand(new BescheidpruefungEinspruchVersand(this, [this] { return data(); }, [this] { return m_versandart; }))
 {
-    // The letter addresses the office anew, its preview and file with it.
+    // The letter is addressed to the office, so a changed office makes the
+    // letter, its preview and its file anew.
     connect(m_finanzamt, &BescheidpruefungEinspruchFinanzamt::anschriftChanged, this, [this] {
         if (m_versandart == bescheidpruefung::BRIEF || m_versandart == bescheidpruefung::EMAIL) {
             rebuildLetter();
@@ -266,8 +267,8 @@ void BescheidpruefungStepEinspruch::showPreview()
     // the preview; their text stays at hand for a search.
     m_previewText.clear();
     QTextDocument* shown = m_page->document();
-    // Room for a scroll bar is kept either way, so that one coming or going
-    // draws the pages no other width.
+    // Room for a scroll bar is kept whether one shows or not, so that a scroll
+    // bar appearing or disappearing does not change the pages' width.
     const int room = m_page->width() - 2 * m_page->frameWidth()
                      - m_page->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_page);
     const int width = qMax(300, room - 2 * int(shown->documentMargin()) - 4);
@@ -525,7 +526,7 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
         props->setObjectName(QStringLiteral("druck-druckereigenschaften"));
         connect(props, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::onDruckereigenschaftenClicked);
         grid->addWidget(props, 4, 2, Qt::AlignRight);
-        // The block stands also before any office is named: it offers the entry.
+        // The block is shown even before an office is named, since it offers to enter one.
         grid->addWidget(title(w, QStringLiteral("Ihr Finanzamt")), 5, 2);
         grid->addWidget(m_finanzamt->createBlock(w), 6, 2);
         grid->setRowStretch(7, 1);

@@ -113,7 +113,8 @@ QString BescheidpruefungStepEinspruch::letterHtml() const
     if (!d)
         return QString();
     QSqlDatabase db = Musterbriefe::database();
-    // Letter 200 has a reason; without a marked point the one that keeps the deadline.
+    // Letter 200 gives the reasons of the points the user marked. Without a
+    // marked point, letter 20001 is the objection that only keeps the deadline.
     const Musterbriefe::BriefAngaben facts = d->getBriefAngaben();
     const int nr = facts.punkte.isEmpty() ? 20001 : 200;
     return Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, nr, facts));

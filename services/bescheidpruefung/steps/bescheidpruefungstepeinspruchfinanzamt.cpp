@@ -67,7 +67,7 @@ QString BescheidpruefungEinspruchFinanzamt::block(const BescheidpruefungWizardDa
     if (fa.name.trimmed().isEmpty() && fa.strasse.trimmed().isEmpty() && (fa.plz + fa.ort).trimmed().isEmpty())
         return QStringLiteral("<i>Ihr Finanzamt ist in diesem Fall noch nicht angegeben.</i><br>"
                               "<a href=\"anschrift\">Finanzamt und Anschrift eintragen</a><br>");
-    // An address not yet known is asked for where it would stand.
+    // Where the address is not known yet, the block offers its entry in the address's place.
     const bool anschrift = !fa.strasse.trimmed().isEmpty() || !(fa.plz + fa.ort).trimmed().isEmpty();
     QString html = QStringLiteral("%1<br>").arg(e(Musterbriefe::finanzamtName(fa.name)));
     html += anschrift ? QStringLiteral("%1<br>").arg(e(fa.strasse)) + QStringLiteral("%1 %2<br><br>").arg(e(fa.plz), e(fa.ort))
@@ -138,7 +138,7 @@ QUrl BescheidpruefungEinspruchFinanzamt::routeUrl(const QString& start, const QS
         url = QUrl(QStringLiteral("https://www.openstreetmap.org/directions"));
     QUrlQuery query;
     if (start.isEmpty()) {
-        // Without an own address the office's address alone.
+        // Without the person's own address the map shows the office's address alone.
         url.setPath(QStringLiteral("/search"));
         query.addQueryItem(QStringLiteral("query"), ziel);
     } else {
@@ -160,7 +160,7 @@ void BescheidpruefungEinspruchFinanzamt::processLinks(const QString& link)
         const BescheidpruefungWizardData::PersonInfo person =
             d->getPersonInfo(d->getBesitzer() == BESITZER_EHEGATTE ? BescheidpruefungWizardData::ArtEhegatte
                                                                   : BescheidpruefungWizardData::ArtSteuerpflichtiger);
-        // The office's address; not yet known, the office by its name.
+        // The route leads to the office's address; while that is unknown, to the office by its name.
         QString ziel = adresseForBrowser(fa.strasse, fa.plz, fa.ort);
         if (!ziel.isEmpty())
             ziel = Musterbriefe::finanzamtName(fa.name) + QStringLiteral(", ") + ziel;

@@ -1,6 +1,6 @@
 // The objection step's sending: the ELSTER certificate, the sending
-// service's identification and consent, the checks before sending, and
-// the sending, printing or mailing of the objection with its copies.
+// service's identification and consent, the checks before sending, the
+// sending and mailing of the objection, and the keeping of its files.
 #include "bescheidpruefungstepeinspruchversand.h"
 
 #include "bescheidpruefungmessages.h"
@@ -101,7 +101,7 @@ void BescheidpruefungEinspruchVersand::fillSignatureList()
                 m_widgets.certificateBox->setItemData(m_widgets.certificateBox->count() - 1, item.text, Qt::ToolTipRole);
             }
         }
-        // Not blocked: after an addition the new choice is saved.
+        // The signals are not blocked here, so that a certificate just added is saved as the choice.
         m_widgets.certificateBox->setCurrentIndex(qMax(0, m_widgets.certificateBox->findData(m_signatureList.currentRegistryIndex())));
     } else {
         m_widgets.certificateBox->setCurrentIndex(0);
@@ -116,7 +116,7 @@ void BescheidpruefungEinspruchVersand::fillSignatureList()
 
 QString BescheidpruefungEinspruchVersand::certificateText(const kltElsterCertificateInfoItem& item)
 {
-    // The heading above the box names it: the entry names holder and kind.
+    // The heading above the box already says what it holds, so an entry names only holder and kind.
     QString text = item.holder.isEmpty() ? QFileInfo(item.text).fileName() : item.holder;
     if (!item.kind.isEmpty())
         text += QStringLiteral(" (%1)").arg(item.kind);
@@ -429,8 +429,9 @@ bool BescheidpruefungEinspruchVersand::send(int versandart)
         QString userId, account, caseAccount, year, personText;
         kltABATaxCore::getCredentials(d->getBesitzer(), userId, account, caseAccount, year, personText);
         kltABAEinspruchData aba = d->getABAEinspruchData(nullptr);
-        // The objection's form goes with it, and the case keeps the sending
-        // as a filing record; taken (also still pending) is success.
+        // The objection's form goes with it, and the case keeps the sending as
+        // a filing record. A sending the service took counts as a success, even
+        // while it is still pending.
         kltABATaxCore core(QStringLiteral("quon"), kltABATaxCore::getLogFilePath());
         const kltABATaxCoreResult result = klt_abaSendEinspruch(core, userId, caseAccount, personText, aba);
         m_files.clear();
