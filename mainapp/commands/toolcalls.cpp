@@ -4,6 +4,7 @@
 #include <mainapp/views/lesezeichenflyout.h>
 
 #include <mainapp/window/notavailable.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/commands/toolrouting.h>
 
 #include <platform/core/optionsglobal.h>
@@ -47,11 +48,11 @@ int openEntryCheck(kxQvkMainWindow* window, const ToolRouting::EntryCheck& row)
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("PlausiDoneInSession"),
                                                        QStringLiteral("Private"));
     // The entry of the open dialog counts in the check; a rejected one does not stop it.
-    if (id != 1390)
+    if (id != cmd::CheckLastTransmission)
         if (kxFensterStack* stack = GetFensterStack(1); stack && stack->GetTop())
             stack->saveTop(false, false, true, false);
     QCoreApplication::processEvents();
-    if (id == 1390)
+    if (id == cmd::CheckLastTransmission)
         kltPlausilistenFlyout::kill();
     const quint32 mode = ToolRouting::entryCheckFilterMode(row, IsElsterSupported());
     const QString title = kx_replaceMacroText(QString::fromUtf8(row.title), nullptr, nullptr);
