@@ -4,38 +4,20 @@
 // office's block and the sending are classes of their own.
 #include "bescheidpruefungstepeinspruch.h"
 
-#include <QResizeEvent>
-#include <QStyle>
-#include <QTextDocument>
-
-#include <platform/elstergui/elstereinstellungen.h>
-#include <platform/elstergui/elstersignaturedialog.h>
-
-#include "bescheidpruefungmessages.h"
-
 #include "bescheidpruefungwizardids.h"
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/cloud/cloudaccessmanager.h>
-#include <platform/core/documentcontainer.h>
-#include <platform/core/globalinst.h>
-#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
-#include <platform/core/projektindex.h>
-#include <platform/elster/abaeinspruch.h>
-#include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/elstergui/elstereinstellungen.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/gui/kxmainwindow.h>
-#include <platform/resources/resourcemodule.h>
-#include <platform/services/guards.h>
-#include <platform/services/appcontext.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
@@ -44,12 +26,8 @@
 #include <platform/system/testflags.h>
 #include <platform/widgets/zoomslider.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,13 +35,15 @@
 #include <QMetaObject>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrinter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>

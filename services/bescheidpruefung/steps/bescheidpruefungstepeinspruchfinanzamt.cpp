@@ -9,15 +9,9 @@
 
 #include <platform/core/optionsglobal.h>
 #include <platform/services/desktop.h>
-#include <platform/services/interaction.h>
 #include <platform/system/log.h>
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>

@@ -24,8 +24,8 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainwindow.h>
 #include <platform/resources/resourcemodule.h>
-#include <platform/services/desktop.h>
 #include <platform/services/appcontext.h>
+#include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
@@ -33,20 +33,13 @@
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QTextDocument>
 #include <QUrl>
 #include <QUrlQuery>
 
