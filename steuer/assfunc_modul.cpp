@@ -47,7 +47,7 @@ QList<kltVaStDaten> certificates(const AssiCall& c)
 }
 
 // The banking states count only in these modes (1, 4, 0x10000).
-constexpr quint32 kBankingModes = 0x10005;
+constexpr quint32 kBankingModes = EST | STEUER | PROGNOSE;
 
 int count(int (*hook)())
 {
