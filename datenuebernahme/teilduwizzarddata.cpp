@@ -21,7 +21,7 @@ kxAddDatenBaseBuildList registerRecord("TeilDUWizzardData", &kxDatenBaseBuild<Te
                                        &kxDatenBaseBuild<TeilDUWizzardData>::size);
 
 // The program modes a partial takeover takes files of.
-constexpr quint32 AllowedModes = 0x10035;
+constexpr quint32 AllowedModes = EST_MODUL;
 
 } // namespace
 

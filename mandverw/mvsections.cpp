@@ -106,7 +106,7 @@ MVAbgleichEintrag* mv_getAbgleichEintraege(bool mv2qvk, int produktJahr)
         add("Pl", "Bnr0001", 2);
         groupB = true;
     }
-    if (!mv2qvk || (!KLT::Project::isModiActive(0x1008) && !groupA && !groupB)) {
+    if (!mv2qvk || (!KLT::Project::isModiActive(GEF_ONLY | ERKLAERUNG_4096) && !groupA && !groupB)) {
         add("Aa", "Aa0001", 0);
         add("Aa", "Aa0006", 0);
         add("Aa", "Aa0020", 0x1050);

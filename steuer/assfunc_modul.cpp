@@ -47,7 +47,7 @@ QList<kltVaStDaten> certificates(const AssiCall& c)
 }
 
 // The banking states count only in these modes (1, 4, 0x10000).
-constexpr quint32 kBankingModes = 0x10005;
+constexpr quint32 kBankingModes = EST | STEUER | PROGNOSE;
 
 int count(int (*hook)())
 {
@@ -202,11 +202,11 @@ int body(AssiCall& c)
     case isDokaloAktiv:
         return answerBool(c, KLT::Project::isModiActive(kBankingModes) && kxNimbraUtils::isDokaloEingerichtetUndAktiv());
     case istEUEGST:
-        return auffang(c, 0x10000200);
+        return auffang(c, EUE | EUE_GST);
     case istEUEUST:
-        return auffang(c, 0x8000200);
+        return auffang(c, EUE | EUE_UST);
     case istEUEEUR:
-        return auffang(c, 0x40000200);
+        return auffang(c, EUE | EUE_EUR);
     case containsEUR:
     case containsUST:
     case contains34A:

@@ -244,7 +244,7 @@ void identifikationsnummer(RepNode* node)
 void generateEtin(RepNode* node, const QString& parameter, const ProjektIndex& index)
 {
     node->clearDest();
-    if (!KLT::Project::isModiActive(0x10c37))
+    if (!KLT::Project::isModiActive(EST_MODUL | FREIBETRAG | STEUERPLANUNG | STEUER_2048))
         return;
     const int person = parameter.toInt(nullptr, 10);
     if (person != 0 && person != 1)

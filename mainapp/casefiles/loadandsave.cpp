@@ -50,7 +50,7 @@ constexpr quint16 LogbookModeSwitch = 1320;
 
 // Modes whose previous-year files go to that mode's own takeover file choice.
 // The cash-basis mode: its previous-year files go through its start assistant.
-constexpr quint32 EurMode = 0x200;
+constexpr quint32 EurMode = EUE;
 constexpr quint32 OwnTakeoverModes[] = {0x20000, 0x80, 0x100, 0x1000, 0x4000, 0x80000, 0x100000, 0x800, 8};
 
 bool isComponent(const char* name)

@@ -159,10 +159,10 @@ int kxQvkMainWindow::startTeilDue(kxCommandEvt* event)
 
 namespace {
 
-constexpr quint32 ModeLstErm = 0x2;
-constexpr quint32 ModeGef = 0x8;
-constexpr quint32 ModeEur = 0x200;
-constexpr quint32 ModeFahrtenbuch = 0x4000000;
+constexpr quint32 ModeLstErm = FREIBETRAG;
+constexpr quint32 ModeGef = GEF_ONLY;
+constexpr quint32 ModeEur = EUE;
+constexpr quint32 ModeFahrtenbuch = FAHRTENBUCH;
 
 QWidget* hintParent()
 {

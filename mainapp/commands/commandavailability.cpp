@@ -39,7 +39,7 @@ const Unbuilt* unbuilt(quint16 id)
 
 bool isHelpCommand(quint16 id)
 {
-    return (id >= 1604 && id <= cmd::ContextHelp) || id == cmd::VersionNotes;
+    return (id >= cmd::ProgramHelp && id <= cmd::ContextHelp) || id == cmd::VersionNotes;
 }
 
 QString versionNotesPage(const QString& applicationVersion)
@@ -56,7 +56,7 @@ bool helpPageExists(quint16 id)
 {
     const GlobalInst& g = GlobalInst::instance();
     switch (id) {
-    case 1604:
+    case cmd::ProgramHelp:
         return KLT::QuonHelp::hasPage(g.Getquon_hlp(), QString());
     case cmd::GeneralHelp:
     case cmd::ContextHelp:  // without a dialog of its own the context help is the general help

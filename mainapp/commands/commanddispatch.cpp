@@ -223,7 +223,7 @@ int kxQvkMainWindow::command(kxCommandEvt* event)
         }
         break;
     case Row::Calendar:
-        openKalender(id == 3032 ? BESITZER_STPFL : BESITZER_EHEGATTE);
+        openKalender(id == cmd::Calendar ? BESITZER_STPFL : BESITZER_EHEGATTE);
         break;
     case Row::Calculator:
         kxTaschenrechner::showCalculator(this);
@@ -447,7 +447,7 @@ int kxQvkMainWindow::commandNewOrClose(kxCommandEvt* event)
             } else if (KLT::Project::isModiActive(GEF_ONLY)) {
                 if (!property("gefAssiCalled").toBool()) {
                     setProperty("gefAssiCalled", true);
-                    KLT::global::PostQtWmCommand(*this, 1353, 0u);
+                    KLT::global::PostQtWmCommand(*this, cmd::ThemeFilterChoose, 0u);
                 }
             }
         }

@@ -62,4 +62,61 @@ constexpr quint16 UpdateSearch = 1586;            // "Nach Updates suchen"
 constexpr quint16 BuchungenAktualisieren = 3196;  // getBookingsFromZelvanto
 constexpr quint16 ZorvaneEinrichten = 3197;       // the banking set-up wizard (startBankingEinrichtung)
 constexpr quint16 ImporteVerwalten = 3198;        // the banking set-up in import mode (CSV imports only)
+
+// The commands the menu bar, the ribbon and toolbar 1 post (menus.cpp).
+constexpr quint16 Open = 3061;                    // "Öffnen": asks to save the open case first
+constexpr quint16 ElsterSubmit = 3066;            // "Elektronisch übermitteln"
+constexpr quint16 ElsterPreview = 1423;           // "ELSTER-Vorschau" of the taxpayer (1424 the spouse's)
+constexpr quint16 LastSent = 8992;                // "Zuletzt versendet"
+constexpr quint16 TransmissionReport = 8984;      // "Sendebericht"
+constexpr quint16 QuickPrint = 3231;              // "Schnelldruck" of the taxpayer (3232 the spouse's)
+constexpr quint16 FirstMarkedDialog = 1208;       // "Zum ersten vermerkten Dialog"
+constexpr quint16 ThemeFilterChoose = 1353;       // "Themenfilter wählen"
+constexpr quint16 ThemeFilterRemove = 1354;       // "Themenfilter entfernen"
+constexpr quint16 LockBookings = 1217;            // "Buchungen festschreiben"
+// The areas of the accounting, each opened at its page.
+constexpr quint16 AreaMasterData = 1228;
+constexpr quint16 AreaPriorYearComparison = 1230;
+constexpr quint16 AreaOssReturns = 1231;
+constexpr quint16 AreaEurForm = 1235;
+constexpr quint16 AreaVatReturn = 1236;
+constexpr quint16 AreaInvoiceBook = 1237;
+constexpr quint16 AreaPlanning = 1240;
+constexpr quint16 AreaCompany = 1241;
+// The cash book's values taken into a form.
+constexpr quint16 CashBookIntoZm = 1219;          // the recapitulative statement
+constexpr quint16 CashBookIntoUstVa = 1220;       // the VAT advance return
+constexpr quint16 CashBookIntoUst = 1221;         // the VAT return
+constexpr quint16 CashBookIntoGewSt = 1222;       // the trade-tax return
+constexpr quint16 CashBookIntoEur = 1223;         // the income-surplus accounting
+constexpr quint16 CashBookIntoOss = 1224;         // the one-stop-shop return
+// The logbook's pages.
+constexpr quint16 LogbookVehicles = 1242;
+constexpr quint16 LogbookTrips = 1243;
+constexpr quint16 LogbookCosts = 1244;
+constexpr quint16 LogbookPlaces = 1246;
+constexpr quint16 LogbookDrivers = 1247;
+// The checks of the entries.
+constexpr quint16 NotesAndBookmarks = 1205;       // "Notizen und Lesezeichen"
+constexpr quint16 TopicsNotDone = 1212;           // "Nicht bearbeitete Themen"
+constexpr quint16 CheckEntriesTips = 1331;
+constexpr quint16 CheckEntriesErrors = 1332;
+constexpr quint16 CheckEntriesElster = 1333;
+constexpr quint16 PriorYearNotes = 1341;          // "Daten aus dem Vorjahr: Das sollten Sie beachten"
+constexpr quint16 CheckLastTransmission = 1390;   // "Prüfung der Eingaben zur letzten Übermittlung"
+constexpr quint16 DeclarationKind = 1350;         // "Erklärungsart wählen"
+constexpr quint16 ChooseTopics = 1351;            // "Themen auswählen"
+// Tools, the assessment and ELSTER.
+constexpr quint16 Calendar = 3032;                // the taxpayer's calendar
+constexpr quint16 CalendarSpouse = 3045;          // the spouse's calendar
+constexpr quint16 PaperAssessment = 9736;         // "Papierbescheid eingeben" (9776 the spouse's)
+constexpr quint16 CheckNewCertificates = 1307;    // "Neue Bescheinigungen beim Finanzamt prüfen"
+constexpr quint16 ElsterCooperation = 1591;       // "ELSTER-Mitwirkung"
+constexpr quint16 ElsterCertificates = 1596;      // "ELSTER-Zertifikate"
+constexpr quint16 ElsterSettings = 1597;          // "ELSTER-Einstellungen"
+// Help.
+constexpr quint16 ProgramHelp = 1604;             // "Programmhilfe"
+constexpr quint16 ShortGuide = 1609;              // "Kurzanleitung"
+constexpr quint16 AccountingHandbook = 1610;      // "Handbuch Buchhaltung"
+constexpr quint16 Handbook = 1611;                // "Handbuch"
 } // namespace cmd

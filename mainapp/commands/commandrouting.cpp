@@ -54,7 +54,7 @@ FirstRow firstRoute(quint16 id)
         return FirstRow::ToolsResultDropped;
     case cmd::DatenuebernahmeAusProgramm: return FirstRow::TakeoverByCommand;
     case 1252: return FirstRow::AfterNewCase;
-    case 1307: return FirstRow::CheckNewReceipts;
+    case cmd::CheckNewCertificates: return FirstRow::CheckNewReceipts;
     case cmd::CaseProperties: case cmd::CasePropertiesMain: return FirstRow::CaseProperties;
     case cmd::TakeoverStart: case cmd::TakeoverStartPlatform: case cmd::TakeoverStartOther: return FirstRow::TakeoverStart;
     case 1312: return FirstRow::PartialTakeover;
@@ -73,7 +73,7 @@ FirstRow firstRoute(quint16 id)
     case 1436: case 1437: case 1438: return FirstRow::Retired;
     case 1582: return FirstRow::ClearSentFlag;
     case 1584: case 1585: case cmd::UpdateSearch: case 1587: return FirstRow::UpdateCheck;
-    case 1591: case 1596: case 1597: return FirstRow::ProfilePage;
+    case cmd::ElsterCooperation: case cmd::ElsterCertificates: case cmd::ElsterSettings: return FirstRow::ProfilePage;
     case 1595: return FirstRow::Workshop;
     case 1949: return FirstRow::DefaultViewer;
     case cmd::NaviMode: return FirstRow::NaviMode;
@@ -96,9 +96,9 @@ FirstRow firstRoute(quint16 id)
 QString profilePageFor(quint16 id)
 {
     switch (id) {
-    case 1591: return QStringLiteral("Mitwirkung");
-    case 1596: return QStringLiteral("ELSTER-Zertifikat");
-    case 1597: return QStringLiteral("Datenübertragung");
+    case cmd::ElsterCooperation: return QStringLiteral("Mitwirkung");
+    case cmd::ElsterCertificates: return QStringLiteral("ELSTER-Zertifikat");
+    case cmd::ElsterSettings: return QStringLiteral("Datenübertragung");
     default: return QString();
     }
 }
@@ -140,7 +140,7 @@ Route table2(quint16 id)
         return {Row::UmsatzUebernahme, Finish::Done};
     if (in(id, 1219, 1223) || id == 1225)
         return {Row::EurTakeover, Finish::ThenPlatform};
-    if (id == 1224)
+    if (id == cmd::CashBookIntoOss)
         return {Row::EurTakeoverMoss, Finish::ThenPlatform};
     if (id == cmd::BookingTemplatesAppend || id == cmd::BookingTemplatesDelete)
         return {Row::BookingTemplates, Finish::Done};
@@ -150,7 +150,7 @@ Route table2(quint16 id)
         return {Row::KontoYearState, Finish::Done};
     if (id == cmd::OpenCase)
         return {Row::OpenCase, Finish::Done};
-    if (id == 1350 || id == 1351)
+    if (id == cmd::DeclarationKind || id == cmd::ChooseTopics)
         return {Row::ThemeFilter, Finish::Done};
     if (isOneOf(id, {1305, 1334, 1335}))
         return {Row::NewOrClose, Finish::OwnAnswer};
@@ -183,7 +183,7 @@ Route table4(quint16 id)
     switch (id) {
     case cmd::Undo: return {Row::Undo, Finish::ThenPlatform};
     case cmd::Redo: return {Row::Redo, Finish::ThenPlatform};
-    case 3032: case 3045: return {Row::Calendar, Finish::Done};
+    case cmd::Calendar: case cmd::CalendarSpouse: return {Row::Calendar, Finish::Done};
     case cmd::Taschenrechner: return {Row::Calculator, Finish::Done};
     case 3044: return {Row::Nothing, Finish::Done};
     case cmd::NewFile: case cmd::Close: return {Row::NewOrClose, Finish::OwnAnswer};

@@ -160,7 +160,7 @@ int kxQvkMainWindow::commandFirst(kxCommandEvt* event)
     case FirstRow::ProfilePage:
         kx_logInfo(QStringLiteral("Profilseite: %1").arg(CommandRouting::profilePageFor(id)));
         if (kxProfilesPropertiesDlg::hasCategory(CommandRouting::profilePageFor(id))) {
-            const QString title = id == 1591 ? QStringLiteral("Mitwirkung bei der Steuererklärung")
+            const QString title = id == cmd::ElsterCooperation ? QStringLiteral("Mitwirkung bei der Steuererklärung")
                                              : kx_replaceMacroText(QStringLiteral("ELSTER-$TR(Einstellungen)"), nullptr, nullptr);
             kxProfilesPropertiesDlg::showCategory(CommandRouting::profilePageFor(id), title, this, nullptr, false);
             return 1;

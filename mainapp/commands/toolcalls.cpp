@@ -4,6 +4,7 @@
 #include <mainapp/views/lesezeichenflyout.h>
 
 #include <mainapp/window/notavailable.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/commands/toolrouting.h>
 
 #include <platform/core/optionsglobal.h>
@@ -37,7 +38,7 @@ using ToolRouting::Group;
 // there does the entry check ask the ELSTER checks.
 bool IsElsterSupported()
 {
-    return KLT::Project::isModiActive(0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x100 | 0x10000 | 0x20000);
+    return KLT::Project::isModiActive(EST_MODUL | FREIBETRAG | GEF_ONLY | UST | GEWST | USTVA);
 }
 
 int openEntryCheck(kxQvkMainWindow* window, const ToolRouting::EntryCheck& row)
@@ -47,11 +48,11 @@ int openEntryCheck(kxQvkMainWindow* window, const ToolRouting::EntryCheck& row)
         kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("PlausiDoneInSession"),
                                                        QStringLiteral("Private"));
     // The entry of the open dialog counts in the check; a rejected one does not stop it.
-    if (id != 1390)
+    if (id != cmd::CheckLastTransmission)
         if (kxFensterStack* stack = GetFensterStack(1); stack && stack->GetTop())
             stack->saveTop(false, false, true, false);
     QCoreApplication::processEvents();
-    if (id == 1390)
+    if (id == cmd::CheckLastTransmission)
         kltPlausilistenFlyout::kill();
     const quint32 mode = ToolRouting::entryCheckFilterMode(row, IsElsterSupported());
     const QString title = kx_replaceMacroText(QString::fromUtf8(row.title), nullptr, nullptr);

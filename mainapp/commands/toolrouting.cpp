@@ -1,5 +1,7 @@
 #include <mainapp/commands/toolrouting.h>
 
+#include <mainapp/commands/commandids.h>
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -40,7 +42,7 @@ const Alias aliases[] = {
 
 Group groupOf(quint16 id)
 {
-    if (id == 1205)
+    if (id == cmd::NotesAndBookmarks)
         return Group::Bookmarks;
     if (entryCheck(id))
         return Group::EntryCheck;

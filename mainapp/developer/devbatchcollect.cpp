@@ -52,7 +52,7 @@ const QString AuswahlStpfl = QStringLiteral("AuswahlStpfl");
 const QString AuswahlGatte = QStringLiteral("AuswahlGatte");
 
 // The program modes whose case files the run takes: 1, 8, 128 and 256.
-constexpr quint32 RunModes = 0x189;
+constexpr quint32 RunModes = EST | GEF_ONLY | UST | GEWST;
 
 // The content's flags: pages of the taxpayer, pages of the spouse. A case
 // files per person only when its content has pages of someone (mask 0x35).

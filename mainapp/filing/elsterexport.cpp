@@ -16,6 +16,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personcopy.h>
 #include <platform/core/personenlist.h>
+#include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
@@ -39,11 +40,13 @@
 namespace {
 
 const QString kPrinter = QStringLiteral("Printer");
-constexpr quint32 IncomeSurplusMode = 0x200;
+constexpr quint32 IncomeSurplusMode = EUE;
 constexpr quint32 SiblingIncomeSurplusName = 0x100; // the sibling product names its sample after trade tax
 // The modes a chosen case may need while its header is checked.
-constexpr quint32 LoadableModes = 0x41b5f8b;
-constexpr quint32 LoadableModesSibling = 0x4034b8b;
+constexpr quint32 LoadableModes = EST | FREIBETRAG | GEF_ONLY | UST | GEWST | EUE | STEUERPLANUNG | STEUER_2048
+                                   | ERKLAERUNG_4096 | GEHALT | PROGNOSE | USTVA | ZUZAHLUNG | MINIJOB | FAHRTENBUCH;
+constexpr quint32 LoadableModesSibling =
+    EST | FREIBETRAG | GEF_ONLY | UST | GEWST | EUE | STEUER_2048 | GEHALT | PROGNOSE | USTVA | FAHRTENBUCH;
 
 QWidget* messageParent()
 {

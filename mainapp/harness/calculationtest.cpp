@@ -37,7 +37,7 @@ namespace QuonCalcTest {
 
 namespace {
 
-constexpr quint32 BaumModi = 0x10037;
+constexpr quint32 BaumModi = EST_MODUL | FREIBETRAG;
 
 void logStep(const QString& step)
 {

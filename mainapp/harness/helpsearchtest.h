@@ -5,6 +5,8 @@
 // definitions, case data, help pages), one block of lines a word, compared
 // with the reference "Referenz/<case file name>_searchRef.testref" beside
 // the case (UTF-8; layout in docs/formats.md, "Search reference").
+#include <platform/core/project.h>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,7 +32,7 @@ struct WordResult {
 };
 
 // The program modes the record search runs in.
-inline constexpr quint32 DbSearchModes = 0x10035;
+inline constexpr quint32 DbSearchModes = EST_MODUL;
 
 // Runs the four searches for the word (the record search when dbSearch).
 WordResult searchWord(const QString& word, bool dbSearch);

@@ -97,7 +97,7 @@ FormImport formImport(int importId)
 
 Destination destination()
 {
-    if (KLT::Project::isModiActive(0x40000200))
+    if (KLT::Project::isModiActive(EUE | EUE_EUR))
         return Destination::CashBook;
     if (KLT::Project::isModiActive(EST | PROGNOSE))
         return Destination::BookingTable;

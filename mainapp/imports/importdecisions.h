@@ -37,8 +37,8 @@ FormImport formImport(int importId);
 
 // Where imported bank bookings go in the current program mode.
 enum class Destination {
-    CashBook,     // income-surplus accounting (0x40000200): the cash book
-    BookingTable, // income tax and tax preview (0x10001): the case's booking table
+    CashBook,     // income-surplus accounting (EUE | EUE_EUR): the cash book
+    BookingTable, // income tax and tax preview (EST | PROGNOSE): the case's booking table
     ImportTree    // every other mode
 };
 Destination destination();

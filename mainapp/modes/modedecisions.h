@@ -38,10 +38,10 @@ constexpr quint16 Close = 3079;
 namespace ModeDecisions {
 
 // Mode masks the selection tests.
-constexpr quint32 AllFileTypes = 0x80000000u;
-constexpr quint32 IncomeTaxModes = 0x10035;      // new case may keep the filters by navigation mode
-constexpr quint32 FilteredModes = 0x10037;       // new case sets the filters
-constexpr quint32 DeclarationMode = 0x8;         // the allowance kind is not restored
+constexpr quint32 AllFileTypes = ALLE_DATEITYPEN;
+constexpr quint32 IncomeTaxModes = EST_MODUL;             // new case may keep the filters by navigation mode
+constexpr quint32 FilteredModes = EST_MODUL | FREIBETRAG; // new case sets the filters
+constexpr quint32 DeclarationMode = GEF_ONLY;             // the allowance kind is not restored
 
 // What stage 2 does with a command.
 struct Stage2Action {

@@ -28,8 +28,10 @@
 namespace {
 
 constexpr quint32 AllFileTypes = 0x80000000u;
-constexpr quint32 AllModes = 0x41B5F8B;
-constexpr quint32 AllModesSibling = 0x4034B8B;
+constexpr quint32 AllModes = EST | FREIBETRAG | GEF_ONLY | UST | GEWST | EUE | STEUERPLANUNG | STEUER_2048
+                              | ERKLAERUNG_4096 | GEHALT | PROGNOSE | USTVA | ZUZAHLUNG | MINIJOB | FAHRTENBUCH;
+constexpr quint32 AllModesSibling =
+    EST | FREIBETRAG | GEF_ONLY | UST | GEWST | EUE | STEUER_2048 | GEHALT | PROGNOSE | USTVA | FAHRTENBUCH;
 constexpr quint16 ModeSelectionCommand = 1316;
 
 int g_savedNaviOrder = 1;

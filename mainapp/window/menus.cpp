@@ -1,7 +1,8 @@
 // Menu bar, toolbar 1 and ribbon of the main window. One table of command
-// entries feeds all three; which surfaces exist the components decide, which
-// entries they offer the program mode and the edition; entries whose
-// function is not built are shown disabled, their tooltip saying so.
+// entries feeds all three. The installed components decide which of the
+// surfaces exist, and the program mode and the edition decide which entries
+// they offer. An entry whose function is not built is shown disabled, and
+// its tooltip says so.
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/menuroads.h>
 #include <services/finance/core/zorvaneplugin.h>
@@ -49,41 +50,19 @@ const QString FeatToolbar = QStringLiteral("COMPONENTSDB_OPTION_FEAT_TOOLBAR");
 // Holds the shortcut actions while the window has no menu bar.
 const QString AcceleratorHolder = QStringLiteral("quonAccelerators");
 
-// Program modes (bits of PROGRAM_MODE).
-constexpr quint32 ModeEst = 0x1;            // income-tax return
-constexpr quint32 ModeLstErm = 0x2;         // wage-tax reduction
-constexpr quint32 ModeSteuer = 0x4;
-constexpr quint32 ModeGef = 0x8;            // assessment declaration
-constexpr quint32 ModeUst = 0x80;           // VAT return
-constexpr quint32 ModeGewSt = 0x100;        // trade-tax return
-constexpr quint32 ModeEur = 0x200;          // income-surplus (cash-basis) accounting
-constexpr quint32 ModeTest1024 = 0x400;
-constexpr quint32 ModeTest2048 = 0x800;
-constexpr quint32 ModeMandverw = 0x2000;    // client management
-constexpr quint32 ModeGehalt = 0x4000;      // salary calculator
-constexpr quint32 ModePrognose = 0x10000;   // income-tax forecast
-constexpr quint32 ModeUstVa = 0x20000;      // VAT advance return
-constexpr quint32 ModeZuzahlung = 0x80000;
-constexpr quint32 ModeMinijob = 0x100000;
-constexpr quint32 ModeFahrtenbuch = 0x4000000;
-constexpr quint32 ModeEstModul = 0x10035;   // the income-tax family
-
-// Open asks to save the open case first (1315 opens without asking).
-constexpr quint16 OpenWithQuestion = 3061;
-
 constexpr quint32 AllModes = 0;  // offered whatever mode is current
 // Modes that hold a case to save.
-constexpr quint32 CaseModes = ~ModeMandverw;
+constexpr quint32 CaseModes = ~MANDANTEN;
 // Modes whose forms the main viewer shows (the others answer without a view).
-constexpr quint32 FormModes = ModeEst | ModeLstErm | ModeSteuer | ModeGef | ModeUst | ModeGewSt | ModeTest1024
-                              | ModeTest2048 | ModeGehalt | ModeUstVa | ModeMinijob;
+constexpr quint32 FormModes = EST | FREIBETRAG | STEUER | GEF_ONLY | UST | GEWST | STEUERPLANUNG
+                              | STEUER_2048 | GEHALT | USTVA | MINIJOB;
 // Declarations with a navigation by forms and by dialogs.
-constexpr quint32 DeclarationModes = ModeEstModul | ModeLstErm | ModeGef | ModeUst | ModeGewSt | ModeUstVa;
+constexpr quint32 DeclarationModes = EST_MODUL | FREIBETRAG | GEF_ONLY | UST | GEWST | USTVA;
 // Modes with a tax computation view.
-constexpr quint32 TaxModes = ModeEst | ModeLstErm | ModeSteuer | ModeGef | ModePrognose | ModeTest1024 | ModeTest2048;
+constexpr quint32 TaxModes = EST | FREIBETRAG | STEUER | GEF_ONLY | PROGNOSE | STEUERPLANUNG | STEUER_2048;
 // Modes that print and file.
-constexpr quint32 FilingModes = ModeEstModul | ModeLstErm | ModeGef | ModeUst | ModeGewSt | ModeEur | ModeUstVa;
-constexpr quint32 PrintModes = FilingModes | ModeGehalt | ModeZuzahlung | ModeMinijob | ModeFahrtenbuch;
+constexpr quint32 FilingModes = EST_MODUL | FREIBETRAG | GEF_ONLY | UST | GEWST | EUE | USTVA;
+constexpr quint32 PrintModes = FilingModes | GEHALT | ZUZAHLUNG | MINIJOB | FAHRTENBUCH;
 
 // Editions an entry belongs to.
 enum Edition : quint8 {
@@ -104,18 +83,25 @@ enum Surface : quint8 {
 // ChosenInvoice: the number of an unpaid invoice the user picks first.
 enum ArgumentKind : quint8 { NoArgument, TextArgument, TextReference, NumberArgument, ChosenInvoice };
 
+constexpr QKeySequence::StandardKey NoKey = QKeySequence::UnknownKey;
+constexpr quint8 MenuAndRibbon = OnMenu | OnRibbon;
+
+// An entry of the table. The rows below are built by name: they start with
+// what the entry runs (command, windowSlot, namedAction, developerCommand)
+// and set the rest with the setters after the fields; a field not set keeps
+// the value given here.
 struct Entry {
-    quint16 id;
-    const char* text;       // menu text with its mnemonic
-    const char* shortText;  // toolbar and ribbon text
-    const char* menu;       // menu title
-    const char* tab;        // ribbon tab
-    const char* group;      // ribbon group
-    quint8 surfaces;
-    quint32 modes;          // offered while one of these modes is active; AllModes: always
-    quint8 editions;
-    QKeySequence::StandardKey key;  // the usual key of the desktop, if any
-    const char* fixedKey;           // the key where the desktop has none for it
+    quint16 id = 0;                   // the command posted; 0 for the window's own function
+    const char* text = nullptr;       // menu text with its mnemonic
+    const char* shortText = nullptr;  // toolbar and ribbon text
+    const char* menu = nullptr;       // menu title
+    const char* tab = nullptr;        // ribbon tab
+    const char* group = nullptr;      // ribbon group
+    quint8 surfaces = 0;
+    quint32 modes = AllModes;         // offered while one of these modes is active; AllModes: always
+    quint8 editions = AllEditions;
+    QKeySequence::StandardKey key = NoKey;  // the usual key of the desktop, if any
+    const char* fixedKey = nullptr;         // the key where the desktop has none for it
     // An entry of the window's own function: the slot invoked by name (id 0).
     const char* slot = nullptr;
     // With the slot "debugHistory": the developer command's number it is invoked with.
@@ -128,10 +114,98 @@ struct Entry {
     // Offered only while this holds for the open case (null: whenever the
     // mode and edition fit); asked again each time its menu opens.
     bool (*shownIf)() = nullptr;
+
+    constexpr Entry texts(const char* menuText, const char* barText) const
+    {
+        Entry e = *this;
+        e.text = menuText;
+        e.shortText = barText;
+        return e;
+    }
+    constexpr Entry inMenu(const char* title) const
+    {
+        Entry e = *this;
+        e.menu = title;
+        return e;
+    }
+    constexpr Entry inRibbon(const char* ribbonTab, const char* ribbonGroup) const
+    {
+        Entry e = *this;
+        e.tab = ribbonTab;
+        e.group = ribbonGroup;
+        return e;
+    }
+    constexpr Entry on(quint8 shownOn) const
+    {
+        Entry e = *this;
+        e.surfaces = shownOn;
+        return e;
+    }
+    constexpr Entry forModes(quint32 offeredIn) const
+    {
+        Entry e = *this;
+        e.modes = offeredIn;
+        return e;
+    }
+    constexpr Entry forEditions(quint8 offeredIn) const
+    {
+        Entry e = *this;
+        e.editions = offeredIn;
+        return e;
+    }
+    constexpr Entry withKey(QKeySequence::StandardKey desktopKey) const
+    {
+        Entry e = *this;
+        e.key = desktopKey;
+        return e;
+    }
+    constexpr Entry withFixedKey(const char* portableText) const
+    {
+        Entry e = *this;
+        e.fixedKey = portableText;
+        return e;
+    }
+    constexpr Entry withArgument(ArgumentKind kind, const char* value) const
+    {
+        Entry e = *this;
+        e.argumentKind = kind;
+        e.argument = value;
+        return e;
+    }
+    constexpr Entry onlyIf(bool (*holds)()) const
+    {
+        Entry e = *this;
+        e.shownIf = holds;
+        return e;
+    }
 };
 
-constexpr QKeySequence::StandardKey NoKey = QKeySequence::UnknownKey;
-constexpr quint8 MenuAndRibbon = OnMenu | OnRibbon;
+// What an entry runs: a command posted by its id, a slot of the window
+// invoked by name, a named special action, a developer command by its number.
+constexpr Entry command(quint16 id)
+{
+    Entry e;
+    e.id = id;
+    return e;
+}
+constexpr Entry windowSlot(const char* slot)
+{
+    Entry e;
+    e.slot = slot;
+    return e;
+}
+constexpr Entry namedAction(const char* action)
+{
+    Entry e;
+    e.action = action;
+    return e;
+}
+constexpr Entry developerCommand(int number)
+{
+    Entry e = windowSlot("debugHistory");
+    e.debugId = number;
+    return e;
+}
 
 // When the open case offers an entry. -------------------------------------
 
@@ -274,98 +348,86 @@ QString conditionName(bool (*holds)())
     return QString();
 }
 
-// Entries of the window's own functions: a named special action, a slot
-// with its argument.
-Entry named(const char* text, const char* shortText, const char* menu, const char* tab, const char* group,
-            quint8 surfaces, quint32 modes, const char* action, bool (*shownIf)() = nullptr)
-{
-    Entry e{0, text, shortText, menu, tab, group, surfaces, modes, AllEditions, NoKey, nullptr};
-    e.action = action;
-    e.shownIf = shownIf;
-    return e;
-}
-Entry slotEntry(const char* text, const char* shortText, const char* menu, const char* tab, const char* group,
-                quint8 surfaces, quint32 modes, const char* slot, ArgumentKind kind = NoArgument,
-                const char* argument = nullptr, bool (*shownIf)() = nullptr)
-{
-    Entry e{0, text, shortText, menu, tab, group, surfaces, modes, AllEditions, NoKey, nullptr, slot};
-    e.argumentKind = kind;
-    e.argument = argument;
-    e.shownIf = shownIf;
-    return e;
-}
-
 // One table feeds the menu bar, the ribbon and toolbar 1, in this order.
 const Entry entries[] = {
-    {cmd::NewFile, "&Neu", "Neu", "&Datei", "Start", "Datei", MenuAndRibbon | OnToolbar, AllModes, AllEditions,
-     QKeySequence::New, nullptr},
-    {OpenWithQuestion, "Ö&ffnen...", "Öffnen", "&Datei", "Start", "Datei", MenuAndRibbon | OnToolbar, AllModes,
-     AllEditions, QKeySequence::Open, nullptr},
-    {cmd::Save, "&Speichern", "Speichern", "&Datei", "Start", "Datei", MenuAndRibbon | OnToolbar, CaseModes,
-     AllEditions, QKeySequence::Save, nullptr},
-    // The data takeover: the income-tax family through 1338 (it asks for the
-    // source), the modes with a takeover of their own through 1310.
-    {cmd::TakeoverStartOther, "Daten&übernahme...", "Datenübernahme", "&Datei", "Start", "Datei", MenuAndRibbon,
-     ModeEstModul | ModeLstErm, AllEditions, NoKey, nullptr},
-    {cmd::TakeoverStart, "Daten&übernahme...", "Datenübernahme", "&Datei", "Start", "Datei", MenuAndRibbon,
-     ModeUstVa | ModeZuzahlung | ModeMinijob | ModeUst | ModeGewSt, AllEditions, NoKey, nullptr},
+    command(cmd::NewFile).texts("&Neu", "Neu").inMenu("&Datei").inRibbon("Start", "Datei")
+        .on(MenuAndRibbon | OnToolbar).withKey(QKeySequence::New),
+    command(cmd::Open).texts("Ö&ffnen...", "Öffnen").inMenu("&Datei").inRibbon("Start", "Datei")
+        .on(MenuAndRibbon | OnToolbar).withKey(QKeySequence::Open),
+    command(cmd::Save).texts("&Speichern", "Speichern").inMenu("&Datei").inRibbon("Start", "Datei")
+        .on(MenuAndRibbon | OnToolbar).forModes(CaseModes).withKey(QKeySequence::Save),
+    // The data takeover: the income-tax family through TakeoverStartOther,
+    // which asks for the source; the modes with a takeover of their own
+    // through TakeoverStart.
+    command(cmd::TakeoverStartOther).texts("Daten&übernahme...", "Datenübernahme").inMenu("&Datei")
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EST_MODUL | FREIBETRAG),
+    command(cmd::TakeoverStart).texts("Daten&übernahme...", "Datenübernahme").inMenu("&Datei")
+        .inRibbon("Start", "Datei").on(MenuAndRibbon)
+        .forModes(USTVA | ZUZAHLUNG | MINIJOB | UST | GEWST),
     // The logbook's takeover of last year's logbook.
-    {cmd::TakeoverStart, "Daten&übernahme...", "Datenübernahme", "&Datei", "Start", "Datei", MenuAndRibbon,
-     ModeFahrtenbuch, AllEditions, NoKey, nullptr},
-    {cmd::BatchTakeover, "S&tapeldatenübernahme...", "Stapeldatenübernahme", "&Datei", "Start", "Datei",
-     MenuAndRibbon, ModeEstModul | ModeLstErm, AllEditions, NoKey, nullptr},
-    {cmd::FirstSave, "Speichern &unter...", "Speichern unter", "&Datei", "Start", "Datei", MenuAndRibbon, CaseModes,
-     AllEditions, QKeySequence::SaveAs, "Ctrl+Shift+S"},
-    {cmd::Close, "S&chließen", "Schließen", "&Datei", "Start", "Datei", MenuAndRibbon, AllModes, AllEditions, NoKey,
-     nullptr},
-    {cmd::PrintAndSubmit, "&Drucken...", "Drucken", "&Datei", "Start", "Drucken",
-     MenuAndRibbon | OnToolbar | OnFormEntryToolbar, PrintModes, AllEditions, QKeySequence::Print, nullptr},
-    {3066, "&Elektronisch übermitteln", "Elektronisch übermitteln", "&Datei", "Start", "Drucken", MenuAndRibbon,
-     FilingModes, AllEditions, NoKey, nullptr},
-    {1423, "ELSTER-&Vorschau", "ELSTER-Vorschau", "&Datei", "Start", "Drucken", MenuAndRibbon, FilingModes,
-     AllEditions, NoKey, nullptr},
-    {8992, "&Zuletzt versendet", "Zuletzt versendet", "&Datei", "Start", "Drucken", MenuAndRibbon, FilingModes,
-     AllEditions, NoKey, nullptr},
-    {8984, "Sende&bericht", "Sendebericht", "&Datei", "Start", "Drucken", MenuAndRibbon, FilingModes, AllEditions,
-     NoKey, nullptr},
-    {3231, "Sc&hnelldruck", "Schnelldruck", "&Datei", "Start", "Drucken", MenuAndRibbon, FilingModes, AllEditions,
-     NoKey, nullptr},
+    command(cmd::TakeoverStart).texts("Daten&übernahme...", "Datenübernahme").inMenu("&Datei")
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(FAHRTENBUCH),
+    command(cmd::BatchTakeover).texts("S&tapeldatenübernahme...", "Stapeldatenübernahme").inMenu("&Datei")
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EST_MODUL | FREIBETRAG),
+    command(cmd::FirstSave).texts("Speichern &unter...", "Speichern unter").inMenu("&Datei").inRibbon("Start", "Datei")
+        .on(MenuAndRibbon).forModes(CaseModes).withKey(QKeySequence::SaveAs).withFixedKey("Ctrl+Shift+S"),
+    command(cmd::Close).texts("S&chließen", "Schließen").inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon),
+    command(cmd::PrintAndSubmit).texts("&Drucken...", "Drucken").inMenu("&Datei").inRibbon("Start", "Drucken")
+        .on(MenuAndRibbon | OnToolbar | OnFormEntryToolbar).forModes(PrintModes).withKey(QKeySequence::Print),
+    command(cmd::ElsterSubmit).texts("&Elektronisch übermitteln", "Elektronisch übermitteln").inMenu("&Datei")
+        .inRibbon("Start", "Drucken").on(MenuAndRibbon).forModes(FilingModes),
+    command(cmd::ElsterPreview).texts("ELSTER-&Vorschau", "ELSTER-Vorschau").inMenu("&Datei")
+        .inRibbon("Start", "Drucken").on(MenuAndRibbon).forModes(FilingModes),
+    command(cmd::LastSent).texts("&Zuletzt versendet", "Zuletzt versendet").inMenu("&Datei")
+        .inRibbon("Start", "Drucken").on(MenuAndRibbon).forModes(FilingModes),
+    command(cmd::TransmissionReport).texts("Sende&bericht", "Sendebericht").inMenu("&Datei")
+        .inRibbon("Start", "Drucken").on(MenuAndRibbon).forModes(FilingModes),
+    command(cmd::QuickPrint).texts("Sc&hnelldruck", "Schnelldruck").inMenu("&Datei").inRibbon("Start", "Drucken")
+        .on(MenuAndRibbon).forModes(FilingModes),
     // ELSTER print, assessment files and the spouses' cases: slots of the window.
-    {0, "ELSTER-Ausdruck als &PDF (steuerpflichtige Person)...", "ELSTER-Ausdruck", "&Datei", nullptr, nullptr, OnMenu,
-     ModeEstModul, AllEditions, NoKey, nullptr, "exportElsterPDFStpfl"},
-    {0, "ELSTER-Ausdruck als PDF (&Ehegatte)...", "ELSTER-Ausdruck Ehegatte", "&Datei", nullptr, nullptr, OnMenu,
-     ModeEstModul, AllEditions, NoKey, nullptr, "exportElsterPDFGatte"},
-    {0, "Steuerbescheid in Datei e&xportieren ...", "Bescheid exportieren", "&Datei", nullptr, nullptr, OnMenu,
-     ModeEstModul, AllEditions, NoKey, nullptr, "exportSteuerbescheidJSONFromFile"},
-    {0, "Steuerbescheid aus Datei &importieren ...", "Bescheid importieren", "&Datei", nullptr, nullptr, OnMenu,
-     ModeEstModul, AllEditions, NoKey, nullptr, "importSteuerbescheidJSONFromFile"},
-    {0, "ELSTER-Bescheid&datensatz importieren ...", "Bescheiddatensatz importieren", "&Datei", nullptr, nullptr,
-     OnMenu, ModeEstModul, AllEditions, NoKey, nullptr, "importSteuerbescheidFromFile"},
-    {0, "Steuerpflichtige Person als eigenen &Fall speichern...", "Steuerpflichtige Person speichern", "&Datei",
-     nullptr, nullptr, OnMenu, ModeEstModul, AllEditions, NoKey, nullptr, "exportStpfl"},
-    {0, "Ehegatten als eigenen Fall spei&chern...", "Ehegatten speichern", "&Datei", nullptr, nullptr, OnMenu,
-     ModeEstModul, AllEditions, NoKey, nullptr, "exportEhegatte"},
-    {0, "Ehegatten aus anderem Fall über&nehmen...", "Ehegatten übernehmen", "&Datei", nullptr, nullptr, OnMenu,
-     ModeEstModul, AllEditions, NoKey, nullptr, "importEhegatte"},
+    windowSlot("exportElsterPDFStpfl")
+        .texts("ELSTER-Ausdruck als &PDF (steuerpflichtige Person)...", "ELSTER-Ausdruck").inMenu("&Datei").on(OnMenu)
+        .forModes(EST_MODUL),
+    windowSlot("exportElsterPDFGatte").texts("ELSTER-Ausdruck als PDF (&Ehegatte)...", "ELSTER-Ausdruck Ehegatte")
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
+    windowSlot("exportSteuerbescheidJSONFromFile")
+        .texts("Steuerbescheid in Datei e&xportieren ...", "Bescheid exportieren").inMenu("&Datei").on(OnMenu)
+        .forModes(EST_MODUL),
+    windowSlot("importSteuerbescheidJSONFromFile")
+        .texts("Steuerbescheid aus Datei &importieren ...", "Bescheid importieren").inMenu("&Datei").on(OnMenu)
+        .forModes(EST_MODUL),
+    windowSlot("importSteuerbescheidFromFile")
+        .texts("ELSTER-Bescheid&datensatz importieren ...", "Bescheiddatensatz importieren").inMenu("&Datei")
+        .on(OnMenu).forModes(EST_MODUL),
+    windowSlot("exportStpfl")
+        .texts("Steuerpflichtige Person als eigenen &Fall speichern...", "Steuerpflichtige Person speichern")
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
+    windowSlot("exportEhegatte").texts("Ehegatten als eigenen Fall spei&chern...", "Ehegatten speichern")
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
+    windowSlot("importEhegatte").texts("Ehegatten aus anderem Fall über&nehmen...", "Ehegatten übernehmen")
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
     // The partial takeover joining the case of the person the taxpayer
     // married (the menu's and the ribbon's road each).
-    {0, "Erklärung des Ehegatten nach der &Heirat zusammenführen...", "Nach Heirat zusammenführen", "&Datei", nullptr,
-     nullptr, OnMenu, ModeEstModul, AllEditions, NoKey, nullptr, "TrennenZusammenfuehrenHeirat"},
-    {0, "Erklärung des Ehegatten nach der Heirat zusammenführen...", "Nach Heirat zusammenführen", "&Datei", "Start",
-     "Datei", OnRibbon, ModeEstModul, AllEditions, NoKey, nullptr, "TrennenZusammenfuehrenHeirat_Akt"},
-    {0, "&Musterfall öffnen", "Musterfall", "&Datei", "Start", "Datei", MenuAndRibbon, ModeEur, AllEditions, NoKey,
-     nullptr, "loadMusterfall"},
-    {0, "Musterfall &wiederherstellen", "Musterfall wiederherstellen", "&Datei", nullptr, nullptr, OnMenu, ModeEur,
-     AllEditions, NoKey, nullptr, "resetMusterfall"},
+    windowSlot("TrennenZusammenfuehrenHeirat")
+        .texts("Erklärung des Ehegatten nach der &Heirat zusammenführen...", "Nach Heirat zusammenführen")
+        .inMenu("&Datei").on(OnMenu).forModes(EST_MODUL),
+    windowSlot("TrennenZusammenfuehrenHeirat_Akt")
+        .texts("Erklärung des Ehegatten nach der Heirat zusammenführen...", "Nach Heirat zusammenführen")
+        .inMenu("&Datei").inRibbon("Start", "Datei").on(OnRibbon).forModes(EST_MODUL),
+    windowSlot("loadMusterfall").texts("&Musterfall öffnen", "Musterfall").inMenu("&Datei").inRibbon("Start", "Datei")
+        .on(MenuAndRibbon).forModes(EUE),
+    windowSlot("resetMusterfall").texts("Musterfall &wiederherstellen", "Musterfall wiederherstellen").inMenu("&Datei")
+        .on(OnMenu).forModes(EUE),
     // Bookings of another income-surplus accounting into the cash book.
-    {0, "Teile einer Einnahmenüberschussrechnung &importieren...", "EÜR-Teile importieren", "&Datei", "Start", "Datei",
-     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "importEurTeil"},
+    windowSlot("importEurTeil")
+        .texts("Teile einer Einnahmenüberschussrechnung &importieren...", "EÜR-Teile importieren").inMenu("&Datei")
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EUE),
     // The open case's properties and its notes ("Hinweise zur Datei").
-    {cmd::CasePropertiesMain, "Datei&eigenschaften und Hinweise...", "Dateieigenschaften", "&Datei", "Start", "Datei",
-     MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
-    {0, "Sicherung wieder&herstellen...", "Sicherung wiederherstellen", "&Datei", "Start", "Datei", MenuAndRibbon,
-     CaseModes, AllEditions, NoKey, nullptr, "startKltRestoreBackupAssistent"},
-    {cmd::Exit, "&Beenden", "Beenden", "&Datei", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, "Alt+F4"},
+    command(cmd::CasePropertiesMain).texts("Datei&eigenschaften und Hinweise...", "Dateieigenschaften")
+        .inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(CaseModes),
+    windowSlot("startKltRestoreBackupAssistent").texts("Sicherung wieder&herstellen...", "Sicherung wiederherstellen")
+        .inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::Exit).texts("&Beenden", "Beenden").inMenu("&Datei").on(OnMenu).withFixedKey("Alt+F4"),
 
     // The Edit menu: the case log, the topic filter and, in the cash-basis
     // accounting and the logbook, the booking aids and the takeover of the
@@ -373,541 +435,575 @@ const Entry entries[] = {
     // Undo and redo of the form entries (the title bar's, without a key:
     // the form views keep theirs while a field is edited).
     // The search line (the help window's when the window has none of its own).
-    {cmd::EditMenu, "&Suchen...", "Suchen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, AllModes, AllEditions,
-     QKeySequence::Find, nullptr},
-    {cmd::Undo, "&Rückgängig", "Rückgängig", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
-     nullptr},
-    {cmd::Redo, "&Wiederholen", "Wiederholen", "&Bearbeiten", nullptr, nullptr, OnMenu, CaseModes, AllEditions, NoKey,
-     nullptr},
+    command(cmd::EditMenu).texts("&Suchen...", "Suchen").inMenu("&Bearbeiten").inRibbon("Start", "Bearbeiten")
+        .on(MenuAndRibbon).withKey(QKeySequence::Find),
+    command(cmd::Undo).texts("&Rückgängig", "Rückgängig").inMenu("&Bearbeiten").on(OnMenu).forModes(CaseModes),
+    command(cmd::Redo).texts("&Wiederholen", "Wiederholen").inMenu("&Bearbeiten").on(OnMenu).forModes(CaseModes),
     // The entry typed into the page stored now (the computation follows).
-    {0, "Eingabe der Seite &übernehmen", "Eingabe übernehmen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
-     CaseModes, AllEditions, NoKey, nullptr, "dialogDone"},
-    {1208, "Zum ersten &vermerkten Dialog", "Vermerkter Dialog", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
-     CaseModes & ~(ModeEur | ModeFahrtenbuch), AllEditions, NoKey, nullptr},
-    {1353, "&Themenfilter wählen...", "Themenfilter", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
-     ModeLstErm | ModeGef, AllEditions, NoKey, nullptr},
-    {1354, "Themenfilter &entfernen", "Filter entfernen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
-     ModeEstModul | ModeLstErm | ModeGef, AllEditions, NoKey, nullptr},
-    {0, "&Regelmäßige Buchungen ausführen", "Regelmäßige Buchungen", "&Bearbeiten", "Start", "Bearbeiten",
-     MenuAndRibbon, ModeEur | ModeFahrtenbuch, AllEditions, NoKey, nullptr, "slotRegelmaessigBuchen"},
-    {0, "E&rinnerungen prüfen", "Erinnerungen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
-     ModeEur | ModeFahrtenbuch, AllEditions, NoKey, nullptr, "slotErinnerungen"},
-    {1217, "Buchungen &festschreiben...", "Festschreiben", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
-     ModeEur, AllEditions, NoKey, nullptr},
-    // The areas of the accounting, each opened at its page (1232 and 1239
-    // lead to the comparison with last year as 1230 does).
-    {1228, "Stammdaten der &Buchhaltung", "Stammdaten", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
-     AllEditions, NoKey, nullptr},
-    {1241, "&Unternehmen", "Unternehmen", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions,
-     NoKey, nullptr},
-    {1237, "Rechnungs&ausgangsbuch", "Rechnungsausgangsbuch", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon,
-     ModeEur, AllEditions, NoKey, nullptr},
-    {1235, "E&innahmenüberschussrechnung (Formular)", "EÜR-Formular", "&Bearbeiten", "Start", "Bereiche",
-     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
-    {1236, "Umsatzsteuer-&Erklärung", "USt-Erklärung", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
-     AllEditions, NoKey, nullptr},
-    {1231, "&One-Stop-Shop-Erklärungen", "OSS-Erklärungen", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
-     AllEditions, NoKey, nullptr},
-    {1230, "Vorjahres&vergleich der Auswertungen", "Vorjahresvergleich", "&Bearbeiten", "Start", "Bereiche",
-     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
-    {1240, "&Planung", "Planung", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions, NoKey,
-     nullptr},
-    {0, "Bezahlte Rechnungen ver&buchen...", "Rechnungen verbuchen", "&Bearbeiten", "Start", "Bearbeiten",
-     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "slotRechnungenVerbuchen"},
-    {0, "&Vorjahresvergleich...", "Vorjahresvergleich", "&Bearbeiten", nullptr, nullptr, OnMenu, ModeEur, AllEditions,
-     NoKey, nullptr, "uebernahmeAusVorjahresEurFuerVorjahresvergleich"},
-    {cmd::BookingTemplatesAppend, "Standard-Buchungsvorlagen an&fügen...", "Vorlagen anfügen", "&Bearbeiten",
-     nullptr, nullptr, OnMenu, ModeEur, AllEditions, NoKey, nullptr},
-    {cmd::BookingTemplatesDelete, "Buchungsvorlagen &löschen...", "Vorlagen löschen", "&Bearbeiten", nullptr,
-     nullptr, OnMenu, ModeEur, AllEditions, NoKey, nullptr},
-    {1220, "Werte in die &Umsatzsteuer-Voranmeldung übernehmen", "In USt-VA übernehmen", "&Bearbeiten", "Start",
-     "Übernahme", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
-    {1221, "Werte in die Umsatzsteuer&erklärung übernehmen", "In USt-Erklärung übernehmen", "&Bearbeiten", "Start",
-     "Übernahme", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
-    {1219, "Werte in die &Zusammenfassende Meldung übernehmen", "In ZM übernehmen", "&Bearbeiten", nullptr, nullptr,
-     OnMenu, ModeEur, AllEditions, NoKey, nullptr},
-    {1222, "Werte in die &Gewerbesteuererklärung übernehmen", "In GewSt-Erklärung übernehmen", "&Bearbeiten",
-     "Start", "Übernahme", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
-    {1223, "Werte in die E&innahmen-Überschuss-Rechnung übernehmen", "In EÜR übernehmen", "&Bearbeiten", "Start",
-     "Übernahme", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
-    {1224, "Umsätze in die &One-Stop-Shop-Erklärung übernehmen...", "In OSS-Erklärung übernehmen", "&Bearbeiten",
-     nullptr, nullptr, OnMenu, ModeEur, AllEditions, NoKey, nullptr},
+    windowSlot("dialogDone").texts("Eingabe der Seite &übernehmen", "Eingabe übernehmen").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::FirstMarkedDialog).texts("Zum ersten &vermerkten Dialog", "Vermerkter Dialog").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes & ~(EUE | FAHRTENBUCH)),
+    command(cmd::ThemeFilterChoose).texts("&Themenfilter wählen...", "Themenfilter").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(FREIBETRAG | GEF_ONLY),
+    command(cmd::ThemeFilterRemove).texts("Themenfilter &entfernen", "Filter entfernen").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EST_MODUL | FREIBETRAG | GEF_ONLY),
+    windowSlot("slotRegelmaessigBuchen").texts("&Regelmäßige Buchungen ausführen", "Regelmäßige Buchungen")
+        .inMenu("&Bearbeiten").inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE | FAHRTENBUCH),
+    windowSlot("slotErinnerungen").texts("E&rinnerungen prüfen", "Erinnerungen").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE | FAHRTENBUCH),
+    command(cmd::LockBookings).texts("Buchungen &festschreiben...", "Festschreiben").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE),
+    // The areas of the accounting, each opened at its page. Commands 1232
+    // and 1239 lead to the comparison with last year as well, so the table
+    // offers that page once.
+    command(cmd::AreaMasterData).texts("Stammdaten der &Buchhaltung", "Stammdaten").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::AreaCompany).texts("&Unternehmen", "Unternehmen").inMenu("&Bearbeiten").inRibbon("Start", "Bereiche")
+        .on(MenuAndRibbon).forModes(EUE),
+    command(cmd::AreaInvoiceBook).texts("Rechnungs&ausgangsbuch", "Rechnungsausgangsbuch").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::AreaEurForm).texts("E&innahmenüberschussrechnung (Formular)", "EÜR-Formular").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::AreaVatReturn).texts("Umsatzsteuer-&Erklärung", "USt-Erklärung").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::AreaOssReturns).texts("&One-Stop-Shop-Erklärungen", "OSS-Erklärungen").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::AreaPriorYearComparison).texts("Vorjahres&vergleich der Auswertungen", "Vorjahresvergleich")
+        .inMenu("&Bearbeiten").inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::AreaPlanning).texts("&Planung", "Planung").inMenu("&Bearbeiten").inRibbon("Start", "Bereiche")
+        .on(MenuAndRibbon).forModes(EUE),
+    windowSlot("slotRechnungenVerbuchen").texts("Bezahlte Rechnungen ver&buchen...", "Rechnungen verbuchen")
+        .inMenu("&Bearbeiten").inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE),
+    windowSlot("uebernahmeAusVorjahresEurFuerVorjahresvergleich").texts("&Vorjahresvergleich...", "Vorjahresvergleich")
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
+    command(cmd::BookingTemplatesAppend).texts("Standard-Buchungsvorlagen an&fügen...", "Vorlagen anfügen")
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
+    command(cmd::BookingTemplatesDelete).texts("Buchungsvorlagen &löschen...", "Vorlagen löschen")
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
+    command(cmd::CashBookIntoUstVa).texts("Werte in die &Umsatzsteuer-Voranmeldung übernehmen", "In USt-VA übernehmen")
+        .inMenu("&Bearbeiten").inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::CashBookIntoUst)
+        .texts("Werte in die Umsatzsteuer&erklärung übernehmen", "In USt-Erklärung übernehmen").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::CashBookIntoZm).texts("Werte in die &Zusammenfassende Meldung übernehmen", "In ZM übernehmen")
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
+    command(cmd::CashBookIntoGewSt)
+        .texts("Werte in die &Gewerbesteuererklärung übernehmen", "In GewSt-Erklärung übernehmen")
+        .inMenu("&Bearbeiten").inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::CashBookIntoEur).texts("Werte in die E&innahmen-Überschuss-Rechnung übernehmen", "In EÜR übernehmen")
+        .inMenu("&Bearbeiten").inRibbon("Start", "Übernahme").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::CashBookIntoOss)
+        .texts("Umsätze in die &One-Stop-Shop-Erklärung übernehmen...", "In OSS-Erklärung übernehmen")
+        .inMenu("&Bearbeiten").on(OnMenu).forModes(EUE),
     // The logbook's pages.
-    {1242, "Fahr&zeuge", "Fahrzeuge", "&Bearbeiten", "Start", "Fahrtenbuch", MenuAndRibbon, ModeFahrtenbuch,
-     AllEditions, NoKey, nullptr},
-    {1243, "Fa&hrten", "Fahrten", "&Bearbeiten", "Start", "Fahrtenbuch", MenuAndRibbon, ModeFahrtenbuch, AllEditions,
-     NoKey, nullptr},
-    {1244, "&Kostenaufstellung", "Kostenaufstellung", "&Bearbeiten", "Start", "Fahrtenbuch", MenuAndRibbon,
-     ModeFahrtenbuch, AllEditions, NoKey, nullptr},
-    {1246, "&Orte und Strecken", "Orte und Strecken", "&Bearbeiten", "Start", "Fahrtenbuch", MenuAndRibbon,
-     ModeFahrtenbuch, AllEditions, NoKey, nullptr},
-    {1247, "F&ahrer", "Fahrer", "&Bearbeiten", "Start", "Fahrtenbuch", MenuAndRibbon, ModeFahrtenbuch, AllEditions,
-     NoKey, nullptr},
+    command(cmd::LogbookVehicles).texts("Fahr&zeuge", "Fahrzeuge").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Fahrtenbuch").on(MenuAndRibbon).forModes(FAHRTENBUCH),
+    command(cmd::LogbookTrips).texts("Fa&hrten", "Fahrten").inMenu("&Bearbeiten").inRibbon("Start", "Fahrtenbuch")
+        .on(MenuAndRibbon).forModes(FAHRTENBUCH),
+    command(cmd::LogbookCosts).texts("&Kostenaufstellung", "Kostenaufstellung").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Fahrtenbuch").on(MenuAndRibbon).forModes(FAHRTENBUCH),
+    command(cmd::LogbookPlaces).texts("&Orte und Strecken", "Orte und Strecken").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Fahrtenbuch").on(MenuAndRibbon).forModes(FAHRTENBUCH),
+    command(cmd::LogbookDrivers).texts("F&ahrer", "Fahrer").inMenu("&Bearbeiten").inRibbon("Start", "Fahrtenbuch")
+        .on(MenuAndRibbon).forModes(FAHRTENBUCH),
 
-    {viewcmd::MainViewer, "&Formulare", "Formulare", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon, FormModes,
-     AllEditions, NoKey, nullptr},
-    {viewcmd::NaviFormulare, "Navigation nach F&ormularen", "Navigation nach Formularen", "&Ansicht", "Ansicht",
-     "Ansicht", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
-    {viewcmd::NaviDialoge, "Navigation nach &Dialogen", "Navigation nach Dialogen", "&Ansicht", "Ansicht", "Ansicht",
-     MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
+    command(viewcmd::MainViewer).texts("&Formulare", "Formulare").inMenu("&Ansicht").inRibbon("Ansicht", "Ansicht")
+        .on(MenuAndRibbon).forModes(FormModes),
+    command(viewcmd::NaviFormulare).texts("Navigation nach F&ormularen", "Navigation nach Formularen")
+        .inMenu("&Ansicht").inRibbon("Ansicht", "Ansicht").on(MenuAndRibbon).forModes(DeclarationModes),
+    command(viewcmd::NaviDialoge).texts("Navigation nach &Dialogen", "Navigation nach Dialogen").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Ansicht").on(MenuAndRibbon).forModes(DeclarationModes),
     // The salary calculator's computation view shows its wage tax.
-    {viewcmd::Computation, "&Steuerberechnung", "Steuerberechnung", "&Ansicht", "Ansicht", "Berechnung",
-     MenuAndRibbon | OnToolbar, TaxModes | ModeGehalt, AllEditions, NoKey, nullptr},
-    {viewcmd::RefreshForms, "&Aktualisieren", "Aktualisieren", "&Ansicht", "Ansicht", "Berechnung",
-     MenuAndRibbon | OnFormEntryToolbar, FormModes, AllEditions, QKeySequence::Refresh, nullptr},
+    command(viewcmd::Computation).texts("&Steuerberechnung", "Steuerberechnung").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Berechnung").on(MenuAndRibbon | OnToolbar).forModes(TaxModes | GEHALT),
+    command(viewcmd::RefreshForms).texts("&Aktualisieren", "Aktualisieren").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Berechnung").on(MenuAndRibbon | OnFormEntryToolbar).forModes(FormModes)
+        .withKey(QKeySequence::Refresh),
     // The info column beside the pages, shown or hidden.
-    {0, "&Infospalte ein- oder ausblenden", "Infospalte", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon, AllModes,
-     AllEditions, NoKey, nullptr, "UpdateHelpCenterFromMenu"},
+    windowSlot("UpdateHelpCenterFromMenu").texts("&Infospalte ein- oder ausblenden", "Infospalte").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Ansicht").on(MenuAndRibbon),
 
     // The ribbon starts and drops the what-if mode by its named actions (below).
-    {cmd::PlanspielEin, "Planspiel &einschalten", "Planspiel einschalten", "E&xtras", "Extras", "Planspiel",
-     OnMenu, ModeEstModul, MainProduct, NoKey, nullptr},
-    {cmd::PlanspielAus, "Planspiel &ausschalten", "Planspiel ausschalten", "E&xtras", "Extras", "Planspiel",
-     OnMenu, ModeEstModul, MainProduct, NoKey, nullptr},
-    // The tax tacho of the open case (3022 runs the special action "kxTachoOpen").
-    {cmd::PlanspielUmschalten, "Steuer&tacho", "Steuertacho", "E&xtras", "Extras", "Planspiel", MenuAndRibbon,
-     ModeEstModul | ModeUst | ModeGewSt | ModeEur, MainProduct, NoKey, nullptr},
-    {1351, "T&hemen auswählen...", "Themen auswählen", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, ModeEstModul,
-     AllEditions, NoKey, nullptr},
+    command(cmd::PlanspielEin).texts("Planspiel &einschalten", "Planspiel einschalten").inMenu("E&xtras")
+        .inRibbon("Extras", "Planspiel").on(OnMenu).forModes(EST_MODUL).forEditions(MainProduct),
+    command(cmd::PlanspielAus).texts("Planspiel &ausschalten", "Planspiel ausschalten").inMenu("E&xtras")
+        .inRibbon("Extras", "Planspiel").on(OnMenu).forModes(EST_MODUL).forEditions(MainProduct),
+    // The tax tacho of the open case: PlanspielUmschalten runs the special
+    // action "kxTachoOpen".
+    command(cmd::PlanspielUmschalten).texts("Steuer&tacho", "Steuertacho").inMenu("E&xtras")
+        .inRibbon("Extras", "Planspiel").on(MenuAndRibbon).forModes(EST_MODUL | UST | GEWST | EUE)
+        .forEditions(MainProduct),
+    command(cmd::ChooseTopics).texts("T&hemen auswählen...", "Themen auswählen").inMenu("E&xtras")
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(EST_MODUL),
     // The interview assistant's switch; the toolbar button is named "interview".
-    {cmd::InterviewSwitch, "&Lotse", "Lotse", "E&xtras", nullptr, nullptr, OnToolbar, ModeEstModul, MainProduct,
-     NoKey, nullptr},
-    {cmd::BoxEinrichtung, "&Dokalo einrichten", "Dokalo einrichten", "E&xtras", "Extras", "Dokalo",
-     MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
-    {cmd::ZorvaneEinrichten, "&Zorvane einrichten", "Zorvane einrichten", "E&xtras", "Extras", "Dokalo",
-     MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
-    {cmd::ImporteVerwalten, "&Importe verwalten", "Importe verwalten", "E&xtras", "Extras", "Dokalo",
-     MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
-    {cmd::BuchungenAktualisieren, "&Buchungen aktualisieren", "Buchungen aktualisieren", "E&xtras", "Extras",
-     "Dokalo", MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
-    {0, "&Konten verwalten", "Konten verwalten", "E&xtras", "Extras", "Dokalo", MenuAndRibbon, CaseModes, AllEditions,
-     NoKey, nullptr, "startBankingEinrichtung2"},
-    {cmd::Bescheinigungen, "Bescheinigungen &abrufen...", "Bescheinigungen abrufen", "E&xtras", "Extras",
-     "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
-    {cmd::BescheinigungenAlle, "Abgerufene Bes&cheinigungen...", "Abgerufene Bescheinigungen", "E&xtras", "Extras",
-     "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
-    {cmd::BescheinigungenHinweise, "&Hinweise zu übernommenen Bescheinigungen...", "Hinweise zu Bescheinigungen", "E&xtras", "Extras",
-     "Bescheinigungen", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
-    {cmd::UpdateSearch, "Nach &Updates suchen...", "Nach Updates suchen", "E&xtras", "Extras", "Programm",
-     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
-    // The check of the entries (command 1330, run by its slot).
-    {0, "&Prüfung der Eingaben", "Prüfung der Eingaben", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
-     AllEditions, NoKey, nullptr, "showPruefen"},
-    {1331, "Prüfung der Eingaben (&Tipps und Hinweise)", "Tipps und Hinweise", "E&xtras", "Extras", "Prüfung",
-     MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr},
-    {1332, "Prüfung der Eingaben (F&ehler)", "Fehler", "E&xtras", "Extras", "Prüfung", MenuAndRibbon, CaseModes,
-     AllEditions, NoKey, nullptr},
-    {1333, "Prüfung der Eingaben (E&LSTER)", "ELSTER-Prüfung", "E&xtras", "Extras", "Prüfung", MenuAndRibbon,
-     CaseModes, AllEditions, NoKey, nullptr},
-    {1205, "&Notizen und Lesezeichen...", "Notizen", "E&xtras", nullptr, nullptr, OnMenu, CaseModes, AllEditions,
-     NoKey, nullptr},
-    {0, "&Lesezeichen", "Lesezeichen", "E&xtras", "Extras", "Lesezeichen", MenuAndRibbon, CaseModes, AllEditions,
-     NoKey, nullptr, "showLesezeichenFlyout"},
-    {0, "Lesezeichen für diese Seite &setzen/entfernen", "Lesezeichen setzen", "E&xtras", "Extras", "Lesezeichen",
-     MenuAndRibbon, CaseModes, AllEditions, NoKey, "Ctrl+D", "toggleLesezeichen"},
+    command(cmd::InterviewSwitch).texts("&Lotse", "Lotse").inMenu("E&xtras").on(OnToolbar).forModes(EST_MODUL)
+        .forEditions(MainProduct),
+    command(cmd::BoxEinrichtung).texts("&Dokalo einrichten", "Dokalo einrichten").inMenu("E&xtras")
+        .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::ZorvaneEinrichten).texts("&Zorvane einrichten", "Zorvane einrichten").inMenu("E&xtras")
+        .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::ImporteVerwalten).texts("&Importe verwalten", "Importe verwalten").inMenu("E&xtras")
+        .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::BuchungenAktualisieren).texts("&Buchungen aktualisieren", "Buchungen aktualisieren").inMenu("E&xtras")
+        .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
+    windowSlot("startBankingEinrichtung2").texts("&Konten verwalten", "Konten verwalten").inMenu("E&xtras")
+        .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::Bescheinigungen).texts("Bescheinigungen &abrufen...", "Bescheinigungen abrufen").inMenu("E&xtras")
+        .inRibbon("Extras", "Bescheinigungen").on(MenuAndRibbon).forModes(DeclarationModes),
+    command(cmd::BescheinigungenAlle).texts("Abgerufene Bes&cheinigungen...", "Abgerufene Bescheinigungen")
+        .inMenu("E&xtras").inRibbon("Extras", "Bescheinigungen").on(MenuAndRibbon).forModes(DeclarationModes),
+    command(cmd::BescheinigungenHinweise)
+        .texts("&Hinweise zu übernommenen Bescheinigungen...", "Hinweise zu Bescheinigungen").inMenu("E&xtras")
+        .inRibbon("Extras", "Bescheinigungen").on(MenuAndRibbon).forModes(DeclarationModes),
+    command(cmd::UpdateSearch).texts("Nach &Updates suchen...", "Nach Updates suchen").inMenu("E&xtras")
+        .inRibbon("Extras", "Programm").on(MenuAndRibbon),
+    // The check of the entries: its slot sends command 1330 to the main window.
+    windowSlot("showPruefen").texts("&Prüfung der Eingaben", "Prüfung der Eingaben").inMenu("E&xtras")
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::CheckEntriesTips).texts("Prüfung der Eingaben (&Tipps und Hinweise)", "Tipps und Hinweise")
+        .inMenu("E&xtras").inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::CheckEntriesErrors).texts("Prüfung der Eingaben (F&ehler)", "Fehler").inMenu("E&xtras")
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::CheckEntriesElster).texts("Prüfung der Eingaben (E&LSTER)", "ELSTER-Prüfung").inMenu("E&xtras")
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::NotesAndBookmarks).texts("&Notizen und Lesezeichen...", "Notizen").inMenu("E&xtras").on(OnMenu)
+        .forModes(CaseModes),
+    windowSlot("showLesezeichenFlyout").texts("&Lesezeichen", "Lesezeichen").inMenu("E&xtras")
+        .inRibbon("Extras", "Lesezeichen").on(MenuAndRibbon).forModes(CaseModes),
+    windowSlot("toggleLesezeichen").texts("Lesezeichen für diese Seite &setzen/entfernen", "Lesezeichen setzen")
+        .inMenu("E&xtras").inRibbon("Extras", "Lesezeichen").on(MenuAndRibbon).forModes(CaseModes)
+        .withFixedKey("Ctrl+D"),
     // The interview in the menu; the toolbar keeps its own button.
-    {cmd::InterviewSwitch, "Lo&tse ein/aus", "Lotse", "E&xtras", "Extras", "Lotse", MenuAndRibbon, ModeEstModul,
-     MainProduct, NoKey, nullptr},
-    {0, "Lotse: &weiter", "Weiter", "E&xtras", nullptr, nullptr, OnMenu, ModeEstModul, MainProduct, NoKey,
-     "Ctrl+Alt+Right", "lotseWeiter"},
-    {0, "Lotse: &zurück", "Zurück", "E&xtras", nullptr, nullptr, OnMenu, ModeEstModul, MainProduct, NoKey,
-     "Ctrl+Alt+Left", "lotseZurueck"},
-    {0, "Lotse: Seite ü&berspringen", "Überspringen", "E&xtras", nullptr, nullptr, OnMenu, ModeEstModul, MainProduct,
-     NoKey, nullptr, "lotseUeberspringen"},
-    {0, "Schrift&arten prüfen...", "Schriftarten prüfen", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, AllModes,
-     AllEditions, NoKey, nullptr, "showFontsChecker"},
-    {0, "&Zelvanto und Zorvane...", "Zelvanto", "E&xtras", "Extras", "Dokalo", MenuAndRibbon, CaseModes, AllEditions,
-     NoKey, nullptr, "showBankingWerbung"},
-    {1350, "Erklärungs&art wählen...", "Erklärungsart", "E&xtras", "Extras", "Prüfung", MenuAndRibbon,
-     ModeLstErm | ModeGef, AllEditions, NoKey, nullptr},
-    {viewcmd::FeststellungAktion, "&Feststellung", "Feststellung", "E&xtras", nullptr, nullptr, OnToolbar, ModeGef,
-     AllEditions, NoKey, nullptr},
-    {viewcmd::Jahresabschluss, "&Jahresabschluss", "Jahresabschluss", "E&xtras", "Extras", "Buchhaltung",
-     MenuAndRibbon | OnToolbar, ModeEur, AllEditions, NoKey, nullptr},
-    {viewcmd::EueFormular, "&EÜR-Formulare", "EÜR-Formulare", "E&xtras", nullptr, nullptr, OnToolbar, ModeEur,
-     AllEditions, NoKey, nullptr},
-    {0, "&IBAN-Rechner...", "IBAN-Rechner", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, AllModes, AllEditions,
-     NoKey, nullptr, "openIbanRechner"},
-    {3032, "&Terminkalender...", "Terminkalender", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, CaseModes,
-     AllEditions, NoKey, nullptr},
+    command(cmd::InterviewSwitch).texts("Lo&tse ein/aus", "Lotse").inMenu("E&xtras").inRibbon("Extras", "Lotse")
+        .on(MenuAndRibbon).forModes(EST_MODUL).forEditions(MainProduct),
+    windowSlot("lotseWeiter").texts("Lotse: &weiter", "Weiter").inMenu("E&xtras").on(OnMenu).forModes(EST_MODUL)
+        .forEditions(MainProduct).withFixedKey("Ctrl+Alt+Right"),
+    windowSlot("lotseZurueck").texts("Lotse: &zurück", "Zurück").inMenu("E&xtras").on(OnMenu).forModes(EST_MODUL)
+        .forEditions(MainProduct).withFixedKey("Ctrl+Alt+Left"),
+    windowSlot("lotseUeberspringen").texts("Lotse: Seite ü&berspringen", "Überspringen").inMenu("E&xtras").on(OnMenu)
+        .forModes(EST_MODUL).forEditions(MainProduct),
+    windowSlot("showFontsChecker").texts("Schrift&arten prüfen...", "Schriftarten prüfen").inMenu("E&xtras")
+        .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon),
+    windowSlot("showBankingWerbung").texts("&Zelvanto und Zorvane...", "Zelvanto").inMenu("E&xtras")
+        .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
+    command(cmd::DeclarationKind).texts("Erklärungs&art wählen...", "Erklärungsart").inMenu("E&xtras")
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(FREIBETRAG | GEF_ONLY),
+    command(viewcmd::FeststellungAktion).texts("&Feststellung", "Feststellung").inMenu("E&xtras").on(OnToolbar)
+        .forModes(GEF_ONLY),
+    command(viewcmd::Jahresabschluss).texts("&Jahresabschluss", "Jahresabschluss").inMenu("E&xtras")
+        .inRibbon("Extras", "Buchhaltung").on(MenuAndRibbon | OnToolbar).forModes(EUE),
+    command(viewcmd::EueFormular).texts("&EÜR-Formulare", "EÜR-Formulare").inMenu("E&xtras").on(OnToolbar)
+        .forModes(EUE),
+    windowSlot("openIbanRechner").texts("&IBAN-Rechner...", "IBAN-Rechner").inMenu("E&xtras")
+        .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon),
+    command(cmd::Calendar).texts("&Terminkalender...", "Terminkalender").inMenu("E&xtras")
+        .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon).forModes(CaseModes),
     // The spouse's calendar only in a case of a married couple.
-    {3045, "Terminkalender (E&hegatte)...", "Terminkalender Ehegatte", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon,
-     ModeEstModul, AllEditions, NoKey, nullptr, nullptr, 0, nullptr, NoArgument, nullptr, &withSpouse},
+    command(cmd::CalendarSpouse).texts("Terminkalender (E&hegatte)...", "Terminkalender Ehegatte").inMenu("E&xtras")
+        .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&withSpouse),
     // The calculator (also the title bar's button).
-    {cmd::Taschenrechner, "Tas&chenrechner...", "Taschenrechner", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon,
-     AllModes, AllEditions, NoKey, nullptr},
-    {0, "Steuerbescheid &prüfen...", "Steuerbescheid prüfen", "E&xtras", "Extras", "Steuerbescheid", MenuAndRibbon,
-     ModeEstModul, AllEditions, NoKey, nullptr, "pruefeSteuerbescheid"},
-    {9736, "Papier&bescheid eingeben...", "Papierbescheid eingeben", "E&xtras", "Extras", "Steuerbescheid",
-     MenuAndRibbon, ModeEstModul, AllEditions, NoKey, nullptr},
-    {1596, "ELSTER-Ze&rtifikate...", "ELSTER-Zertifikate", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
-     DeclarationModes, AllEditions, NoKey, nullptr},
-    {1597, "ELSTER-Ein&stellungen...", "ELSTER-Einstellungen", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
-     DeclarationModes, AllEditions, NoKey, nullptr},
-    {1307, "Neue Bescheinigungen beim &Finanzamt prüfen...", "Neue Bescheinigungen", "E&xtras", "Extras", "ELSTER",
-     MenuAndRibbon, ModeEstModul, AllEditions, NoKey, nullptr},
-    {1591, "ELSTER-&Mitwirkung...", "Mitwirkung", "E&xtras", "Extras", "ELSTER", MenuAndRibbon, DeclarationModes,
-     AllEditions, NoKey, nullptr},
-    {0, "Musterschreiben und &Videos exportieren...", "Musterschreiben exportieren", "E&xtras", nullptr, nullptr, OnMenu,
-     AllModes, AllEditions, NoKey, nullptr, "exportMusterbriefeUndVideos"},
+    command(cmd::Taschenrechner).texts("Tas&chenrechner...", "Taschenrechner").inMenu("E&xtras")
+        .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon),
+    windowSlot("pruefeSteuerbescheid").texts("Steuerbescheid &prüfen...", "Steuerbescheid prüfen").inMenu("E&xtras")
+        .inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(EST_MODUL),
+    command(cmd::PaperAssessment).texts("Papier&bescheid eingeben...", "Papierbescheid eingeben").inMenu("E&xtras")
+        .inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(EST_MODUL),
+    command(cmd::ElsterCertificates).texts("ELSTER-Ze&rtifikate...", "ELSTER-Zertifikate").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes),
+    command(cmd::ElsterSettings).texts("ELSTER-Ein&stellungen...", "ELSTER-Einstellungen").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes),
+    command(cmd::CheckNewCertificates).texts("Neue Bescheinigungen beim &Finanzamt prüfen...", "Neue Bescheinigungen")
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL),
+    command(cmd::ElsterCooperation).texts("ELSTER-&Mitwirkung...", "Mitwirkung").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes),
+    windowSlot("exportMusterbriefeUndVideos")
+        .texts("Musterschreiben und &Videos exportieren...", "Musterschreiben exportieren").inMenu("E&xtras")
+        .on(OnMenu),
     // The association portal, while its component is installed (ribbon; the
     // menu bar shows them in the submenu "YRM WebPortal" of Extras).
-    {0, "Mitglied &exportieren", "Mitglied exportieren", "E&xtras", "Extras", "YRM WebPortal", OnRibbon,
-     ModeEstModul, AllEditions, NoKey, nullptr, "exportYRMWebPortal"},
-    {0, "Mitglied &importieren", "Mitglied importieren", "E&xtras", "Extras", "YRM WebPortal", OnRibbon,
-     ModeEstModul, AllEditions, NoKey, nullptr, "importYRMWebPortal"},
-    {0, "&Bemessungsgrundlage", "Bemessungsgrundlage", "E&xtras", "Extras", "YRM WebPortal", OnRibbon,
-     ModeEstModul, AllEditions, NoKey, nullptr, "bmgYRMWebPortal"},
-    {0, "B&uchungsübersicht...", "Buchungsübersicht", "E&xtras", "Extras", "Dokalo", MenuAndRibbon, CaseModes,
-     AllEditions, NoKey, nullptr, "showBankingOverview"},
+    windowSlot("exportYRMWebPortal").texts("Mitglied &exportieren", "Mitglied exportieren").inMenu("E&xtras")
+        .inRibbon("Extras", "YRM WebPortal").on(OnRibbon).forModes(EST_MODUL),
+    windowSlot("importYRMWebPortal").texts("Mitglied &importieren", "Mitglied importieren").inMenu("E&xtras")
+        .inRibbon("Extras", "YRM WebPortal").on(OnRibbon).forModes(EST_MODUL),
+    windowSlot("bmgYRMWebPortal").texts("&Bemessungsgrundlage", "Bemessungsgrundlage").inMenu("E&xtras")
+        .inRibbon("Extras", "YRM WebPortal").on(OnRibbon).forModes(EST_MODUL),
+    windowSlot("showBankingOverview").texts("B&uchungsübersicht...", "Buchungsübersicht").inMenu("E&xtras")
+        .inRibbon("Extras", "Dokalo").on(MenuAndRibbon).forModes(CaseModes),
     // The online service's address, settable without editing the option file.
-    {0, "&Onlinedienst einstellen...", "Onlinedienst einstellen", "E&xtras", "Extras", "Dokalo", MenuAndRibbon,
-     AllModes, AllEditions, NoKey, nullptr, "showCloudServerConfig"},
-    {viewcmd::FormularerfassungInstalliert, "Formular&erfassung", "Formularerfassung", nullptr, nullptr, nullptr,
-     OnFormEntryToolbar, AllModes, AllEditions, NoKey, nullptr},
+    windowSlot("showCloudServerConfig").texts("&Onlinedienst einstellen...", "Onlinedienst einstellen")
+        .inMenu("E&xtras").inRibbon("Extras", "Dokalo").on(MenuAndRibbon),
+    command(viewcmd::FormularerfassungInstalliert).texts("Formular&erfassung", "Formularerfassung")
+        .on(OnFormEntryToolbar),
 
-    {1604, "&Programmhilfe", "Programmhilfe", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions,
-     NoKey, nullptr},
-    {cmd::ContextHelp, "&Kontexthilfe", "Kontexthilfe", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
-     AllEditions, QKeySequence::HelpContents, "F1"},
-    {cmd::GeneralHelp, "&Fachhilfe", "Fachhilfe", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions,
-     NoKey, nullptr},
-    {cmd::VersionNotes, "&Versionshinweise", "Versionshinweise", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes,
-     AllEditions, NoKey, nullptr},
-    {1611, "Hand&buch", "Handbuch", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr},
-    {1609, "Kurz&anleitung", "Kurzanleitung", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey,
-     nullptr},
-    {1610, "Handbuch &Buchhaltung", "Handbuch Buchhaltung", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, ModeEur,
-     AllEditions, NoKey, nullptr},
-    {0, "&Neuigkeiten...", "Neuigkeiten", "&Hilfe", "Hilfe", "Hilfe", MenuAndRibbon, AllModes, AllEditions, NoKey,
-     nullptr, "showNews"},
-    {0, "&Workshops", "Workshops", "&Hilfe", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, nullptr,
-     "showWorkshopDialog"},
-    {0, "V&ideos...", "Videos", "&Hilfe", nullptr, nullptr, OnMenu, AllModes, AllEditions, NoKey, nullptr,
-     "callVideoBrowser"},
-    {0, "&Modulinformationen schreiben", "Modulinformationen", "&Hilfe", nullptr, nullptr, OnMenu, AllModes,
-     AllEditions, NoKey, nullptr, "writeModuleInfo"},
+    command(cmd::ProgramHelp).texts("&Programmhilfe", "Programmhilfe").inMenu("&Hilfe").inRibbon("Hilfe", "Hilfe")
+        .on(MenuAndRibbon),
+    command(cmd::ContextHelp).texts("&Kontexthilfe", "Kontexthilfe").inMenu("&Hilfe").inRibbon("Hilfe", "Hilfe")
+        .on(MenuAndRibbon).withKey(QKeySequence::HelpContents).withFixedKey("F1"),
+    command(cmd::GeneralHelp).texts("&Fachhilfe", "Fachhilfe").inMenu("&Hilfe").inRibbon("Hilfe", "Hilfe")
+        .on(MenuAndRibbon),
+    command(cmd::VersionNotes).texts("&Versionshinweise", "Versionshinweise").inMenu("&Hilfe")
+        .inRibbon("Hilfe", "Hilfe").on(MenuAndRibbon),
+    command(cmd::Handbook).texts("Hand&buch", "Handbuch").inMenu("&Hilfe").inRibbon("Hilfe", "Hilfe").on(MenuAndRibbon),
+    command(cmd::ShortGuide).texts("Kurz&anleitung", "Kurzanleitung").inMenu("&Hilfe").inRibbon("Hilfe", "Hilfe")
+        .on(MenuAndRibbon),
+    command(cmd::AccountingHandbook).texts("Handbuch &Buchhaltung", "Handbuch Buchhaltung").inMenu("&Hilfe")
+        .inRibbon("Hilfe", "Hilfe").on(MenuAndRibbon).forModes(EUE),
+    windowSlot("showNews").texts("&Neuigkeiten...", "Neuigkeiten").inMenu("&Hilfe").inRibbon("Hilfe", "Hilfe")
+        .on(MenuAndRibbon),
+    windowSlot("showWorkshopDialog").texts("&Workshops", "Workshops").inMenu("&Hilfe").on(OnMenu),
+    windowSlot("callVideoBrowser").texts("V&ideos...", "Videos").inMenu("&Hilfe").on(OnMenu),
+    windowSlot("writeModuleInfo").texts("&Modulinformationen schreiben", "Modulinformationen").inMenu("&Hilfe")
+        .on(OnMenu),
     // The GDPdU export of the cash book and of the logbook (exportToOtherPrograms 30 / 46).
-    {0, "Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export", "&Datei", "Start", "Datei",
-     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "exportGDPdUKassenbuch"},
-    {0, "Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export", "&Datei", "Start", "Datei",
-     MenuAndRibbon, ModeFahrtenbuch, AllEditions, NoKey, nullptr, "exportGDPdUFahrtenbuch"},
+    windowSlot("exportGDPdUKassenbuch").texts("Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export")
+        .inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EUE),
+    windowSlot("exportGDPdUFahrtenbuch").texts("Export für den Datenzugriff der Finanzverwaltung...", "GDPdU-Export")
+        .inMenu("&Datei").inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(FAHRTENBUCH),
     // The developer menu (only while test flag 0x4 is set): the developer
     // commands by number, then the harness's developer slots.
-    {0, "NO_ASSERT_MSG &setzen", "NO_ASSERT_MSG setzen", "E&ntwickler", "Entwickler", "Testflags", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 62},
-    {0, "NO_ASSERT_MSG &zurücksetzen", "NO_ASSERT_MSG zurücksetzen", "E&ntwickler", "Entwickler", "Testflags", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 63},
-    {0, "GUI-Test vorbereiten und starten", "GUI-Test vorbereiten und starten", "E&ntwickler", "Entwickler", "Testflags", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 21},
-    {0, "&Log-Datei wählen...", "Log-Datei wählen", "E&ntwickler", "Entwickler", "Log-Datei", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 60},
-    {0, "Log-Datei s&chließen", "Log-Datei schließen", "E&ntwickler", "Entwickler", "Log-Datei", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 61},
-    {0, "History-Eintrag anlegen", "History-Eintrag anlegen", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 1},
-    {0, "History-Unterschied anzeigen", "History-Unterschied anzeigen", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 2},
-    {0, "&Invarianten prüfen", "Invarianten prüfen", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 10},
-    {0, "Datei&eigenschaften eines Falls...", "Dateieigenschaften eines Falls", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 50},
-    {0, "Dialoge nacheinander öffnen", "Dialoge nacheinander öffnen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 20},
-    {0, "Absturz auslösen", "Absturz auslösen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 30},
-    {0, "Datenbank-&Treiber umschalten", "Datenbank-Treiber umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 64},
-    {0, "DebugAnlage umschalten", "DebugAnlage umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 66},
-    {0, "TestFinanzamtsdatenUpdate umschalten", "TestFinanzamtsdatenUpdate umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 67},
-    {0, "UseStartcenter umschalten", "UseStartcenter umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 79},
-    {0, "performanceUpdateAll umschalten", "performanceUpdateAll umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 80},
-    {0, "performanceDoActionInControlsMap umschalten", "performanceDoActionInControlsMap umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 81},
-    {0, "performanceSteuerberechnung umschalten", "performanceSteuerberechnung umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 82},
-    {0, "performanceDBLeerCache umschalten", "performanceDBLeerCache umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 83},
-    {0, "performanceDeleteUpdateBlocker umschalten", "performanceDeleteUpdateBlocker umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 84},
-    {0, "UseELSTERZuordnung umschalten", "UseELSTERZuordnung umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 86},
-    {0, "UseMacStyleOnWindows umschalten", "UseMacStyleOnWindows umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 88},
-    {0, "checkIfDifferentFileDeaktivieren umschalten", "checkIfDifferentFileDeaktivieren umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 94},
-    {0, "disableStatusCalcAtDue umschalten", "disableStatusCalcAtDue umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 95},
-    {0, "enableNewHistory umschalten", "enableNewHistory umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 107},
-    {0, "enableIndoRedo umschalten", "enableIndoRedo umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 108},
-    {0, "useNewEmbeddedAssistants umschalten", "useNewEmbeddedAssistants umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 109},
-    {0, "enableDlgSubFlyout umschalten", "enableDlgSubFlyout umschalten", "E&ntwickler", "Entwickler", "Optionen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 117},
-    {0, "Monate des Steuerjahres (Debug)", "Monate des Steuerjahres (Debug)", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 75},
-    {0, "Datenbank kopieren...", "Datenbank kopieren", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 76},
-    {0, "Rahmendialog (nicht modal)", "Rahmendialog (nicht modal)", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 97},
-    {0, "Rahmendialog (modal)", "Rahmendialog (modal)", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 98},
-    {0, "Testübersicht AA[M]", "Testübersicht AA[M]", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 103},
-    {0, "Druck- und Anmeldedialoge", "Druck- und Anmeldedialoge", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 104},
-    {0, "Themenfilter...", "Themenfilter", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 110},
-    {0, "ABA-Daten als JSON...", "ABA-Daten als JSON", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 68},
-    {0, "SteuerSchätzer-XML importieren...", "SteuerSchätzer-XML importieren", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 70},
-    {0, "Steuerberechnung als XML exportieren...", "Steuerberechnung als XML exportieren", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 71},
-    {0, "Varkel-Steuer-XML importieren...", "Varkel-Steuer-XML importieren", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 72},
-    {0, "Stapeldatenübernahme über Verzeichnisbaum...", "Stapeldatenübernahme über Verzeichnisbaum", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 92},
-    {0, "ELSTER-Daten sammeln (Verzeichnisbaum)...", "ELSTER-Daten sammeln (Verzeichnisbaum)", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 135},
-    {0, "Muster-Einspruch: Vorschau", "Muster-Einspruch: Vorschau", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 122},
-    {0, "Muster-Einspruch: senden und drucken", "Muster-Einspruch: senden und drucken", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 123},
-    {0, "Einspruch aus JSON: Vorschau...", "Einspruch aus JSON: Vorschau", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 124},
-    {0, "Einspruch aus JSON: senden und drucken...", "Einspruch aus JSON: senden und drucken", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 125},
-    {0, "Jahressteuerdaten aus JSON: prüfen...", "Jahressteuerdaten aus JSON: prüfen", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 126},
-    {0, "Jahressteuerdaten aus JSON: Vorschau...", "Jahressteuerdaten aus JSON: Vorschau", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 127},
-    {0, "Jahressteuerdaten aus JSON: senden und drucken...", "Jahressteuerdaten aus JSON: senden und drucken", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 128},
-    {0, "Druckvorlagen der Abgabe setzen", "Druckvorlagen der Abgabe setzen", "E&ntwickler", "Entwickler", "ELSTER", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 150},
-    {0, "Abgabelisten löschen...", "Abgabelisten löschen", "E&ntwickler", "Entwickler", "Zurücksetzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 136},
-    {0, "Bescheiddaten des Jahres löschen...", "Bescheiddaten des Jahres löschen", "E&ntwickler", "Entwickler", "Zurücksetzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 137},
-    {0, "ABA-Daten zurücksetzen", "ABA-Daten zurücksetzen", "E&ntwickler", "Entwickler", "Zurücksetzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 138},
-    {0, "Bescheiddaten des Vorjahres löschen...", "Bescheiddaten des Vorjahres löschen", "E&ntwickler", "Entwickler", "Zurücksetzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 139},
-    {0, "VaSt-Belege des Vorjahres exportieren...", "VaSt-Belege des Vorjahres exportieren", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 87},
-    {0, "VaSt-Belege des Jahres exportieren...", "VaSt-Belege des Jahres exportieren", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 90},
-    {0, "VaSt-Belege des Jahres löschen...", "VaSt-Belege des Jahres löschen", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 89},
-    {0, "VaSt-Belege des Vorjahres löschen...", "VaSt-Belege des Vorjahres löschen", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 133},
-    {0, "Muster-Belege schreiben...", "Muster-Belege schreiben", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 91},
-    {0, "Vorjahresbelege mit Hashwerten", "Vorjahresbelege mit Hashwerten", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 106},
-    {0, "Vorjahresbelege anzeigen", "Vorjahresbelege anzeigen", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 132},
-    {0, "Formular-Ids exportieren (formulare.csv)", "Formular-Ids exportieren (formulare.csv)", "E&ntwickler", "Entwickler", "Belege", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "debugHistory", 142},
-    {0, "&Variablen der Steuerberechnung", "Variablen der Steuerberechnung", "E&ntwickler", "Entwickler", "Variablen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "showSteuerberechnungVarListDlg"},
-    {0, "Variablen des &Falls", "Variablen des Falls", "E&ntwickler", "Entwickler", "Variablen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "showGetSteuerPtrVarListDlg"},
-    {0, "Formulartest vorbereiten", "Formulartest vorbereiten", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "formularTestPrepare"},
-    {0, "Referenzrechnung vergleichen", "Referenzrechnung vergleichen", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "compareReferenzrechnung"},
-    {0, "Referenzrechnung exportieren", "Referenzrechnung exportieren", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "exportReferenzrechnung"},
-    {0, "Referenzdaten der Feststellung exportieren", "Feststellung exportieren", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "exportGefReferenzData"},
-    {0, "Berechnungsvergleich EÜR", "Vergleich EÜR", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "CalcCompareEUR_EUR"},
-    {0, "Berechnungsvergleich EÜR/GewSt", "Vergleich GewSt", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "CalcCompareEUR_GST"},
-    {0, "Berechnungsvergleich EÜR/MOSS", "Vergleich MOSS", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "CalcCompareEUR_MOSS"},
-    {0, "Berechnungsvergleich EÜR/USt", "Vergleich USt", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "CalcCompareEUR_UST"},
-    {0, "Berechnungsvergleich EÜR/USt-VA", "Vergleich USt-VA", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "CalcCompareEUR_USTVA"},
-    {0, "Berechnungsvergleich EÜR/ZM", "Vergleich ZM", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "CalcCompareEUR_ZM"},
-    {0, "Berechnungsvergleich Feststellung", "Vergleich Feststellung", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "CalcCompareGef"},
-    {0, "CSV-Importtest", "CSV-Importtest", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "CalcCompareCsv"},
-    {0, "Suchreferenz exportieren", "Suchreferenz", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "exportReferenzSearchResult"},
-    {0, "VaSt-Referenzdaten exportieren", "VaSt-Referenz", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "exportVaStReferenzData"},
-    {0, "VaSt-Löschreferenz exportieren", "VaSt-Löschreferenz", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "exportVaStReferenzData_Delete"},
-    {0, "Velmo-Vergleich", "Velmo-Vergleich", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "runVelmoVergleich"},
-    {0, "Bescheidwerte prüfen", "Bescheidwerte prüfen", "E&ntwickler", "Entwickler", "Referenzen", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr,
-     "checkELSTERBescheid"},
+    developerCommand(62).texts("NO_ASSERT_MSG &setzen", "NO_ASSERT_MSG setzen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Testflags").on(MenuAndRibbon),
+    developerCommand(63).texts("NO_ASSERT_MSG &zurücksetzen", "NO_ASSERT_MSG zurücksetzen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Testflags").on(MenuAndRibbon),
+    developerCommand(21).texts("GUI-Test vorbereiten und starten", "GUI-Test vorbereiten und starten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Testflags").on(MenuAndRibbon),
+    developerCommand(60).texts("&Log-Datei wählen...", "Log-Datei wählen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Log-Datei").on(MenuAndRibbon),
+    developerCommand(61).texts("Log-Datei s&chließen", "Log-Datei schließen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Log-Datei").on(MenuAndRibbon),
+    developerCommand(1).texts("History-Eintrag anlegen", "History-Eintrag anlegen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Daten").on(MenuAndRibbon),
+    developerCommand(2).texts("History-Unterschied anzeigen", "History-Unterschied anzeigen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Daten").on(MenuAndRibbon),
+    developerCommand(10).texts("&Invarianten prüfen", "Invarianten prüfen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Daten").on(MenuAndRibbon),
+    developerCommand(50).texts("Datei&eigenschaften eines Falls...", "Dateieigenschaften eines Falls")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Daten").on(MenuAndRibbon),
+    developerCommand(20).texts("Dialoge nacheinander öffnen", "Dialoge nacheinander öffnen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    developerCommand(30).texts("Absturz auslösen", "Absturz auslösen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    developerCommand(64).texts("Datenbank-&Treiber umschalten", "Datenbank-Treiber umschalten").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(66).texts("DebugAnlage umschalten", "DebugAnlage umschalten").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(67).texts("TestFinanzamtsdatenUpdate umschalten", "TestFinanzamtsdatenUpdate umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(79).texts("UseStartcenter umschalten", "UseStartcenter umschalten").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(80).texts("performanceUpdateAll umschalten", "performanceUpdateAll umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(81)
+        .texts("performanceDoActionInControlsMap umschalten", "performanceDoActionInControlsMap umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(82).texts("performanceSteuerberechnung umschalten", "performanceSteuerberechnung umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(83).texts("performanceDBLeerCache umschalten", "performanceDBLeerCache umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(84)
+        .texts("performanceDeleteUpdateBlocker umschalten", "performanceDeleteUpdateBlocker umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(86).texts("UseELSTERZuordnung umschalten", "UseELSTERZuordnung umschalten").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(88).texts("UseMacStyleOnWindows umschalten", "UseMacStyleOnWindows umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(94)
+        .texts("checkIfDifferentFileDeaktivieren umschalten", "checkIfDifferentFileDeaktivieren umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(95).texts("disableStatusCalcAtDue umschalten", "disableStatusCalcAtDue umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(107).texts("enableNewHistory umschalten", "enableNewHistory umschalten").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(108).texts("enableIndoRedo umschalten", "enableIndoRedo umschalten").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(109).texts("useNewEmbeddedAssistants umschalten", "useNewEmbeddedAssistants umschalten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(117).texts("enableDlgSubFlyout umschalten", "enableDlgSubFlyout umschalten").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Optionen").on(MenuAndRibbon),
+    developerCommand(75).texts("Monate des Steuerjahres (Debug)", "Monate des Steuerjahres (Debug)")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    developerCommand(76).texts("Datenbank kopieren...", "Datenbank kopieren").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    developerCommand(97).texts("Rahmendialog (nicht modal)", "Rahmendialog (nicht modal)").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    developerCommand(98).texts("Rahmendialog (modal)", "Rahmendialog (modal)").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    developerCommand(103).texts("Testübersicht AA[M]", "Testübersicht AA[M]").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    developerCommand(104).texts("Druck- und Anmeldedialoge", "Druck- und Anmeldedialoge").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    developerCommand(110).texts("Themenfilter...", "Themenfilter").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    developerCommand(68).texts("ABA-Daten als JSON...", "ABA-Daten als JSON").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(70).texts("SteuerSchätzer-XML importieren...", "SteuerSchätzer-XML importieren")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(71).texts("Steuerberechnung als XML exportieren...", "Steuerberechnung als XML exportieren")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(72).texts("Varkel-Steuer-XML importieren...", "Varkel-Steuer-XML importieren")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(92)
+        .texts("Stapeldatenübernahme über Verzeichnisbaum...", "Stapeldatenübernahme über Verzeichnisbaum")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(135).texts("ELSTER-Daten sammeln (Verzeichnisbaum)...", "ELSTER-Daten sammeln (Verzeichnisbaum)")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(122).texts("Muster-Einspruch: Vorschau", "Muster-Einspruch: Vorschau").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(123).texts("Muster-Einspruch: senden und drucken", "Muster-Einspruch: senden und drucken")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(124).texts("Einspruch aus JSON: Vorschau...", "Einspruch aus JSON: Vorschau")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(125).texts("Einspruch aus JSON: senden und drucken...", "Einspruch aus JSON: senden und drucken")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(126).texts("Jahressteuerdaten aus JSON: prüfen...", "Jahressteuerdaten aus JSON: prüfen")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(127).texts("Jahressteuerdaten aus JSON: Vorschau...", "Jahressteuerdaten aus JSON: Vorschau")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(128)
+        .texts("Jahressteuerdaten aus JSON: senden und drucken...", "Jahressteuerdaten aus JSON: senden und drucken")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(150).texts("Druckvorlagen der Abgabe setzen", "Druckvorlagen der Abgabe setzen")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "ELSTER").on(MenuAndRibbon),
+    developerCommand(136).texts("Abgabelisten löschen...", "Abgabelisten löschen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Zurücksetzen").on(MenuAndRibbon),
+    developerCommand(137).texts("Bescheiddaten des Jahres löschen...", "Bescheiddaten des Jahres löschen")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Zurücksetzen").on(MenuAndRibbon),
+    developerCommand(138).texts("ABA-Daten zurücksetzen", "ABA-Daten zurücksetzen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Zurücksetzen").on(MenuAndRibbon),
+    developerCommand(139).texts("Bescheiddaten des Vorjahres löschen...", "Bescheiddaten des Vorjahres löschen")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Zurücksetzen").on(MenuAndRibbon),
+    developerCommand(87).texts("VaSt-Belege des Vorjahres exportieren...", "VaSt-Belege des Vorjahres exportieren")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Belege").on(MenuAndRibbon),
+    developerCommand(90).texts("VaSt-Belege des Jahres exportieren...", "VaSt-Belege des Jahres exportieren")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Belege").on(MenuAndRibbon),
+    developerCommand(89).texts("VaSt-Belege des Jahres löschen...", "VaSt-Belege des Jahres löschen")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Belege").on(MenuAndRibbon),
+    developerCommand(133).texts("VaSt-Belege des Vorjahres löschen...", "VaSt-Belege des Vorjahres löschen")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Belege").on(MenuAndRibbon),
+    developerCommand(91).texts("Muster-Belege schreiben...", "Muster-Belege schreiben").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Belege").on(MenuAndRibbon),
+    developerCommand(106).texts("Vorjahresbelege mit Hashwerten", "Vorjahresbelege mit Hashwerten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Belege").on(MenuAndRibbon),
+    developerCommand(132).texts("Vorjahresbelege anzeigen", "Vorjahresbelege anzeigen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Belege").on(MenuAndRibbon),
+    developerCommand(142).texts("Formular-Ids exportieren (formulare.csv)", "Formular-Ids exportieren (formulare.csv)")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Belege").on(MenuAndRibbon),
+    windowSlot("showSteuerberechnungVarListDlg")
+        .texts("&Variablen der Steuerberechnung", "Variablen der Steuerberechnung").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Variablen").on(MenuAndRibbon),
+    windowSlot("showGetSteuerPtrVarListDlg").texts("Variablen des &Falls", "Variablen des Falls").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Variablen").on(MenuAndRibbon),
+    windowSlot("formularTestPrepare").texts("Formulartest vorbereiten", "Formulartest vorbereiten")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("compareReferenzrechnung").texts("Referenzrechnung vergleichen", "Referenzrechnung vergleichen")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("exportReferenzrechnung").texts("Referenzrechnung exportieren", "Referenzrechnung exportieren")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("exportGefReferenzData").texts("Referenzdaten der Feststellung exportieren", "Feststellung exportieren")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("CalcCompareEUR_EUR").texts("Berechnungsvergleich EÜR", "Vergleich EÜR").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("CalcCompareEUR_GST").texts("Berechnungsvergleich EÜR/GewSt", "Vergleich GewSt").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("CalcCompareEUR_MOSS").texts("Berechnungsvergleich EÜR/MOSS", "Vergleich MOSS").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("CalcCompareEUR_UST").texts("Berechnungsvergleich EÜR/USt", "Vergleich USt").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("CalcCompareEUR_USTVA").texts("Berechnungsvergleich EÜR/USt-VA", "Vergleich USt-VA")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("CalcCompareEUR_ZM").texts("Berechnungsvergleich EÜR/ZM", "Vergleich ZM").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("CalcCompareGef").texts("Berechnungsvergleich Feststellung", "Vergleich Feststellung")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("CalcCompareCsv").texts("CSV-Importtest", "CSV-Importtest").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("exportReferenzSearchResult").texts("Suchreferenz exportieren", "Suchreferenz").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("exportVaStReferenzData").texts("VaSt-Referenzdaten exportieren", "VaSt-Referenz").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("exportVaStReferenzData_Delete").texts("VaSt-Löschreferenz exportieren", "VaSt-Löschreferenz")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("runVelmoVergleich").texts("Velmo-Vergleich", "Velmo-Vergleich").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
+    windowSlot("checkELSTERBescheid").texts("Bescheidwerte prüfen", "Bescheidwerte prüfen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Referenzen").on(MenuAndRibbon),
     // The developer dumps, the dialog openers and the resource check.
-    {0, "Navigationsbaum ausgeben", "Navigationsbaum", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon, AllModes,
-     AllEditions, NoKey, nullptr, "printBaseNaviTree"},
-    {0, "Navigationsbaum mit Pfaden und Zustand ausgeben", "Navigationsbaum mit Zustand", "E&ntwickler", "Entwickler",
-     "Ausgaben", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printBaseModusNaviTree"},
-    {0, "Angezeigte Navigation ausgeben", "Angezeigte Navigation", "E&ntwickler", "Entwickler", "Ausgaben",
-     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printNaviTree"},
-    {0, "Werkzeugliste ausgeben", "Werkzeugliste", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon, AllModes,
-     AllEditions, NoKey, nullptr, "printToolsBaseNaviTree"},
-    {0, "Angebotene Werkzeuge ausgeben", "Angebotene Werkzeuge", "E&ntwickler", "Entwickler", "Ausgaben",
-     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "printToolsTree"},
-    {0, "Ribbon-Schlüssel ausgeben", "Ribbon-Schlüssel", "E&ntwickler", "Entwickler", "Ausgaben", MenuAndRibbon,
-     AllModes, AllEditions, NoKey, nullptr, "printRibbonIndexkeys"},
-    {0, "Variablen des Falls in Datei (steuerptr_list.txt)", "steuerptr_list.txt", "E&ntwickler", "Entwickler",
-     "Ausgaben", MenuAndRibbon, CaseModes, AllEditions, NoKey, nullptr, "printSteuerPtrListe"},
-    {0, "Dialog aus der Zwischenablage öffnen (Name)", "Dialog nach Name", "E&ntwickler", "Entwickler", "Dialoge",
-     MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByPath"},
-    {0, "Dialog aus der Zwischenablage öffnen (Resource-Id)", "Dialog nach Resource-Id", "E&ntwickler", "Entwickler",
-     "Dialoge", MenuAndRibbon, AllModes, AllEditions, NoKey, nullptr, "openDialogFromClipboardByResourceId"},
-    {0, "Dialog-Resourcen prüfen", "Dialog-Resourcen prüfen", "E&ntwickler", "Entwickler", "Dialoge", MenuAndRibbon,
-     AllModes, AllEditions, NoKey, nullptr, "checkResourcen"},
-    {0, "Suchindex der Hilfe erneuern", "Suchindex erneuern", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon,
-     AllModes, AllEditions, NoKey, nullptr, "testRenewSearchIndex"},
-    {0, "Datenbank ansehen...", "Datenbank ansehen", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, CaseModes,
-     AllEditions, NoKey, nullptr, "openDBViewer"},
-    {0, "Entwicklertest ausführen", "Entwicklertest", "E&ntwickler", "Entwickler", "Daten", MenuAndRibbon, AllModes,
-     AllEditions, NoKey, nullptr, "testSomething"},
-    {0, "&Befehlsfenster", "Befehlsfenster", "E&ntwickler", "Entwickler", "Fenster", MenuAndRibbon, AllModes,
-     AllEditions, NoKey, nullptr, "toggleDevCmdWindow"},
-    {0, "S&pion-Fenster", "Spion-Fenster", "E&ntwickler", "Entwickler", "Fenster", MenuAndRibbon, AllModes,
-     AllEditions, NoKey, nullptr, "toggleDevSpyWindow"},
+    windowSlot("printBaseNaviTree").texts("Navigationsbaum ausgeben", "Navigationsbaum").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Ausgaben").on(MenuAndRibbon),
+    windowSlot("printBaseModusNaviTree")
+        .texts("Navigationsbaum mit Pfaden und Zustand ausgeben", "Navigationsbaum mit Zustand").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Ausgaben").on(MenuAndRibbon),
+    windowSlot("printNaviTree").texts("Angezeigte Navigation ausgeben", "Angezeigte Navigation").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Ausgaben").on(MenuAndRibbon),
+    windowSlot("printToolsBaseNaviTree").texts("Werkzeugliste ausgeben", "Werkzeugliste").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Ausgaben").on(MenuAndRibbon),
+    windowSlot("printToolsTree").texts("Angebotene Werkzeuge ausgeben", "Angebotene Werkzeuge").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Ausgaben").on(MenuAndRibbon),
+    windowSlot("printRibbonIndexkeys").texts("Ribbon-Schlüssel ausgeben", "Ribbon-Schlüssel").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Ausgaben").on(MenuAndRibbon),
+    windowSlot("printSteuerPtrListe").texts("Variablen des Falls in Datei (steuerptr_list.txt)", "steuerptr_list.txt")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Ausgaben").on(MenuAndRibbon).forModes(CaseModes),
+    windowSlot("openDialogFromClipboardByPath")
+        .texts("Dialog aus der Zwischenablage öffnen (Name)", "Dialog nach Name").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    windowSlot("openDialogFromClipboardByResourceId")
+        .texts("Dialog aus der Zwischenablage öffnen (Resource-Id)", "Dialog nach Resource-Id").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    windowSlot("checkResourcen").texts("Dialog-Resourcen prüfen", "Dialog-Resourcen prüfen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Dialoge").on(MenuAndRibbon),
+    windowSlot("testRenewSearchIndex").texts("Suchindex der Hilfe erneuern", "Suchindex erneuern")
+        .inMenu("E&ntwickler").inRibbon("Entwickler", "Daten").on(MenuAndRibbon),
+    windowSlot("openDBViewer").texts("Datenbank ansehen...", "Datenbank ansehen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Daten").on(MenuAndRibbon).forModes(CaseModes),
+    windowSlot("testSomething").texts("Entwicklertest ausführen", "Entwicklertest").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Daten").on(MenuAndRibbon),
+    windowSlot("toggleDevCmdWindow").texts("&Befehlsfenster", "Befehlsfenster").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Fenster").on(MenuAndRibbon),
+    windowSlot("toggleDevSpyWindow").texts("S&pion-Fenster", "Spion-Fenster").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Fenster").on(MenuAndRibbon),
     // The cash book check of the income-surplus accounting.
-    {0, "Buchungen des Kassenbuchs prüfen", "Buchungen prüfen", "E&ntwickler", "Entwickler", "Buchhaltung",
-     MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr, "verifyBuchungen"},
+    windowSlot("verifyBuchungen").texts("Buchungen des Kassenbuchs prüfen", "Buchungen prüfen").inMenu("E&ntwickler")
+        .inRibbon("Entwickler", "Buchhaltung").on(MenuAndRibbon).forModes(EUE),
 
     // Datei: the checklist, the form alignment, the ELSTER messages and
     // reports of the case, the invoice book's customers.
-    named("Checkliste zur &Abgabe", "Checkliste", "&Datei", "Start", "Drucken", MenuAndRibbon, FilingModes,
-          "kxabgabecheckliste"),
-    named("Formular&justierung...", "Formularjustierung", "&Datei", nullptr, nullptr, OnMenu, PrintModes,
-          "openFormularjustierung"),
-    slotEntry("Nachricht des &Finanzamts (steuerpflichtige Person)...", "Nachricht des Finanzamts", "&Datei", "Start",
-              "Drucken", MenuAndRibbon, FilingModes, "showElsterInfo", NoArgument, nullptr, &hasElsterInfo),
-    slotEntry("Nachricht des Finanzamts (Ehe&gatte)...", "Nachricht Ehegatte", "&Datei", "Start", "Drucken",
-              MenuAndRibbon, FilingModes, "showElsterInfoGatte", NoArgument, nullptr, &hasElsterInfoGatte),
-    slotEntry("Sendebericht einer früheren Abgabe (steuerpflichtige Person)...", "Früherer Sendebericht", "&Datei",
-              nullptr, nullptr, OnMenu, FilingModes, "showElsterSendeberichtVorjahr", NumberArgument, "-1",
-              &hasEarlierSubmissions),
-    slotEntry("Sendebericht einer früheren Abgabe (Ehegatte)...", "Früherer Sendebericht Ehegatte", "&Datei", nullptr,
-              nullptr, OnMenu, FilingModes, "showElsterSendeberichtVorjahr", NumberArgument, "-2",
-              &hasEarlierSubmissions),
-    named("Kunden für &Serienbriefe exportieren (CSV)...", "Kunden für Serienbriefe", "&Datei", "Start", "Datei",
-          MenuAndRibbon, ModeEur, "exportRebCsvKundenFuerSerienbriefe"),
-    named("Kunden als &Kontakte exportieren (vCard)...", "Kunden als Kontakte", "&Datei", "Start", "Datei",
-          MenuAndRibbon, ModeEur, "syncReb001ContactsWithOutlook"),
+    namedAction("kxabgabecheckliste").texts("Checkliste zur &Abgabe", "Checkliste").inMenu("&Datei")
+        .inRibbon("Start", "Drucken").on(MenuAndRibbon).forModes(FilingModes),
+    namedAction("openFormularjustierung").texts("Formular&justierung...", "Formularjustierung").inMenu("&Datei")
+        .on(OnMenu).forModes(PrintModes),
+    windowSlot("showElsterInfo")
+        .texts("Nachricht des &Finanzamts (steuerpflichtige Person)...", "Nachricht des Finanzamts").inMenu("&Datei")
+        .inRibbon("Start", "Drucken").on(MenuAndRibbon).forModes(FilingModes).onlyIf(&hasElsterInfo),
+    windowSlot("showElsterInfoGatte").texts("Nachricht des Finanzamts (Ehe&gatte)...", "Nachricht Ehegatte")
+        .inMenu("&Datei").inRibbon("Start", "Drucken").on(MenuAndRibbon).forModes(FilingModes)
+        .onlyIf(&hasElsterInfoGatte),
+    windowSlot("showElsterSendeberichtVorjahr")
+        .texts("Sendebericht einer früheren Abgabe (steuerpflichtige Person)...", "Früherer Sendebericht")
+        .inMenu("&Datei").on(OnMenu).forModes(FilingModes).withArgument(NumberArgument, "-1")
+        .onlyIf(&hasEarlierSubmissions),
+    windowSlot("showElsterSendeberichtVorjahr")
+        .texts("Sendebericht einer früheren Abgabe (Ehegatte)...", "Früherer Sendebericht Ehegatte").inMenu("&Datei")
+        .on(OnMenu).forModes(FilingModes).withArgument(NumberArgument, "-2").onlyIf(&hasEarlierSubmissions),
+    namedAction("exportRebCsvKundenFuerSerienbriefe")
+        .texts("Kunden für &Serienbriefe exportieren (CSV)...", "Kunden für Serienbriefe").inMenu("&Datei")
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EUE),
+    namedAction("syncReb001ContactsWithOutlook")
+        .texts("Kunden als &Kontakte exportieren (vCard)...", "Kunden als Kontakte").inMenu("&Datei")
+        .inRibbon("Start", "Datei").on(MenuAndRibbon).forModes(EUE),
 
     // Bearbeiten: where the work starts and goes on, the carry-forward balances.
-    named("Bearbeitung &beginnen", "Bearbeitung beginnen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
-          CaseModes & ~ModeFahrtenbuch, "bearbeitungStarten"),
-    named("Bearbeitung f&ortsetzen", "Bearbeitung fortsetzen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
-          CaseModes, "bearbeitungFortsetzen"),
-    slotEntry("Offene Rec&hnungen...", "Offene Rechnungen", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, ModeEur,
-              "showRechnungDetails", ChosenInvoice, nullptr, &withUnpaidInvoices),
-    named("Saldo&vorträge ändern...", "Saldovorträge", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon, ModeEur,
-          "saldovortraegeaendern"),
+    namedAction("bearbeitungStarten").texts("Bearbeitung &beginnen", "Bearbeitung beginnen").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes & ~FAHRTENBUCH),
+    namedAction("bearbeitungFortsetzen").texts("Bearbeitung f&ortsetzen", "Bearbeitung fortsetzen")
+        .inMenu("&Bearbeiten").inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(CaseModes),
+    windowSlot("showRechnungDetails").texts("Offene Rec&hnungen...", "Offene Rechnungen").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE).withArgument(ChosenInvoice, nullptr)
+        .onlyIf(&withUnpaidInvoices),
+    namedAction("saldovortraegeaendern").texts("Saldo&vorträge ändern...", "Saldovorträge").inMenu("&Bearbeiten")
+        .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE),
 
     // Ansicht: the form viewer and the orders of the navigation.
-    named("Zuletzt gezeigte For&mulare", "Zuletzt gezeigte Formulare", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon,
-          FormModes, "gotoLastForm", &formViewerHidden),
-    named("Eingabe in den Formularen (&von vorn)", "Formulareingabe", "&Ansicht", nullptr, nullptr, OnMenu,
-          DeclarationModes, "switch2FORMandStart"),
-    named("Eingabe in den Formularen (&letzte Seite)", "Formulareingabe", "&Ansicht", "Ansicht", "Ansicht", OnRibbon,
-          DeclarationModes, "switch2Form"),
-    named("Zurück zur &Dialogeingabe", "Dialogeingabe", "&Ansicht", "Ansicht", "Ansicht", MenuAndRibbon,
-          DeclarationModes, "switch2SPORSBandLastDLG", &formViewerMade),
-    named("Nach &Personen ordnen, letzte Seite", "Nach Personen", "&Ansicht", "Ansicht", "Navigation", MenuAndRibbon,
-          DeclarationModes, "switch2SPandLastDLG"),
-    named("Nach &Themen ordnen, letzte Seite", "Nach Themen", "&Ansicht", "Ansicht", "Navigation", MenuAndRibbon,
-          DeclarationModes, "switch2SBandLastDLG"),
-    named("Nach Personen ordnen, von v&orn", "Personen von vorn", "&Ansicht", "Ansicht", "Navigation", MenuAndRibbon,
-          DeclarationModes, "switch2SPandStart"),
-    named("Nach Themen ordnen, von vor&n", "Themen von vorn", "&Ansicht", "Ansicht", "Navigation", MenuAndRibbon,
-          DeclarationModes, "switch2SBandStart"),
+    namedAction("gotoLastForm").texts("Zuletzt gezeigte For&mulare", "Zuletzt gezeigte Formulare").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Ansicht").on(MenuAndRibbon).forModes(FormModes).onlyIf(&formViewerHidden),
+    namedAction("switch2FORMandStart").texts("Eingabe in den Formularen (&von vorn)", "Formulareingabe")
+        .inMenu("&Ansicht").on(OnMenu).forModes(DeclarationModes),
+    namedAction("switch2Form").texts("Eingabe in den Formularen (&letzte Seite)", "Formulareingabe").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Ansicht").on(OnRibbon).forModes(DeclarationModes),
+    namedAction("switch2SPORSBandLastDLG").texts("Zurück zur &Dialogeingabe", "Dialogeingabe").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Ansicht").on(MenuAndRibbon).forModes(DeclarationModes).onlyIf(&formViewerMade),
+    namedAction("switch2SPandLastDLG").texts("Nach &Personen ordnen, letzte Seite", "Nach Personen").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Navigation").on(MenuAndRibbon).forModes(DeclarationModes),
+    namedAction("switch2SBandLastDLG").texts("Nach &Themen ordnen, letzte Seite", "Nach Themen").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Navigation").on(MenuAndRibbon).forModes(DeclarationModes),
+    namedAction("switch2SPandStart").texts("Nach Personen ordnen, von v&orn", "Personen von vorn").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Navigation").on(MenuAndRibbon).forModes(DeclarationModes),
+    namedAction("switch2SBandStart").texts("Nach Themen ordnen, von vor&n", "Themen von vorn").inMenu("&Ansicht")
+        .inRibbon("Ansicht", "Navigation").on(MenuAndRibbon).forModes(DeclarationModes),
 
     // Extras: the interview's ways in and out.
-    named("Lotse &starten", "Lotse starten", "E&xtras", "Extras", "Lotse", MenuAndRibbon, ModeEstModul,
-          "interviewStarten", &lotseOff),
-    named("Lotse ab der zuletzt bearbeiteten Seite", "Lotse ab letzter Seite", "E&xtras", "Extras", "Lotse",
-          MenuAndRibbon, ModeEstModul, "switch2InterviewandLastDLG", &lotseOff),
-    named("Lotse beenden, weiter in den Dialogen", "Lotse beenden", "E&xtras", "Extras", "Lotse", MenuAndRibbon,
-          ModeEstModul, "endInterviewandLastDLG", &lotseOn),
-    named("Lotse beenden, Steuertipps ansehen", "Zu den Steuertipps", "E&xtras", "Extras", "Lotse", MenuAndRibbon,
-          ModeEstModul, "endInterviewandOptimize", &lotseOn),
-    named("Lotse beenden, zur Steuerberechnung", "Zur Steuerberechnung", "E&xtras", "Extras", "Lotse",
-          MenuAndRibbon, ModeEstModul, "endInterviewandPrint", &lotseOn),
+    namedAction("interviewStarten").texts("Lotse &starten", "Lotse starten").inMenu("E&xtras")
+        .inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOff),
+    namedAction("switch2InterviewandLastDLG")
+        .texts("Lotse ab der zuletzt bearbeiteten Seite", "Lotse ab letzter Seite").inMenu("E&xtras")
+        .inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOff),
+    namedAction("endInterviewandLastDLG").texts("Lotse beenden, weiter in den Dialogen", "Lotse beenden")
+        .inMenu("E&xtras").inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOn),
+    namedAction("endInterviewandOptimize").texts("Lotse beenden, Steuertipps ansehen", "Zu den Steuertipps")
+        .inMenu("E&xtras").inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOn),
+    namedAction("endInterviewandPrint").texts("Lotse beenden, zur Steuerberechnung", "Zur Steuerberechnung")
+        .inMenu("E&xtras").inRibbon("Extras", "Lotse").on(MenuAndRibbon).forModes(EST_MODUL).onlyIf(&lotseOn),
     // The what-if mode and the remembered computation.
-    named("Planspiel beginnen", "Planspiel beginnen", "E&xtras", "Extras", "Planspiel", OnRibbon, ModeEstModul,
-          "kxPlanspielAn", &planspielOff),
-    named("Planspiel verwerfen", "Planspiel verwerfen", "E&xtras", "Extras", "Planspiel", OnRibbon, ModeEstModul,
-          "kxPlanspielAus", &planspielOn),
-    named("Steuerberechnung &merken", "Berechnung merken", "E&xtras", "Extras", "Planspiel", MenuAndRibbon,
-          ModeEstModul | ModeUst | ModeGewSt | ModeEur, "kxTachoMerken"),
-    named("Gemerkte Steuerberechnung &verwerfen", "Gemerkte verwerfen", "E&xtras", "Extras", "Planspiel",
-          MenuAndRibbon, ModeEstModul | ModeUst | ModeGewSt | ModeEur, "kxTachoVerwerfen", &steuerberechnungGemerkt),
+    namedAction("kxPlanspielAn").texts("Planspiel beginnen", "Planspiel beginnen").inMenu("E&xtras")
+        .inRibbon("Extras", "Planspiel").on(OnRibbon).forModes(EST_MODUL).onlyIf(&planspielOff),
+    namedAction("kxPlanspielAus").texts("Planspiel verwerfen", "Planspiel verwerfen").inMenu("E&xtras")
+        .inRibbon("Extras", "Planspiel").on(OnRibbon).forModes(EST_MODUL).onlyIf(&planspielOn),
+    namedAction("kxTachoMerken").texts("Steuerberechnung &merken", "Berechnung merken").inMenu("E&xtras")
+        .inRibbon("Extras", "Planspiel").on(MenuAndRibbon).forModes(EST_MODUL | UST | GEWST | EUE),
+    namedAction("kxTachoVerwerfen").texts("Gemerkte Steuerberechnung &verwerfen", "Gemerkte verwerfen")
+        .inMenu("E&xtras").inRibbon("Extras", "Planspiel").on(MenuAndRibbon)
+        .forModes(EST_MODUL | UST | GEWST | EUE).onlyIf(&steuerberechnungGemerkt),
     // The entry checks of the topics left and of the data taken over.
-    {1212, "Nicht &bearbeitete Themen...", "Nicht bearbeitete Themen", "E&xtras", "Extras", "Prüfung", MenuAndRibbon,
-     ModeEstModul, AllEditions, NoKey, nullptr},
-    {1341, "Daten aus dem &Vorjahr: Das sollten Sie beachten...", "Daten aus dem Vorjahr", "E&xtras", "Extras",
-     "Prüfung", MenuAndRibbon, ModeEstModul, AllEditions, NoKey, nullptr},
-    {1390, "Prüfung der Eingaben zur letzten Über&mittlung", "Prüfung zur Übermittlung", "E&xtras", "Extras",
-     "Prüfung", MenuAndRibbon, DeclarationModes, AllEditions, NoKey, nullptr},
+    command(cmd::TopicsNotDone).texts("Nicht &bearbeitete Themen...", "Nicht bearbeitete Themen").inMenu("E&xtras")
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(EST_MODUL),
+    command(cmd::PriorYearNotes).texts("Daten aus dem &Vorjahr: Das sollten Sie beachten...", "Daten aus dem Vorjahr")
+        .inMenu("E&xtras").inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(EST_MODUL),
+    command(cmd::CheckLastTransmission)
+        .texts("Prüfung der Eingaben zur letzten Über&mittlung", "Prüfung zur Übermittlung").inMenu("E&xtras")
+        .inRibbon("Extras", "Prüfung").on(MenuAndRibbon).forModes(DeclarationModes),
     // ELSTER: filing not possible yet, the duty to file, the retrieval's set-up.
-    slotEntry("&Warum ist die elektronische Abgabe noch nicht möglich?", "Abgabe nicht möglich", "E&xtras", "Extras",
-              "ELSTER", MenuAndRibbon, FilingModes, "showElsterNichtMoeglich", NoArgument, nullptr, &elsterNotPossible),
-    slotEntry("Abgabe&pflicht: rechtliche Grundlagen...", "Abgabepflicht", "E&xtras", "Extras", "ELSTER",
-              MenuAndRibbon, ModeEstModul, "showPflichtveranlagungGruende", NoArgument, nullptr, &hasPflichtveranlagung),
-    slotEntry("Abgabe&weg wählen...", "Abgabeweg", "E&xtras", "Extras", "ELSTER", MenuAndRibbon, ModeEstModul,
-              "showAbgabeChoiceDialog", TextArgument, "1"),
-    slotEntry("Abgabeweg wählen (Ehegatte)...", "Abgabeweg Ehegatte", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
-              ModeEstModul, "showAbgabeChoiceDialog", TextArgument, "2", &withSpouse),
-    slotEntry("Sendedienst Pelmora...", "Pelmora", "E&xtras", "Extras", "ELSTER", MenuAndRibbon, ModeEstModul,
-              "showABAWerbung"),
-    slotEntry("Sendedienst einrichten...", "Sendedienst einrichten", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
-              ModeEstModul, "startABAEinrichtung"),
-    slotEntry("Stand der Übermittlung beim Sendedienst", "Stand beim Sendedienst", "E&xtras", "Extras", "ELSTER",
-              MenuAndRibbon, ModeEstModul, "checkABAPending", TextReference, ".person0", &sentThroughService),
-    slotEntry("Stand der Übermittlung beim Sendedienst (Ehegatte)", "Stand Ehegatte", "E&xtras", "Extras", "ELSTER",
-              MenuAndRibbon, ModeEstModul, "checkABAPending", TextReference, ".person1", &sentThroughServiceGatte),
-    named("&Datenabruf einrichten...", "Datenabruf einrichten", "E&xtras", "Extras", "ELSTER", MenuAndRibbon,
-          DeclarationModes, "openvasteinrichtung"),
-    named("Manuellen Datenabruf mit ELSTER-Zertifikat einrichten...", "Manueller Datenabruf", "E&xtras", "Extras",
-          "ELSTER", MenuAndRibbon, DeclarationModes, "openvastelstereinrichtung"),
-    named("Datenabruf mit dem Glimora-Service einrichten...", "Glimora-Service", "E&xtras", "Extras", "ELSTER",
-          MenuAndRibbon, DeclarationModes, "openastelstereinrichtung", &retrievalServiceOffered),
+    windowSlot("showElsterNichtMoeglich")
+        .texts("&Warum ist die elektronische Abgabe noch nicht möglich?", "Abgabe nicht möglich").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(FilingModes).onlyIf(&elsterNotPossible),
+    windowSlot("showPflichtveranlagungGruende").texts("Abgabe&pflicht: rechtliche Grundlagen...", "Abgabepflicht")
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL)
+        .onlyIf(&hasPflichtveranlagung),
+    windowSlot("showAbgabeChoiceDialog").texts("Abgabe&weg wählen...", "Abgabeweg").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL).withArgument(TextArgument, "1"),
+    windowSlot("showAbgabeChoiceDialog").texts("Abgabeweg wählen (Ehegatte)...", "Abgabeweg Ehegatte")
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL)
+        .withArgument(TextArgument, "2").onlyIf(&withSpouse),
+    windowSlot("showABAWerbung").texts("Sendedienst Pelmora...", "Pelmora").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL),
+    windowSlot("startABAEinrichtung").texts("Sendedienst einrichten...", "Sendedienst einrichten").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL),
+    windowSlot("checkABAPending").texts("Stand der Übermittlung beim Sendedienst", "Stand beim Sendedienst")
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL)
+        .withArgument(TextReference, ".person0").onlyIf(&sentThroughService),
+    windowSlot("checkABAPending").texts("Stand der Übermittlung beim Sendedienst (Ehegatte)", "Stand Ehegatte")
+        .inMenu("E&xtras").inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(EST_MODUL)
+        .withArgument(TextReference, ".person1").onlyIf(&sentThroughServiceGatte),
+    namedAction("openvasteinrichtung").texts("&Datenabruf einrichten...", "Datenabruf einrichten").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes),
+    namedAction("openvastelstereinrichtung")
+        .texts("Manuellen Datenabruf mit ELSTER-Zertifikat einrichten...", "Manueller Datenabruf").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes),
+    namedAction("openastelstereinrichtung")
+        .texts("Datenabruf mit dem Glimora-Service einrichten...", "Glimora-Service").inMenu("E&xtras")
+        .inRibbon("Extras", "ELSTER").on(MenuAndRibbon).forModes(DeclarationModes).onlyIf(&retrievalServiceOffered),
     // The assessment: the objection's state at the sending service.
-    slotEntry("Stand des &Einspruchs beim Sendedienst", "Stand des Einspruchs", "E&xtras", "Extras", "Steuerbescheid",
-              MenuAndRibbon, ModeEstModul, "checkABAEinspruchPending", TextReference, ".person0", &objectionSent),
-    slotEntry("Stand des Einspruchs beim Sendedienst (Ehegatte)", "Stand des Einspruchs Ehegatte", "E&xtras", "Extras",
-              "Steuerbescheid", MenuAndRibbon, ModeEstModul, "checkABAEinspruchPending", TextReference, ".person1",
-              &objectionSentGatte),
+    windowSlot("checkABAEinspruchPending").texts("Stand des &Einspruchs beim Sendedienst", "Stand des Einspruchs")
+        .inMenu("E&xtras").inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(EST_MODUL)
+        .withArgument(TextReference, ".person0").onlyIf(&objectionSent),
+    windowSlot("checkABAEinspruchPending")
+        .texts("Stand des Einspruchs beim Sendedienst (Ehegatte)", "Stand des Einspruchs Ehegatte").inMenu("E&xtras")
+        .inRibbon("Extras", "Steuerbescheid").on(MenuAndRibbon).forModes(EST_MODUL)
+        .withArgument(TextReference, ".person1").onlyIf(&objectionSentGatte),
     // Tools: the sample letters, their letterhead, the appointments for the calendar program.
-    named("&Musterschreiben...", "Musterschreiben", "E&xtras", "Extras", "Werkzeuge", MenuAndRibbon, AllModes,
-          "openpatternletter"),
-    named("Briefbogen &anlegen", "Briefbogen anlegen", "E&xtras", "Extras", "Briefbogen", MenuAndRibbon, AllModes,
-          "createBaseDocx", &withoutBriefbogen),
-    named("Briefbogen &bearbeiten", "Briefbogen bearbeiten", "E&xtras", "Extras", "Briefbogen", MenuAndRibbon,
-          AllModes, "editBaseDocx"),
-    named("Briefbogen auf die &Vorlage zurücksetzen...", "Briefbogen zurücksetzen", "E&xtras", "Extras", "Briefbogen",
-          MenuAndRibbon, AllModes, "restoreBaseDocx", &withBriefbogen),
-    named("Termine als &iCalendar-Datei exportieren...", "Termine exportieren", "E&xtras", "Extras", "Werkzeuge",
-          MenuAndRibbon, CaseModes, "syncReb001AppointmentsWithOutlook"),
+    namedAction("openpatternletter").texts("&Musterschreiben...", "Musterschreiben").inMenu("E&xtras")
+        .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon),
+    namedAction("createBaseDocx").texts("Briefbogen &anlegen", "Briefbogen anlegen").inMenu("E&xtras")
+        .inRibbon("Extras", "Briefbogen").on(MenuAndRibbon).onlyIf(&withoutBriefbogen),
+    namedAction("editBaseDocx").texts("Briefbogen &bearbeiten", "Briefbogen bearbeiten").inMenu("E&xtras")
+        .inRibbon("Extras", "Briefbogen").on(MenuAndRibbon),
+    namedAction("restoreBaseDocx").texts("Briefbogen auf die &Vorlage zurücksetzen...", "Briefbogen zurücksetzen")
+        .inMenu("E&xtras").inRibbon("Extras", "Briefbogen").on(MenuAndRibbon).onlyIf(&withBriefbogen),
+    namedAction("syncReb001AppointmentsWithOutlook")
+        .texts("Termine als &iCalendar-Datei exportieren...", "Termine exportieren").inMenu("E&xtras")
+        .inRibbon("Extras", "Werkzeuge").on(MenuAndRibbon).forModes(CaseModes),
     // Help: the video on a new case turned off.
-    named("Anleitungsvideo beim neuen Fall nicht mehr zeigen", "Video nicht mehr zeigen", "&Hilfe", nullptr, nullptr,
-          OnMenu, AllModes, "hideHowtoVideo", &howtoVideoShown),
+    namedAction("hideHowtoVideo").texts("Anleitungsvideo beim neuen Fall nicht mehr zeigen", "Video nicht mehr zeigen")
+        .inMenu("&Hilfe").on(OnMenu).onlyIf(&howtoVideoShown),
 };
 
 // Ribbon controls that open a flyout or a menu of the main window: the
@@ -923,18 +1019,18 @@ struct Control {
 };
 const Control controls[] = {
     {"import_all", "Importe", "Start", "Importe", "showImportDialog", AllModes},
-    {"FORMULAREDIT", "Anträge", "Start", "Anträge", "showAntragDialog", ModeEstModul},
-    {"eurAbschluss", "Abschluss", "Extras", "Buchhaltung", "showEURAbschlussFlyout", ModeEur},
-    {"kassenbuch", "Kassenbuch", "Start", "Buchhaltung", "showKassenbuch", ModeEur},
-    {"buchungshilfen_sec", "Buchungshilfen", "Extras", "Buchhaltung", "showBuchungshilfenDialog", ModeEur},
+    {"FORMULAREDIT", "Anträge", "Start", "Anträge", "showAntragDialog", EST_MODUL},
+    {"eurAbschluss", "Abschluss", "Extras", "Buchhaltung", "showEURAbschlussFlyout", EUE},
+    {"kassenbuch", "Kassenbuch", "Start", "Buchhaltung", "showKassenbuch", EUE},
+    {"buchungshilfen_sec", "Buchungshilfen", "Extras", "Buchhaltung", "showBuchungshilfenDialog", EUE},
     {"extras_tb_mac", "Werkzeuge", "Extras", "Werkzeuge", "showWerkzeugeFlyout", AllModes},
     {"showFontSizeMenu", "Schriftgröße", "Ansicht", "Schrift", "showFontSizeMenu", AllModes},
     {"startcenter", "Startcenter", "Start", "Datei", "jumpToBackstageOpenNew", CaseModes},
     {"showFarbschemaMenu", "Farbschema", "Ansicht", "Farbschema", "showFarbschemaMenu", AllModes},
     {"Workshops", "Workshops", "Hilfe", "Hilfe", "showWorkshopDialog", AllModes},
-    {"ElstamAntraege", "ELStAM", "Start", "Anträge", "showElstamAntragDialog", ModeEstModul | ModeLstErm},
-    {"KapitalAntraege", "Kapitalerträge", "Start", "Anträge", "showKapitalAntragDialog", ModeEstModul},
-    {"uebernahmein_fenko", "Übernahme in", "Start", "Übernahme", "showUebernahmeInDialog", ModeEur},
+    {"ElstamAntraege", "ELStAM", "Start", "Anträge", "showElstamAntragDialog", EST_MODUL | FREIBETRAG},
+    {"KapitalAntraege", "Kapitalerträge", "Start", "Anträge", "showKapitalAntragDialog", EST_MODUL},
+    {"uebernahmein_fenko", "Übernahme in", "Start", "Übernahme", "showUebernahmeInDialog", EUE},
     {"TAVIRELANMELDEN", "Tavirel", "Start", "Tavirel", "showNimbraDialog", AllModes, &notLoggedIn},
     {"miravel_sec", "Miravel", "Extras", "ELSTER", "showMiravelDialog", DeclarationModes, &miravelPresent},
     {"vorschau_tb_mac", "Vorschau", "Ansicht", "Ansicht", "showVorschauFlyout", FilingModes},
@@ -1077,8 +1173,8 @@ void markAvailability(QAction* action, quint16 id)
     }
 }
 
-// Visible and enabled follow the case together; an entry without its
-// function stays disabled while visible.
+// An entry is shown and enabled together as the case allows it. One whose
+// function is not built stays disabled even while it is shown.
 void setShown(QAction* action, bool on)
 {
     if (!action)
@@ -1141,7 +1237,7 @@ void kxQvkMainWindow::buildMenu()
         formerHolder->setObjectName(QString());
         formerHolder->deleteLater();
     }
-    // Without a menu bar to show none is made just to be removed.
+    // When no menu bar is to be shown, none is created only to be removed again.
     QMenuBar* bar = (withoutMenuBar() && !isFramelessWindow()) ? qobject_cast<QMenuBar*>(menuWidget()) : mainMenuBar();
     if (bar) {
         bar->clear();
@@ -1313,7 +1409,8 @@ void kxQvkMainWindow::buildMenu()
             delete imports;
         }
     }
-    // The font size follows the kit's limits rather than a command.
+    // The font-size entries are built here rather than from the table, since
+    // which sizes they offer follows the widget kit's limits.
     {
         QMenu*& view = menus[QStringLiteral("&Ansicht")];
         if (!view) {
@@ -1505,7 +1602,7 @@ kxToolBar* kxQvkMainWindow::getToolbar(int which, int)
 void kxQvkMainWindow::installToolbarActions(int vt)
 {
     kxToolBar* bar = getToolbar(1, 0);
-    // Form entry has the form viewer's own actions.
+    // During form entry toolbar 1 shows the form viewer's own set of actions.
     const quint8 surface = vt == kxViewer::Formular ? OnFormEntryToolbar : OnToolbar;
     for (const Entry& e : entries) {
         if (!(e.surfaces & surface) || !offered(e))
@@ -1562,10 +1659,10 @@ void kxQvkMainWindow::updateToolbar()
     if (!bar)
         return;
 
-    if (m_toolbarFlags.testFlag(0x80) && KLT::Project::isModiActive(0x8))
+    if (m_toolbarFlags.testFlag(0x80) && KLT::Project::isModiActive(GEF_ONLY))
         setShown(bar->getAction(viewcmd::FeststellungAktion), GlobalInst::instance().WelcherFreibetrag() != 3);
 
-    if (m_toolbarFlags.testFlag(0x80000) && KLT::Project::isModiActive(0x200)) {
+    if (m_toolbarFlags.testFlag(0x80000) && KLT::Project::isModiActive(EUE)) {
         const CashBookState book = g_cashBookHook ? g_cashBookHook() : CashBookState();
         const bool named = book.exists && !book.kontenplanName.isEmpty();
         setShown(bar->getAction(viewcmd::Jahresabschluss),
@@ -1588,7 +1685,16 @@ QList<Road> entries()
         Road r;
         r.id = e.id;
         r.text = QString::fromUtf8(e.text);
+        r.shortText = QString::fromUtf8(e.shortText);
         r.menu = QString::fromUtf8(e.menu);
+        r.tab = QString::fromUtf8(e.tab);
+        r.group = QString::fromUtf8(e.group);
+        r.surfaces = e.surfaces;
+        r.editions = e.editions;
+        r.standardKey = int(e.key);
+        r.fixedKey = QString::fromLatin1(e.fixedKey);
+        r.debugId = e.debugId;
+        r.argumentKind = int(e.argumentKind);
         r.slot = QString::fromLatin1(e.slot);
         r.argument = QString::fromLatin1(e.argument);
         if (e.slot) {

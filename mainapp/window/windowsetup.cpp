@@ -563,7 +563,7 @@ void kxQvkMainWindow::UpdateDatenbankStatus()
     kx_setStatusText(this, QStringLiteral("datenbankStatus"), parts.join(QStringLiteral("  ·  ")));
     // How many topics the theme filter hides from the navigation of the case.
     int hidden = 0;
-    if (KLT::Project::isModiActive(0x10035 | 0x2 | 0x8))
+    if (KLT::Project::isModiActive(EST_MODUL | FREIBETRAG | GEF_ONLY))
         countThemefilter(hidden);
     kx_setStatusText(this, QStringLiteral("themenfilter"),
                      hidden <= 0   ? QString()

@@ -16,6 +16,13 @@ enum PROGRAM_MODE : quint32 {
     GEWST = 0x100,              // Gewerbesteuererklärung
     EUE = 0x200,                // Einnahmen-Überschuss-Rechnung
     STEUERPLANUNG = 0x400,      // offered in test runs only
+    // A tax mode without a set-up of its own in this program. Where it is
+    // current the tax computation is always brought up to date, and the
+    // client's field comparison filters its rows by it.
+    STEUER_2048 = 0x800,
+    // A declaration mode beside GEF_ONLY without a set-up of its own: like
+    // GEF_ONLY it takes no person data from the client database.
+    ERKLAERUNG_4096 = 0x1000,
     MANDANTEN = 0x2000,         // Mandantenverwaltung (program mode)
     GEHALT = 0x4000,            // Gehaltsrechner
     PROGNOSE = 0x10000,         // Einkommensteuer-Prognose
@@ -24,6 +31,11 @@ enum PROGRAM_MODE : quint32 {
     MINIJOB = 0x100000,         // Minijobs im Privathaushalt
     MANDVERW = 0x2000000,       // running under the client-management program
     FAHRTENBUCH = 0x4000000,    // Fahrtenbuch
+    // The income-surplus accounting's own forms (EUR); with EUE it makes the
+    // cash-accounting set, as the trade-tax and VAT bits below do for theirs.
+    EUE_EUR = 0x40000000,
+    EUE_GST = 0x10000000,       // the income-surplus accounting's trade-tax forms
+    EUE_UST = 0x8000000,        // the income-surplus accounting's VAT forms
     ALLE_DATEITYPEN = 0x80000000u, // request for every file type; also "no mode" of a tax mode
 
     // Masks the program's texts name.

@@ -1,66 +1,49 @@
-// The objection step's page: its layout, the preview of the objection and
-// the options of the way of sending. The letter, the tax office's block
-// and the sending stand in files of their own (bescheidpruefungstepeinspruch
-// brief, finanzamt and versand).
+// The objection step's page: its layout, the preview of the objection, the
+// options of the way of sending, and what the forward button does for each
+// way. The letter stands in bescheidpruefungstepeinspruchbrief.cpp; the tax
+// office's block and the sending are classes of their own.
 #include "bescheidpruefungstepeinspruch.h"
-
-#include <QResizeEvent>
-#include <QStyle>
-#include <QTextDocument>
-
-#include <platform/elstergui/elstereinstellungen.h>
-#include <platform/elstergui/elstersignaturedialog.h>
-
-#include "bescheidpruefungmessages.h"
 
 #include "bescheidpruefungwizardids.h"
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/cloud/cloudaccessmanager.h>
-#include <platform/core/documentcontainer.h>
-#include <platform/core/globalinst.h>
-#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
-#include <platform/core/projektindex.h>
-#include <platform/elster/abaeinspruch.h>
-#include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/elstergui/elstereinstellungen.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/gui/kxmainwindow.h>
-#include <platform/resources/resourcemodule.h>
-#include <platform/services/guards.h>
-#include <platform/services/appcontext.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/zoomslider.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrinter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -70,6 +53,7 @@ namespace KLT {
 namespace {
 
 const char* const SourceFile = "services/bescheidpruefung/steps/bescheidpruefungstepeinspruch";
+const QString Private = QStringLiteral("Private");
 
 QString macro(const QString& text)
 {
@@ -115,7 +99,17 @@ QPushButton* link(QWidget* parent, const QString& text)
 
 BescheidpruefungStepEinspruch::BescheidpruefungStepEinspruch(QWidget* parent, Wizard* wizard, const QString& name)
     : WizardDialogInterface(parent, wizard, name)
+    , m_finanzamt(new BescheidpruefungEinspruchFinanzamt(this, [this] { return data(); }))
+    , m_versand(new BescheidpruefungEinspruchVersand(this, [this] { return data(); }, [this] { return m_versandart; }))
 {
+    // The letter is addressed to the office, so a changed office makes the
+    // letter, its preview and its file anew.
+    connect(m_finanzamt, &BescheidpruefungEinspruchFinanzamt::anschriftChanged, this, [this] {
+        if (m_versandart == bescheidpruefung::BRIEF || m_versandart == bescheidpruefung::EMAIL) {
+            rebuildLetter();
+            showPreview();
+        }
+    });
     m_saved.forward = QStringLiteral("Weiter");
     m_saved.finish = QStringLiteral("Fertig");
     m_saved.back = QStringLiteral("Zurück");
@@ -224,7 +218,7 @@ void BescheidpruefungStepEinspruch::showStep()
         emit progressBarStep();
         showPreview();
     }
-    checkWidgetStates();
+    m_versand->checkWidgetStates();
     emit progressBarStop();
 }
 
@@ -253,14 +247,14 @@ void BescheidpruefungStepEinspruch::showPreview()
     // the preview; their text stays at hand for a search.
     m_previewText.clear();
     QTextDocument* shown = m_page->document();
-    // Room for a scroll bar is kept either way, so that one coming or going
-    // draws the pages no other width.
+    // Room for a scroll bar is kept whether one shows or not, so that a scroll
+    // bar appearing or disappearing does not change the pages' width.
     const int room = m_page->width() - 2 * m_page->frameWidth()
                      - m_page->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_page);
     const int width = qMax(300, room - 2 * int(shown->documentMargin()) - 4);
     QString html;
     QList<QPair<QUrl, QImage>> images;
-    for (const kltElsterPDFPrintItem& item : m_printItems) {
+    for (const kltElsterPDFPrintItem& item : m_versand->files()) {
         PdfDokument doc(item.first, 39911, 1, 0);
         doc.setTitel(0, item.second);
         for (int p = 0; p < doc.pageCount(); ++p) {
@@ -299,7 +293,7 @@ bool BescheidpruefungStepEinspruch::createElsterPreview()
                         QStringLiteral("Bei der ELSTER-Verarbeitung sind Fehler aufgetreten:") +
                             kx_elsterErrorListHtml(core.getErrorList()),
                         false, QStringLiteral("ELSTER-Fehler"));
-    m_printItems = elster.getPreviewPDFItemList();
+    m_versand->files() = elster.getPreviewPDFItemList();
     return ok;
 }
 
@@ -352,21 +346,10 @@ void BescheidpruefungStepEinspruch::fitOptionsColumn()
 void BescheidpruefungStepEinspruch::forgetOptionWidgets()
 {
     m_rightcontent = nullptr;
-    m_login = nullptr;
-    m_consentBox = nullptr;
-    m_consentText = nullptr;
-    m_identifydescription = nullptr;
-    m_identifyButton = nullptr;
-    m_loginTitle = nullptr;
-    m_identifyTitle = nullptr;
-    m_consentTitle = nullptr;
-    m_recheckLink = nullptr;
     m_letterPdfButton = nullptr;
     m_printerBox = nullptr;
     m_mailTypeBox = nullptr;
-    m_certificateBox = nullptr;
-    if (kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance())
-        disconnect(cloud, nullptr, this, nullptr);
+    m_versand->forgetWidgets();
 }
 
 // ---------------------------------------------------------------- options
@@ -427,53 +410,55 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
     case bescheidpruefung::ELSTER: {
         grid->addWidget(title(w, QStringLiteral("Einspruch senden")), 1, 2);
         grid->addWidget(subtitle(w, QStringLiteral("ELSTER-Zertifikat wählen")), 2, 2);
-        m_certificateBox = new QComboBox(w);
-        narrowComboBox(m_certificateBox);
-        m_certificateBox->setObjectName(QStringLiteral("einspruch-zertifikat"));
-        m_certificateBox->setToolTip(macro(
+        QComboBox*& certificates = m_versand->widgets().certificateBox;
+        certificates = new QComboBox(w);
+        narrowComboBox(certificates);
+        certificates->setObjectName(QStringLiteral("einspruch-zertifikat"));
+        certificates->setToolTip(macro(
             QStringLiteral("ELSTER ist das elektronische Abgabeverfahren der Finanzämter, mit dem Sie Ihren Einspruch über das "
                            "Internet abgeben.<br /><br />Sie können Ihren Einspruch nur mit einem ELSTER-Zertifikat zur "
                            "Authentifizierung abgeben. Dieses Zertifikat wählen Sie hier aus und versenden damit den "
                            "Einspruch.<br /><br />Wie Sie ein Zertifikat online anfordern verraten wir Ihnen in einem "
                            "leicht verständlichen <a href=\"$TR(WORKSHOP_ELSTERZERTIFIKAT)\">Workshop</a>."
                            "<br /><br /><a href=\"help:///tech/elster.html\">Mehr...</a>")));
-        fillSignatureList();
-        connect(m_certificateBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-                &BescheidpruefungStepEinspruch::onSignatureSelectionChanged);
-        grid->addWidget(m_certificateBox, 3, 2);
+        m_versand->fillSignatureList();
+        connect(certificates, QOverload<int>::of(&QComboBox::currentIndexChanged), m_versand,
+                &BescheidpruefungEinspruchVersand::onSignatureSelectionChanged);
+        grid->addWidget(certificates, 3, 2);
         grid->setRowStretch(4, 1);
         testBlock(devRow(5));
         break;
     }
     case bescheidpruefung::SENDEDIENST: {
         kxCloudAccessManager* cloud = d->cloudAccessManager();
-        m_loginTitle = title(w, QStringLiteral("Anmelden"));
-        grid->addWidget(m_loginTitle, 1, 1, 1, 2);
-        m_login = new kxCloudLoginWidget(2, w);
-        grid->addWidget(m_login, 2, 2);
-        m_identifyTitle = title(w, QString());
-        m_identifyTitle->setText(
+        BescheidpruefungEinspruchVersand::Widgets& v = m_versand->widgets();
+        v.loginTitle = title(w, QStringLiteral("Anmelden"));
+        grid->addWidget(v.loginTitle, 1, 1, 1, 2);
+        v.login = new kxCloudLoginWidget(2, w);
+        grid->addWidget(v.login, 2, 2);
+        v.identifyTitle = title(w, QString());
+        v.identifyTitle->setText(
             macro(QStringLiteral("Identifizieren <span style=\"color:$COLOR(COLOR_CTRL_NECESSARY);\">*</span>")));
-        grid->addWidget(m_identifyTitle, 3, 1, 1, 2);
-        m_identifydescription = new QLabel(w);
-        m_identifydescription->setObjectName(QStringLiteral("einspruch-identifikation"));
-        m_identifydescription->setWordWrap(true);
-        grid->addWidget(m_identifydescription, 4, 2);
-        m_identifyButton = new QPushButton(QStringLiteral("Jetzt identifizieren"), w);
-        m_identifyButton->setObjectName(QStringLiteral("permission-identify"));
-        connect(m_identifyButton, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::processIdentification);
-        grid->addWidget(m_identifyButton, 5, 2);
-        m_recheckLink = link(w, QStringLiteral("Erneut prüfen"));
-        connect(m_recheckLink, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::postCheckIdentification);
-        grid->addWidget(m_recheckLink, 6, 2, Qt::AlignRight);
-        m_consentTitle = title(w, QString());
-        m_consentTitle->setText(
+        grid->addWidget(v.identifyTitle, 3, 1, 1, 2);
+        v.identifyDescription = new QLabel(w);
+        v.identifyDescription->setObjectName(QStringLiteral("einspruch-identifikation"));
+        v.identifyDescription->setWordWrap(true);
+        grid->addWidget(v.identifyDescription, 4, 2);
+        v.identifyButton = new QPushButton(QStringLiteral("Jetzt identifizieren"), w);
+        v.identifyButton->setObjectName(QStringLiteral("permission-identify"));
+        connect(v.identifyButton, &QPushButton::clicked, m_versand, &BescheidpruefungEinspruchVersand::processIdentification);
+        grid->addWidget(v.identifyButton, 5, 2);
+        v.recheckLink = link(w, QStringLiteral("Erneut prüfen"));
+        connect(v.recheckLink, &QPushButton::clicked, m_versand, &BescheidpruefungEinspruchVersand::postCheckIdentification);
+        grid->addWidget(v.recheckLink, 6, 2, Qt::AlignRight);
+        v.consentTitle = title(w, QString());
+        v.consentTitle->setText(
             macro(QStringLiteral("Erlaubnis erteilen <span style=\"color:$COLOR(COLOR_CTRL_NECESSARY);\">*</span>")));
-        grid->addWidget(m_consentTitle, 7, 1, 1, 2);
+        grid->addWidget(v.consentTitle, 7, 1, 1, 2);
         auto* row = new QHBoxLayout;
-        m_consentBox = new QCheckBox(w);
-        m_consentBox->setObjectName(QStringLiteral("einspruch-erlaubnis"));
-        m_consentText = new QLabel(BescheidpruefungWizardData::isElsterTestversand() || d->isMusterfall()
+        v.consentBox = new QCheckBox(w);
+        v.consentBox->setObjectName(QStringLiteral("einspruch-erlaubnis"));
+        v.consentText = new QLabel(BescheidpruefungWizardData::isElsterTestversand() || d->isMusterfall()
                                        ? QStringLiteral("Testweise darf die Tamrik GmbH diesen Einspruch an die "
                                                         "Finanzverwaltung senden.")
                                        : QStringLiteral("Ich bestätige, dass ich meine Angaben anhand der Voransicht "
@@ -481,27 +466,27 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
                                                         "beauftrage die Tamrik GmbH, diesen Einspruch an die "
                                                         "Finanzverwaltung zu senden."),
                                    w);
-        m_consentText->setWordWrap(true);
-        row->addWidget(m_consentBox, 0, Qt::AlignTop);
-        row->addWidget(m_consentText, 1);
+        v.consentText->setWordWrap(true);
+        row->addWidget(v.consentBox, 0, Qt::AlignTop);
+        row->addWidget(v.consentText, 1);
         grid->addLayout(row, 8, 2);
         grid->setRowStretch(9, 1);
         testBlock(devRow(10));
-        m_consentBox->setChecked(d->isPermissionGranted());
-        connect(m_consentBox, &QCheckBox::stateChanged, this, &BescheidpruefungStepEinspruch::onPermissionStateChanged);
+        v.consentBox->setChecked(d->isPermissionGranted());
+        connect(v.consentBox, &QCheckBox::stateChanged, m_versand, &BescheidpruefungEinspruchVersand::onPermissionStateChanged);
         if (!cloud) {
             klt_logAssert(SourceFile, __LINE__, QStringLiteral("cloudAccessManager nullptr"));
         } else {
             if (cloud->isLoggedIn())
-                m_login->nameField()->setText(cloud->accountName());
-            connect(cloud, &kxCloudAccessManager::userLoggedIn, this, &BescheidpruefungStepEinspruch::onCloudLoggedIn);
-            connect(cloud, &kxCloudAccessManager::userLoggedOut, this, &BescheidpruefungStepEinspruch::onCloudLoggedOut);
-            m_login->setVisible(!cloud->isLoggedIn());
-            m_loginTitle->setText(cloud->isLoggedIn()
+                v.login->nameField()->setText(cloud->accountName());
+            connect(cloud, &kxCloudAccessManager::userLoggedIn, m_versand, &BescheidpruefungEinspruchVersand::onCloudLoggedIn);
+            connect(cloud, &kxCloudAccessManager::userLoggedOut, m_versand, &BescheidpruefungEinspruchVersand::onCloudLoggedOut);
+            v.login->setVisible(!cloud->isLoggedIn());
+            v.loginTitle->setText(cloud->isLoggedIn()
                                       ? QStringLiteral("Angemeldet als %1").arg(cloud->accountName().toHtmlEscaped())
                                       : QStringLiteral("Anmelden"));
         }
-        updateIdentificationDescription();
+        m_versand->updateIdentificationDescription();
         break;
     }
     case bescheidpruefung::BRIEF: {
@@ -521,14 +506,9 @@ QWidget* BescheidpruefungStepEinspruch::createOptionsWidget()
         props->setObjectName(QStringLiteral("druck-druckereigenschaften"));
         connect(props, &QPushButton::clicked, this, &BescheidpruefungStepEinspruch::onDruckereigenschaftenClicked);
         grid->addWidget(props, 4, 2, Qt::AlignRight);
-        // The block stands also before any office is named: it offers the entry.
+        // The block is shown even before an office is named, since it offers to enter one.
         grid->addWidget(title(w, QStringLiteral("Ihr Finanzamt")), 5, 2);
-        auto* block = new QLabel(finanzamtBlock(d->getFinanzamtInfo()), w);
-        block->setObjectName(QStringLiteral("einspruch-finanzamt"));
-        block->setWordWrap(true);
-        block->setTextFormat(Qt::RichText);
-        connect(block, &QLabel::linkActivated, this, &BescheidpruefungStepEinspruch::processLinks);
-        grid->addWidget(block, 6, 2);
+        grid->addWidget(m_finanzamt->createBlock(w), 6, 2);
         grid->setRowStretch(7, 1);
         break;
     }
@@ -620,6 +600,98 @@ QPrinter* BescheidpruefungStepEinspruch::selectedPrinter()
     return m_printer;
 }
 
-// ---------------------------------------------------------------- certificates
+// ---------------------------------------------------------------- forward
+
+bool BescheidpruefungStepEinspruch::checkInput(WizardStepDirections direction)
+{
+    if (direction != WizardStepForward && direction != WizardStepFinish)
+        return true;
+    if (!m_versand->checkNecessary())
+        return false;
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("return_to_helppage"), Private);
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("return_to_helppage_for"), Private);
+    BescheidpruefungWizardData* d = data();
+    // Without the assessment check's data there is no objection to make:
+    // that is a failure, never a success.
+    if (!d) {
+        kx_logError(QStringLiteral("Einspruch: die Daten der Bescheidprüfung fehlen"));
+        kltMessageError(this,
+                        QStringLiteral("Die Daten der Bescheidprüfung fehlen. Der Einspruch wurde weder erstellt noch "
+                                       "versendet."),
+                        false, QStringLiteral("Fehler"));
+        return false;
+    }
+    const int way = d->getVersandart();
+    if (way == bescheidpruefung::BRIEF) {
+        QPrinter* printer = selectedPrinter();
+        if (!printer) {
+            kltMessageError(this, QStringLiteral("Der gewählte Drucker wurde nicht gefunden."), false,
+                            QStringLiteral("Fehler"));
+            return false;
+        }
+        if (!m_letter) {
+            bool forMail = false;
+            m_letter = createEinspruchDocument(forMail);
+        }
+        if (m_printerBox->currentText() == pdfDruckerName()) {
+            const QString target = KltServices::Interaction::getSaveFileName(
+                this, macro(QStringLiteral("PDF $TR(speichern)...")), d->getEinspruchPdfDateiname(false, 0),
+                QStringLiteral("*.pdf"));
+            if (target.isEmpty())
+                return false;
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageOrientation(QPageLayout::Portrait);
+            // An earlier file of that name stays whole until the new PDF is.
+            QString why;
+            const bool written = KltSafeFile::replace(
+                target,
+                [&](const QString& temporary) {
+                    printer->setOutputFileName(temporary);
+                    const qreal rand = m_letter->documentMargin();
+                    m_letter->setDocumentMargin(56.69291338582678);
+                    printLetter(m_letter, *printer);
+                    m_letter->setDocumentMargin(rand);
+                    return QFileInfo(temporary).size() > 0;
+                },
+                &why);
+            if (!written) {
+                kltMessageError(this, KltServices::literalText(why), false, QStringLiteral("Fehler"));
+                return false;
+            }
+        } else {
+            printer->setDocName(d->getEinspruchPdfDateiname(true, 0));
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageOrientation(QPageLayout::Portrait);
+            printLetter(m_letter, *printer);
+        }
+        m_versand->keepInCase();
+        m_versand->erfolgErstellt();
+    } else if (way == bescheidpruefung::EMAIL) {
+        bool forMail = true;
+        QTextDocument* doc = createEinspruchDocument(forMail);
+        const QString body = doc->toPlainText();
+        delete doc;
+        const int mode = m_mailTypeBox ? m_mailTypeBox->currentData().toInt() : 2;
+        if (!m_versand->mail(d->getFinanzamtEmail(), QStringLiteral("Einspruch"), body, mode))
+            return false;
+    } else if (way == bescheidpruefung::ELSTER) {
+        QComboBox* certificates = m_versand->widgets().certificateBox;
+        if (certificates && certificates->currentData().toInt() <= 0) {
+            kltMessageError(this, QStringLiteral("<p>Bitte wählen Sie ein Zertifikat aus.</p>"), false,
+                            QStringLiteral("Fehler"));
+            return false;
+        }
+        if (!m_versand->send(bescheidpruefung::ELSTER))
+            return false;
+        m_versand->erfolgVersendet();
+    } else if (way == bescheidpruefung::SENDEDIENST) {
+        if (!m_versand->send(bescheidpruefung::SENDEDIENST))
+            return false;
+        m_versand->erfolgVersendet();
+    }
+    if (QWidget* main = kxCommonApplication::commonMainWidget())
+        QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("NB[B]")));
+    return true;
+}
 
 } // namespace KLT

@@ -3,17 +3,19 @@
 // and, on the right, the options of the way of sending chosen in step 3
 // (ELSTER certificate, printer, e-mail, or log-in, identification and
 // consent for the sending service). The forward and finish buttons carry
-// the action; pressing them sends, prints or mails the objection.
+// the action; pressing them sends, prints or mails the objection. The
+// tax office's block and the sending are objects of their own that the
+// step uses.
+#include "bescheidpruefungstepeinspruchfinanzamt.h"
+#include "bescheidpruefungstepeinspruchversand.h"
+
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
-#include <platform/elster/elstersignaturelist.h>
 #include <platform/gui/wizard.h>
 
 #include <QList>
-#include <QPair>
 #include <QPointer>
 #include <QString>
-#include <QUrl>
 
 class QCheckBox;
 class QComboBox;
@@ -25,16 +27,12 @@ class QSplitter;
 class QTextBrowser;
 class QTextDocument;
 class QVBoxLayout;
-class kxCloudLoginWidget;
 
 namespace KLT {
 
 class BescheidpruefungWizardData;
 class DocumentViewer;
 class ZoomSlider;
-
-// A file of the preview or of a sending: path and title.
-using kltElsterPDFPrintItem = QPair<QString, QString>;
 
 class BescheidpruefungStepEinspruch : public WizardDialogInterface
 {
@@ -51,43 +49,25 @@ public:
     static QString pdfDruckerName() { return QStringLiteral("QUON PDF Drucker"); }
     // The letter for ways 2 and 3 (plain letterhead for the e-mail).
     QTextDocument* createEinspruchDocument(bool& forMail);
-    // "Straße, PLZ Ort" for the map service (empty parts left out).
-    static QString adresseForBrowser(const QString& strasse, const QString& plz, const QString& ort);
-    // The map service's route from start to ziel; without a start the
-    // place ziel alone.
-    static QUrl routeUrl(const QString& start, const QString& ziel);
-    // Asks for the office's address and contact and keeps them with the
-    // case (the block's link "anschrift"); false when cancelled.
-    bool editFinanzamtAnschrift();
-    // The tax office block of the letter way, every outside text escaped;
-    // its link "route" opens the route from the person's address.
-    // Without a name the block says so and offers to enter the office; a
-    // known office's details can be changed from it.
-    static QString finanzamtBlock(const BescheidpruefungWizardData::FinanzamtInfo& office);
-    static QString finanzamtBlock(const QString& name, const QString& strasse, const QString& plz, const QString& ort,
-                                  const QString& telefon, const QString& fax, const QString& email,
-                                  const QString& internet);
-    // Whether a link of the options may leave the program (http, https, mailto).
-    static bool isAllowedLink(const QString& link);
-    // The identification status of the sending service as the page reads it
-    // (0 none, 2 pending, 3 completed, 5 failed) from the service's answer.
-    static int postidentStatus(int serviceStatus);
 
+    // The tax office's block and the sending of this step.
+    BescheidpruefungEinspruchFinanzamt* finanzamt() const { return m_finanzamt; }
+    BescheidpruefungEinspruchVersand* versand() const { return m_versand; }
     // The files the preview shows and the copy for the user's files offers.
-    QList<kltElsterPDFPrintItem> printItems() const { return m_printItems; }
-    void setPrintItems(const QList<kltElsterPDFPrintItem>& items) { m_printItems = items; }
+    QList<kltElsterPDFPrintItem> printItems() const { return m_versand->files(); }
+    void setPrintItems(const QList<kltElsterPDFPrintItem>& items) { m_versand->files() = items; }
     int versandart() const { return m_versandart; }
     QWidget* optionsWidget() const { return m_rightcontent; }
     QComboBox* printerBox() const { return m_printerBox; }
     QComboBox* mailTypeBox() const { return m_mailTypeBox; }
-    QComboBox* certificateBox() const { return m_certificateBox; }
-    QCheckBox* consentBox() const { return m_consentBox; }
-    QLabel* identifyDescription() const { return m_identifydescription; }
-    QPushButton* identifyButton() const { return m_identifyButton; }
-    QPushButton* recheckLink() const { return m_recheckLink; }
-    QLabel* identifyTitle() const { return m_identifyTitle; }
-    QLabel* consentTitle() const { return m_consentTitle; }
-    QLabel* consentText() const { return m_consentText; }
+    QComboBox* certificateBox() const { return m_versand->widgets().certificateBox; }
+    QCheckBox* consentBox() const { return m_versand->widgets().consentBox; }
+    QLabel* identifyDescription() const { return m_versand->widgets().identifyDescription; }
+    QPushButton* identifyButton() const { return m_versand->widgets().identifyButton; }
+    QPushButton* recheckLink() const { return m_versand->widgets().recheckLink; }
+    QLabel* identifyTitle() const { return m_versand->widgets().identifyTitle; }
+    QLabel* consentTitle() const { return m_versand->widgets().consentTitle; }
+    QLabel* consentText() const { return m_versand->widgets().consentText; }
     QTextBrowser* previewPage() const { return m_page; }
     // The text of the data set's pages the preview draws (empty for a letter).
     const QString& previewText() const { return m_previewText; }
@@ -108,28 +88,10 @@ signals:
 public slots:
     void afterShow() override;
 
-protected slots:
-    void onPermissionStateChanged(int p_newState);
-    void onCloudLoggedOut();
-    void onCloudLoggedIn();
-    void processIdentification();
-    void postCheckIdentification();
-    void checkWidgetStates();
-
 private slots:
-    void onAddSignatureClicked();
-    void onSignatureSelectionChanged(int p_index);
     void onDruckereigenschaftenClicked();
     void onShowPropertiesClicked();
-    void processLinks(const QString& link);
-    void savePDFFile();
     void saveLetterPdf();
-    void savePDFFileToAbgabedaten();
-    void checkIdentificationState();
-    void updateIdentificationState();
-    void updateIdentificationDescription();
-    void showIdentificationPostProcessMessage() {}
-    bool checkNecessary();
 
 private:
     BescheidpruefungWizardData* data() const;
@@ -137,9 +99,6 @@ private:
     QWidget* createOptionsWidget();
     void updateOptionsWidget();
     bool createElsterPreview();
-    void fillSignatureList();
-    static QString certificateText(const kltElsterCertificateInfoItem& item);
-    void saveSignatureSelection(const QString& index);
     void updateTestversandBlock();
     QPrinter* selectedPrinter();
     // Prints the letter onto the printer with the letter's margins; the
@@ -148,22 +107,12 @@ private:
     // The letter of the ways of letter and e-mail composed anew, with its
     // preview file printed through the private PDF printer.
     void rebuildLetter();
-    bool sendEinspruch(int versandart);
     void showPreview();
-    void erfolg(const QString& title, const QString& text);
     void forgetOptionWidgets();
     void fitOptionsColumn();
-    int identityStatus(bool* completed) const;
 
-    QPointer<kxCloudLoginWidget> m_login;
-    QCheckBox* m_consentBox = nullptr;
-    QLabel* m_consentText = nullptr;
-    QLabel* m_identifydescription = nullptr;
-    QPushButton* m_identifyButton = nullptr;
-    QLabel* m_loginTitle = nullptr;
-    QLabel* m_identifyTitle = nullptr;
-    QLabel* m_consentTitle = nullptr;
-    QPushButton* m_recheckLink = nullptr;
+    BescheidpruefungEinspruchFinanzamt* m_finanzamt = nullptr;
+    BescheidpruefungEinspruchVersand* m_versand = nullptr;
     QPushButton* m_letterPdfButton = nullptr;
     int m_versandart = 0;
     DocumentViewer* m_viewer = nullptr;
@@ -175,14 +124,12 @@ private:
     QComboBox* m_printerBox = nullptr;
     QSplitter* m_splitter = nullptr;
     QTextDocument* m_letter = nullptr;
-    QList<kltElsterPDFPrintItem> m_printItems;
     WizardNavigationButtonTexts m_saved;
     ZoomSlider* m_zoom = nullptr;
     QComboBox* m_mailTypeBox = nullptr;
     QComboBox* m_certificateBox = nullptr;
     QPrinter* m_printer = nullptr;
     QString m_printerName;  // the printer box's entry m_printer was made for
-    ElsterSignatureList m_signatureList;
     QList<QPointer<QWidget>> m_testversandWidgets;
 };
 

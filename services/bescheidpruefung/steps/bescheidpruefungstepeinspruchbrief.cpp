@@ -38,8 +38,8 @@ void BescheidpruefungStepEinspruch::rebuildLetter()
     delete m_letter;
     bool forMail = false;
     m_letter = createEinspruchDocument(forMail);
-    m_printItems.clear();
-    m_printItems.append(kltElsterPDFPrintItem(
+    m_versand->files().clear();
+    m_versand->files().append(kltElsterPDFPrintItem(
         KLT::global::kx_toNativeSeparators(
             KLT_ApplicationDirectories::getFilenameInWriteableHomeDir(QStringLiteral("Einspruch.pdf"))),
         QStringLiteral("Einspruch vom %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm")))));
@@ -47,7 +47,7 @@ void BescheidpruefungStepEinspruch::rebuildLetter()
     // stays whole until the new one is.
     QString why;
     const bool written = KltSafeFile::replace(
-        QDir::fromNativeSeparators(m_printItems.first().first),
+        QDir::fromNativeSeparators(m_versand->files().first().first),
         [this](const QString& temporary) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -113,7 +113,8 @@ QString BescheidpruefungStepEinspruch::letterHtml() const
     if (!d)
         return QString();
     QSqlDatabase db = Musterbriefe::database();
-    // Letter 200 has a reason; without a marked point the one that keeps the deadline.
+    // Letter 200 gives the reasons of the points the user marked. Without a
+    // marked point, letter 20001 is the objection that only keeps the deadline.
     const Musterbriefe::BriefAngaben facts = d->getBriefAngaben();
     const int nr = facts.punkte.isEmpty() ? 20001 : 200;
     return Musterbriefe::rtfToHtml(Musterbriefe::filledLetterText(&db, nr, facts));

@@ -1,9 +1,7 @@
 // The objection step's tax office: its block on the letter way (address,
 // contact, the route there), the entry of its address, and the links the
 // block may open.
-#include "bescheidpruefungstepeinspruch.h"
-
-#include "bescheidpruefungwizardids.h"
+#include "bescheidpruefungstepeinspruchfinanzamt.h"
 
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <services/bescheidpruefung/wizards/finanzamtangaben.h>
@@ -11,24 +9,38 @@
 
 #include <platform/core/optionsglobal.h>
 #include <platform/services/desktop.h>
-#include <platform/services/interaction.h>
 #include <platform/system/log.h>
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace KLT {
 
-QString BescheidpruefungStepEinspruch::finanzamtBlock(const QString& name, const QString& strasse, const QString& plz,
-                                                      const QString& ort, const QString& telefon, const QString& fax,
-                                                      const QString& email, const QString& internet)
+BescheidpruefungEinspruchFinanzamt::BescheidpruefungEinspruchFinanzamt(
+    QWidget* page, std::function<BescheidpruefungWizardData*()> data)
+    : QObject(page)
+    , m_page(page)
+    , m_data(std::move(data))
+{
+}
+
+QLabel* BescheidpruefungEinspruchFinanzamt::createBlock(QWidget* parent)
+{
+    BescheidpruefungWizardData* d = m_data();
+    auto* label = new QLabel(block(d ? d->getFinanzamtInfo() : BescheidpruefungWizardData::FinanzamtInfo()), parent);
+    label->setObjectName(QStringLiteral("einspruch-finanzamt"));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    connect(label, &QLabel::linkActivated, this, &BescheidpruefungEinspruchFinanzamt::processLinks);
+    m_block = label;
+    return label;
+}
+
+QString BescheidpruefungEinspruchFinanzamt::block(const QString& name, const QString& strasse, const QString& plz,
+                                                  const QString& ort, const QString& telefon, const QString& fax,
+                                                  const QString& email, const QString& internet)
 {
     BescheidpruefungWizardData::FinanzamtInfo office;
     office.name = name;
@@ -39,17 +51,17 @@ QString BescheidpruefungStepEinspruch::finanzamtBlock(const QString& name, const
     office.fax = fax;
     office.email = email;
     office.internet = internet;
-    return finanzamtBlock(office);
+    return block(office);
 }
 
-QString BescheidpruefungStepEinspruch::finanzamtBlock(const BescheidpruefungWizardData::FinanzamtInfo& fa)
+QString BescheidpruefungEinspruchFinanzamt::block(const BescheidpruefungWizardData::FinanzamtInfo& fa)
 {
     // The office's fields come from outside: escaped, and links only of safe kinds.
     const auto e = [](const QString& s) { return s.toHtmlEscaped(); };
     if (fa.name.trimmed().isEmpty() && fa.strasse.trimmed().isEmpty() && (fa.plz + fa.ort).trimmed().isEmpty())
         return QStringLiteral("<i>Ihr Finanzamt ist in diesem Fall noch nicht angegeben.</i><br>"
                               "<a href=\"anschrift\">Finanzamt und Anschrift eintragen</a><br>");
-    // An address not yet known is asked for where it would stand.
+    // Where the address is not known yet, the block offers its entry in the address's place.
     const bool anschrift = !fa.strasse.trimmed().isEmpty() || !(fa.plz + fa.ort).trimmed().isEmpty();
     QString html = QStringLiteral("%1<br>").arg(e(Musterbriefe::finanzamtName(fa.name)));
     html += anschrift ? QStringLiteral("%1<br>").arg(e(fa.strasse)) + QStringLiteral("%1 %2<br><br>").arg(e(fa.plz), e(fa.ort))
@@ -81,7 +93,7 @@ QString BescheidpruefungStepEinspruch::finanzamtBlock(const BescheidpruefungWiza
     return html;
 }
 
-bool BescheidpruefungStepEinspruch::isAllowedLink(const QString& link)
+bool BescheidpruefungEinspruchFinanzamt::isAllowedLink(const QString& link)
 {
     const QUrl url(link);
     const QString scheme = url.scheme().toLower();
@@ -89,7 +101,7 @@ bool BescheidpruefungStepEinspruch::isAllowedLink(const QString& link)
                              scheme == QLatin1String("mailto"));
 }
 
-QString BescheidpruefungStepEinspruch::adresseForBrowser(const QString& strasse, const QString& plz, const QString& ort)
+QString BescheidpruefungEinspruchFinanzamt::adresseForBrowser(const QString& strasse, const QString& plz, const QString& ort)
 {
     return QStringList{strasse.trimmed(), QStringList{plz.trimmed(), ort.trimmed()}.join(QLatin1Char(' ')).trimmed()}
         .join(QStringLiteral(", "))
@@ -97,22 +109,18 @@ QString BescheidpruefungStepEinspruch::adresseForBrowser(const QString& strasse,
         .trimmed();
 }
 
-bool BescheidpruefungStepEinspruch::editFinanzamtAnschrift()
+bool BescheidpruefungEinspruchFinanzamt::editAnschrift()
 {
-    BescheidpruefungWizardData* d = data();
-    if (!d || !editFinanzamtAngaben(this))
+    BescheidpruefungWizardData* d = m_data();
+    if (!d || !editFinanzamtAngaben(m_page))
         return false;
-    if (auto* block = findChild<QLabel*>(QStringLiteral("einspruch-finanzamt")))
-        block->setText(finanzamtBlock(d->getFinanzamtInfo()));
-    // The letter addresses the office anew, its preview and file with it.
-    if (m_versandart == bescheidpruefung::BRIEF || m_versandart == bescheidpruefung::EMAIL) {
-        rebuildLetter();
-        showPreview();
-    }
+    if (m_block)
+        m_block->setText(block(d->getFinanzamtInfo()));
+    emit anschriftChanged();
     return true;
 }
 
-QUrl BescheidpruefungStepEinspruch::routeUrl(const QString& start, const QString& ziel)
+QUrl BescheidpruefungEinspruchFinanzamt::routeUrl(const QString& start, const QString& ziel)
 {
     // The map service is a setting (section "Private"); the addresses go
     // into its query as values, never into the address itself.
@@ -124,7 +132,7 @@ QUrl BescheidpruefungStepEinspruch::routeUrl(const QString& start, const QString
         url = QUrl(QStringLiteral("https://www.openstreetmap.org/directions"));
     QUrlQuery query;
     if (start.isEmpty()) {
-        // Without an own address the office's address alone.
+        // Without the person's own address the map shows the office's address alone.
         url.setPath(QStringLiteral("/search"));
         query.addQueryItem(QStringLiteral("query"), ziel);
     } else {
@@ -135,15 +143,18 @@ QUrl BescheidpruefungStepEinspruch::routeUrl(const QString& start, const QString
     return url;
 }
 
-void BescheidpruefungStepEinspruch::processLinks(const QString& link)
+void BescheidpruefungEinspruchFinanzamt::processLinks(const QString& link)
 {
     if (link.startsWith(QLatin1String("route"))) {
-        BescheidpruefungWizardData* d = data();
+        BescheidpruefungWizardData* d = m_data();
         if (!d)
             return;
         const BescheidpruefungWizardData::FinanzamtInfo fa = d->getFinanzamtInfo();
-        const BescheidpruefungWizardData::PersonInfo person = d->getPersonInfo(d->getBesitzer() == 2 ? 1 : 0);
-        // The office's address; not yet known, the office by its name.
+        // The route starts at the address of the person whose assessment is checked.
+        const BescheidpruefungWizardData::PersonInfo person =
+            d->getPersonInfo(d->getBesitzer() == BESITZER_EHEGATTE ? BescheidpruefungWizardData::ArtEhegatte
+                                                                  : BescheidpruefungWizardData::ArtSteuerpflichtiger);
+        // The route leads to the office's address; while that is unknown, to the office by its name.
         QString ziel = adresseForBrowser(fa.strasse, fa.plz, fa.ort);
         if (!ziel.isEmpty())
             ziel = Musterbriefe::finanzamtName(fa.name) + QStringLiteral(", ") + ziel;
@@ -158,7 +169,7 @@ void BescheidpruefungStepEinspruch::processLinks(const QString& link)
         return;
     }
     if (link == QLatin1String("anschrift")) {
-        editFinanzamtAnschrift();
+        editAnschrift();
         return;
     }
     if (!isAllowedLink(link)) {

@@ -1,7 +1,7 @@
 // The objection step's sending: the ELSTER certificate, the sending
-// service's identification and consent, the checks before sending, and
-// the sending, printing or mailing of the objection with its copies.
-#include "bescheidpruefungstepeinspruch.h"
+// service's identification and consent, the checks before sending, the
+// sending and mailing of the objection, and the keeping of its files.
+#include "bescheidpruefungstepeinspruchversand.h"
 
 #include "bescheidpruefungmessages.h"
 #include "bescheidpruefungwizardids.h"
@@ -24,8 +24,8 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainwindow.h>
 #include <platform/resources/resourcemodule.h>
-#include <platform/services/desktop.h>
 #include <platform/services/appcontext.h>
+#include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
@@ -33,20 +33,13 @@
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QTextDocument>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -65,40 +58,58 @@ QString macro(const QString& text)
 
 } // namespace
 
-void BescheidpruefungStepEinspruch::fillSignatureList()
+BescheidpruefungEinspruchVersand::BescheidpruefungEinspruchVersand(
+    QWidget* page, std::function<BescheidpruefungWizardData*()> data, std::function<int()> way)
+    : QObject(page)
+    , m_page(page)
+    , m_data(std::move(data))
+    , m_way(std::move(way))
 {
-    if (!m_certificateBox)
+}
+
+void BescheidpruefungEinspruchVersand::forgetWidgets()
+{
+    m_widgets = Widgets();
+    if (kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance())
+        disconnect(cloud, nullptr, this, nullptr);
+}
+
+// ---------------------------------------------------------------- certificates
+
+void BescheidpruefungEinspruchVersand::fillSignatureList()
+{
+    if (!m_widgets.certificateBox)
         return;
     m_signatureList.update();
     {
-        const QSignalBlocker block(m_certificateBox);
-        m_certificateBox->clear();
-        m_certificateBox->addItem(QStringLiteral("Kein ELSTER-Zertifikat ausgewählt"), 0);
+        const QSignalBlocker block(m_widgets.certificateBox);
+        m_widgets.certificateBox->clear();
+        m_widgets.certificateBox->addItem(QStringLiteral("Kein ELSTER-Zertifikat ausgewählt"), 0);
     }
     if (!m_signatureList.isEmpty()) {
         {
-            const QSignalBlocker block(m_certificateBox);
+            const QSignalBlocker block(m_widgets.certificateBox);
             for (const kltElsterCertificateInfoItem& item : m_signatureList.list()) {
-                m_certificateBox->addItem(certificateText(item), item.registryIndex);
-                m_certificateBox->setItemData(m_certificateBox->count() - 1, item.text, Qt::ToolTipRole);
+                m_widgets.certificateBox->addItem(certificateText(item), item.registryIndex);
+                m_widgets.certificateBox->setItemData(m_widgets.certificateBox->count() - 1, item.text, Qt::ToolTipRole);
             }
         }
-        // Not blocked: after an addition the new choice is saved.
-        m_certificateBox->setCurrentIndex(qMax(0, m_certificateBox->findData(m_signatureList.currentRegistryIndex())));
+        // The signals are not blocked here, so that a certificate just added is saved as the choice.
+        m_widgets.certificateBox->setCurrentIndex(qMax(0, m_widgets.certificateBox->findData(m_signatureList.currentRegistryIndex())));
     } else {
-        m_certificateBox->setCurrentIndex(0);
+        m_widgets.certificateBox->setCurrentIndex(0);
     }
     {
-        const QSignalBlocker block(m_certificateBox);
-        m_certificateBox->addItem(QStringLiteral("Zertifikat hinzufügen oder bearbeiten"), -1);
+        const QSignalBlocker block(m_widgets.certificateBox);
+        m_widgets.certificateBox->addItem(QStringLiteral("Zertifikat hinzufügen oder bearbeiten"), -1);
         if (m_signatureList.isEmpty())
-            m_certificateBox->setCurrentIndex(0);
+            m_widgets.certificateBox->setCurrentIndex(0);
     }
 }
 
-QString BescheidpruefungStepEinspruch::certificateText(const kltElsterCertificateInfoItem& item)
+QString BescheidpruefungEinspruchVersand::certificateText(const kltElsterCertificateInfoItem& item)
 {
-    // The heading above the box names it: the entry names holder and kind.
+    // The heading above the box already says what it holds, so an entry names only holder and kind.
     QString text = item.holder.isEmpty() ? QFileInfo(item.text).fileName() : item.holder;
     if (!item.kind.isEmpty())
         text += QStringLiteral(" (%1)").arg(item.kind);
@@ -107,11 +118,11 @@ QString BescheidpruefungStepEinspruch::certificateText(const kltElsterCertificat
     return text;
 }
 
-void BescheidpruefungStepEinspruch::onSignatureSelectionChanged(int p_index)
+void BescheidpruefungEinspruchVersand::onSignatureSelectionChanged(int p_index)
 {
-    if (p_index < 0 || !m_certificateBox)
+    if (p_index < 0 || !m_widgets.certificateBox)
         return;
-    const int value = m_certificateBox->itemData(p_index).toInt();
+    const int value = m_widgets.certificateBox->itemData(p_index).toInt();
     if (value == -1) {
         onAddSignatureClicked();
         return;
@@ -125,7 +136,7 @@ void BescheidpruefungStepEinspruch::onSignatureSelectionChanged(int p_index)
     }
 }
 
-void BescheidpruefungStepEinspruch::saveSignatureSelection(const QString& index)
+void BescheidpruefungEinspruchVersand::saveSignatureSelection(const QString& index)
 {
     const int current = index.toInt();
     if (current != 0) {
@@ -136,14 +147,14 @@ void BescheidpruefungStepEinspruch::saveSignatureSelection(const QString& index)
     }
 }
 
-void BescheidpruefungStepEinspruch::onAddSignatureClicked()
+void BescheidpruefungEinspruchVersand::onAddSignatureClicked()
 {
     // The first certificate is added at once; with some there is the list
     // to add, edit, remove and choose.
     const int before = KLT::ElsterSignatureList::chosenIndex();
     m_signatureList.update();
-    const int after = m_signatureList.isEmpty() ? KLT::ElsterSignatureDialog::addCertificate(this)
-                                                : KLT::ElsterSignatureDialog::run(this);
+    const int after = m_signatureList.isEmpty() ? KLT::ElsterSignatureDialog::addCertificate(m_page)
+                                                : KLT::ElsterSignatureDialog::run(m_page);
     if (after > 0 && (after != before || m_signatureList.isEmpty()))
         saveSignatureSelection(QString::number(after));
     fillSignatureList();
@@ -151,7 +162,7 @@ void BescheidpruefungStepEinspruch::onAddSignatureClicked()
 
 // ---------------------------------------------------------------- identification
 
-int BescheidpruefungStepEinspruch::postidentStatus(int serviceStatus)
+int BescheidpruefungEinspruchVersand::postidentStatus(int serviceStatus)
 {
     switch (serviceStatus) {
     case 1:
@@ -166,10 +177,10 @@ int BescheidpruefungStepEinspruch::postidentStatus(int serviceStatus)
     }
 }
 
-int BescheidpruefungStepEinspruch::identityStatus(bool* completed) const
+int BescheidpruefungEinspruchVersand::identityStatus(bool* completed) const
 {
     *completed = false;
-    BescheidpruefungWizardData* d = data();
+    BescheidpruefungWizardData* d = m_data();
     kxCloudAccessManager* cloud = d ? d->cloudAccessManager() : nullptr;
     if (!cloud || !cloud->isLoggedIn())
         return 0;
@@ -181,40 +192,40 @@ int BescheidpruefungStepEinspruch::identityStatus(bool* completed) const
     return s;
 }
 
-void BescheidpruefungStepEinspruch::checkWidgetStates()
+void BescheidpruefungEinspruchVersand::checkWidgetStates()
 {
-    BescheidpruefungWizardData* d = data();
+    BescheidpruefungWizardData* d = m_data();
     if (!d || !d->cloudAccessManager()) {
         klt_logAssert(SourceFile, __LINE__, QStringLiteral("dptr != nullptr && dptr->cloudmanager() != nullptr nullptr"));
         return;
     }
-    if (m_versandart != bescheidpruefung::SENDEDIENST || !m_identifyTitle)
+    if (m_way() != bescheidpruefung::SENDEDIENST || !m_widgets.identifyTitle)
         return;
     const bool l = d->cloudAccessManager()->isLoggedIn();
     bool c = false;
     const int s = identityStatus(&c);
     const bool p = s == 2 || s == 5;
-    m_identifyTitle->setVisible(l && !c && !p);
-    m_identifydescription->setVisible(l && !c);
-    m_identifyButton->setVisible(l && !c && !p);
-    m_recheckLink->setVisible(l && p);
-    m_consentTitle->setVisible(l);
-    m_consentBox->setVisible(l);
-    m_consentText->setVisible(l);
-    if (m_login)
-        m_login->setVisible(!l);
+    m_widgets.identifyTitle->setVisible(l && !c && !p);
+    m_widgets.identifyDescription->setVisible(l && !c);
+    m_widgets.identifyButton->setVisible(l && !c && !p);
+    m_widgets.recheckLink->setVisible(l && p);
+    m_widgets.consentTitle->setVisible(l);
+    m_widgets.consentBox->setVisible(l);
+    m_widgets.consentText->setVisible(l);
+    if (m_widgets.login)
+        m_widgets.login->setVisible(!l);
 }
 
-void BescheidpruefungStepEinspruch::updateIdentificationDescription()
+void BescheidpruefungEinspruchVersand::updateIdentificationDescription()
 {
-    BescheidpruefungWizardData* d = data();
-    if (!d || !d->cloudAccessManager() || !m_identifydescription) {
+    BescheidpruefungWizardData* d = m_data();
+    if (!d || !d->cloudAccessManager() || !m_widgets.identifyDescription) {
         klt_logAssert(SourceFile, __LINE__,
-                      QStringLiteral("dptr != nullptr && dptr->cloudmanager() != nullptr && m_identifydescription != nullptr "
+                      QStringLiteral("dptr != nullptr && dptr->cloudmanager() != nullptr && m_widgets.identifyDescription != nullptr "
                                      "nullptr"));
         return;
     }
-    if (m_versandart != bescheidpruefung::SENDEDIENST)
+    if (m_way() != bescheidpruefung::SENDEDIENST)
         return;
     bool c = false;
     const int s = identityStatus(&c);
@@ -229,12 +240,12 @@ void BescheidpruefungStepEinspruch::updateIdentificationDescription()
                               "gesetzlich verpflichtet, Sie einmalig zu identifizieren. Die Identifikation erfolgt durch "
                               "unseren Partner Deutsche Post mit einer Smartphone-App oder online am Computer und dauert nur "
                               "wenige Minuten.");
-    m_identifydescription->setText(text);
+    m_widgets.identifyDescription->setText(text);
 }
 
-void BescheidpruefungStepEinspruch::checkIdentificationState()
+void BescheidpruefungEinspruchVersand::checkIdentificationState()
 {
-    BescheidpruefungWizardData* d = data();
+    BescheidpruefungWizardData* d = m_data();
     if (!d || !d->cloudAccessManager())
         return;
     bool c = false;
@@ -242,67 +253,66 @@ void BescheidpruefungStepEinspruch::checkIdentificationState()
     d->setIdentificationCompleted(c);
 }
 
-void BescheidpruefungStepEinspruch::updateIdentificationState()
+void BescheidpruefungEinspruchVersand::updateIdentificationState()
 {
-    BescheidpruefungWizardData* d = data();
+    BescheidpruefungWizardData* d = m_data();
     if (d && d->cloudAccessManager() && d->cloudAccessManager()->isLoggedIn())
         d->cloudAccessManager()->renewLogin();
 }
 
-void BescheidpruefungStepEinspruch::processIdentification()
+void BescheidpruefungEinspruchVersand::processIdentification()
 {
-    if (!data())
+    if (!m_data())
         return;
-    startABAEinrichtung(this, 1);
+    startABAEinrichtung(m_page, 1);
     postCheckIdentification();
 }
 
-void BescheidpruefungStepEinspruch::postCheckIdentification()
+void BescheidpruefungEinspruchVersand::postCheckIdentification()
 {
     updateIdentificationState();
     checkIdentificationState();
-    showIdentificationPostProcessMessage();
     checkWidgetStates();
     updateIdentificationDescription();
 }
 
-void BescheidpruefungStepEinspruch::onCloudLoggedIn()
+void BescheidpruefungEinspruchVersand::onCloudLoggedIn()
 {
     checkIdentificationState();
     checkWidgetStates();
     updateIdentificationDescription();
 }
 
-void BescheidpruefungStepEinspruch::onCloudLoggedOut()
+void BescheidpruefungEinspruchVersand::onCloudLoggedOut()
 {
     checkWidgetStates();
-    if (m_consentBox)
-        m_consentBox->setChecked(false);
+    if (m_widgets.consentBox)
+        m_widgets.consentBox->setChecked(false);
 }
 
-void BescheidpruefungStepEinspruch::onPermissionStateChanged(int p_newState)
+void BescheidpruefungEinspruchVersand::onPermissionStateChanged(int p_newState)
 {
-    if (BescheidpruefungWizardData* d = data())
+    if (BescheidpruefungWizardData* d = m_data())
         d->setPermissionGranted(p_newState == Qt::Checked);
 }
 
 // ---------------------------------------------------------------- sending
 
-bool BescheidpruefungStepEinspruch::checkNecessary()
+bool BescheidpruefungEinspruchVersand::checkNecessary()
 {
-    BescheidpruefungWizardData* d = data();
-    if (m_versandart != bescheidpruefung::SENDEDIENST || !d || !d->cloudAccessManager())
+    BescheidpruefungWizardData* d = m_data();
+    if (m_way() != bescheidpruefung::SENDEDIENST || !d || !d->cloudAccessManager())
         return true;
     kxCloudAccessManager* cloud = d->cloudAccessManager();
     if (!cloud->isLoggedIn()) {
-        kltMessageError(this, macro(QStringLiteral("Bitte melden Sie sich mit Ihrem $TR(TAMRIKKONTO) an.")), false,
+        kltMessageError(m_page, macro(QStringLiteral("Bitte melden Sie sich mit Ihrem $TR(TAMRIKKONTO) an.")), false,
                         QStringLiteral("Nicht angemeldet"));
         return false;
     }
     bool completed = false;
     identityStatus(&completed);
     if (!completed) {
-        kltMessageError(this,
+        kltMessageError(m_page,
                         QStringLiteral("Bevor Sie Ihren Einspruch an das Finanzamt versenden können, müssen Sie sich "
                                        "identifizieren."),
                         false, QStringLiteral("Nicht identifiziert"));
@@ -311,176 +321,93 @@ bool BescheidpruefungStepEinspruch::checkNecessary()
     if (d->isPermissionGranted())
         return true;
     if (BescheidpruefungWizardData::isElsterTestversand())
-        kltMessageError(this, QStringLiteral("Bitte bestätigen Sie, dass die Daten testweise gesendet werden dürfen."), false,
+        kltMessageError(m_page, QStringLiteral("Bitte bestätigen Sie, dass die Daten testweise gesendet werden dürfen."), false,
                         QStringLiteral("Erlaubnis erteilen"));
     else
-        kltMessageError(this,
+        kltMessageError(m_page,
                         QStringLiteral("Bitte bestätigen Sie vor der Abgabe, dass Ihre Angaben vollständig und richtig "
                                        "sind."),
                         false, QStringLiteral("Vollständigkeit bestätigen"));
     return false;
 }
 
-void BescheidpruefungStepEinspruch::erfolg(const QString& titel, const QString& text)
+void BescheidpruefungEinspruchVersand::erfolg(const QString& titel, const QString& text)
 {
     // The success message; a copy for the user's own files as often as asked.
-    BescheidpruefungEinspruchSuccessMessage message(titel, text, this);
-    connect(&message, &BescheidpruefungEinspruchSuccessMessage::savePDFFile, this, &BescheidpruefungStepEinspruch::savePDFFile);
+    BescheidpruefungEinspruchSuccessMessage message(titel, text, m_page);
+    connect(&message, &BescheidpruefungEinspruchSuccessMessage::savePDFFile, this, &BescheidpruefungEinspruchVersand::savePDFFile);
     const KltServices::NoWaitCursor noWait;
     KltServices::Interaction::execDialog(&message);
 }
 
-bool BescheidpruefungStepEinspruch::checkInput(WizardStepDirections direction)
+void BescheidpruefungEinspruchVersand::erfolgErstellt()
 {
-    if (direction != WizardStepForward && direction != WizardStepFinish)
+    erfolg(QStringLiteral("Einspruch erstellt"),
+           QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erstellt$SEMIBOLD_OFF()</font>"));
+}
+
+void BescheidpruefungEinspruchVersand::erfolgVersendet()
+{
+    erfolg(QStringLiteral("Einspruch versendet"),
+           QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erfolgreich "
+                          "versendet$SEMIBOLD_OFF()</font>"));
+}
+
+bool BescheidpruefungEinspruchVersand::mail(const QString& address, const QString& subject, const QString& body,
+                                            int mode)
+{
+    if (mode != 2) {
+        // The parts to copy by hand, each with its button.
+        BescheidpruefungEinspruchMailKopierenDialog copy(address, subject, body,
+                                                         m_files.isEmpty() ? QString() : m_files.first().first, m_page);
+        if (KltServices::Interaction::execDialog(&copy) != QDialog::Accepted)
+            return false;
+        keepInCase();
+        erfolgErstellt();
         return true;
-    if (!checkNecessary())
-        return false;
-    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("return_to_helppage"), Private);
-    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(QString()), QStringLiteral("return_to_helppage_for"), Private);
-    BescheidpruefungWizardData* d = data();
-    // Without the assessment check's data there is no objection to make:
-    // that is a failure, never a success.
-    if (!d) {
-        kx_logError(QStringLiteral("Einspruch: die Daten der Bescheidprüfung fehlen"));
-        kltMessageError(this,
-                        QStringLiteral("Die Daten der Bescheidprüfung fehlen. Der Einspruch wurde weder erstellt noch "
-                                       "versendet."),
+    }
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(address);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), QString::fromUtf8(QUrl::toPercentEncoding(subject)));
+    query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(body)));
+    mail.setQuery(query);
+    // The notice stands while the mail program takes the e-mail.
+    auto* notice = new BescheidpruefungEinspruchMessage(m_page);
+    if (!KltServices::AppContext::instance().isTestMode()) {
+        notice->show();
+        QCoreApplication::processEvents();
+    }
+    const bool opened = KltServices::Desktop::openUrl(mail);
+    delete notice;
+    if (!opened) {
+        kltMessageError(m_page,
+                        QStringLiteral("<p>Die E-Mail mit Ihrem Einspruch wurde nicht versendet.<p><p>Mögliche "
+                                       "Gründe:<ul><li>Es wurde kein E-Mail-Programm gefunden.</li><li>Sie haben "
+                                       "das Versenden der E-Mail abgebrochen.</li></ul>") +
+                            QStringLiteral("<p>Wenn das E-Mail-Programm nicht gefunden wurde, starten Sie es "
+                                           "bitte manuell und kopieren Sie die Bestandteile für den Einspruch in "
+                                           "eine neue E-Mail.</p>"),
                         false, QStringLiteral("Fehler"));
         return false;
     }
-    {
-        const int way = d->getVersandart();
-        if (way == bescheidpruefung::BRIEF) {
-            QPrinter* printer = selectedPrinter();
-            if (!printer) {
-                kltMessageError(this, QStringLiteral("Der gewählte Drucker wurde nicht gefunden."), false,
-                                QStringLiteral("Fehler"));
-                return false;
-            }
-            if (!m_letter) {
-                bool forMail = false;
-                m_letter = createEinspruchDocument(forMail);
-            }
-            if (m_printerBox->currentText() == pdfDruckerName()) {
-                const QString target = KltServices::Interaction::getSaveFileName(
-                    this, macro(QStringLiteral("PDF $TR(speichern)...")), d->getEinspruchPdfDateiname(false, 0),
-                    QStringLiteral("*.pdf"));
-                if (target.isEmpty())
-                    return false;
-                printer->setPageSize(QPageSize(QPageSize::A4));
-                printer->setPageOrientation(QPageLayout::Portrait);
-                // An earlier file of that name stays whole until the new PDF is.
-                QString why;
-                const bool written = KltSafeFile::replace(
-                    target,
-                    [&](const QString& temporary) {
-                        printer->setOutputFileName(temporary);
-                        const qreal rand = m_letter->documentMargin();
-                        m_letter->setDocumentMargin(56.69291338582678);
-                        printLetter(m_letter, *printer);
-                        m_letter->setDocumentMargin(rand);
-                        return QFileInfo(temporary).size() > 0;
-                    },
-                    &why);
-                if (!written) {
-                    kltMessageError(this, KltServices::literalText(why), false, QStringLiteral("Fehler"));
-                    return false;
-                }
-            } else {
-                printer->setDocName(d->getEinspruchPdfDateiname(true, 0));
-                printer->setPageSize(QPageSize(QPageSize::A4));
-                printer->setPageOrientation(QPageLayout::Portrait);
-                printLetter(m_letter, *printer);
-            }
-            savePDFFileToAbgabedaten();
-            erfolg(QStringLiteral("Einspruch erstellt"),
-                   QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erstellt$SEMIBOLD_OFF()</font>"));
-        } else if (way == bescheidpruefung::EMAIL) {
-            bool forMail = true;
-            QTextDocument* doc = createEinspruchDocument(forMail);
-            const QString body = doc->toPlainText();
-            delete doc;
-            const QString subject = QStringLiteral("Einspruch");
-            const QString address = d->getFinanzamtEmail();
-            const int mode = m_mailTypeBox ? m_mailTypeBox->currentData().toInt() : 2;
-            if (mode == 2) {
-                QUrl mail;
-                mail.setScheme(QStringLiteral("mailto"));
-                mail.setPath(address);
-                QUrlQuery query;
-                query.addQueryItem(QStringLiteral("subject"), QString::fromUtf8(QUrl::toPercentEncoding(subject)));
-                query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(body)));
-                mail.setQuery(query);
-                // The notice stands while the mail program takes the e-mail.
-                auto* notice = new BescheidpruefungEinspruchMessage(this);
-                if (!KltServices::AppContext::instance().isTestMode()) {
-                    notice->show();
-                    QCoreApplication::processEvents();
-                }
-                const bool opened = KltServices::Desktop::openUrl(mail);
-                delete notice;
-                if (!opened) {
-                    kltMessageError(this,
-                                    QStringLiteral("<p>Die E-Mail mit Ihrem Einspruch wurde nicht versendet.<p><p>Mögliche "
-                                                   "Gründe:<ul><li>Es wurde kein E-Mail-Programm gefunden.</li><li>Sie haben "
-                                                   "das Versenden der E-Mail abgebrochen.</li></ul>") +
-                                        QStringLiteral("<p>Wenn das E-Mail-Programm nicht gefunden wurde, starten Sie es "
-                                                       "bitte manuell und kopieren Sie die Bestandteile für den Einspruch in "
-                                                       "eine neue E-Mail.</p>"),
-                                    false, QStringLiteral("Fehler"));
-                    return false;
-                }
-                kltMessageQuestion question(
-                    this,
-                    macro(QStringLiteral("<p>$TR(Der_PROGNAMEJAHR) hat eine E-Mail mit dem Einspruch erzeugt und an Ihr "
-                                         "E-Mail-Programm übergeben.</p><p>Sie müssen die E-Mail nun nur noch über Ihr "
-                                         "E-Mail-Programm absenden.</p><p>Konnten Sie die E-Mail erfolgreich versenden?</p>")),
-                    false, QStringLiteral("E-Mail wurde erstellt"));
-                if (question.isNo())
-                    return false;
-                savePDFFileToAbgabedaten();
-                erfolg(QStringLiteral("Einspruch versendet"),
-                       QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erfolgreich "
-                                      "versendet$SEMIBOLD_OFF()</font>"));
-            } else {
-                // The parts to copy by hand, each with its button.
-                BescheidpruefungEinspruchMailKopierenDialog copy(address, subject, body,
-                                                                 m_printItems.isEmpty() ? QString() : m_printItems.first().first,
-                                                                 this);
-                if (KltServices::Interaction::execDialog(&copy) != QDialog::Accepted)
-                    return false;
-                savePDFFileToAbgabedaten();
-                erfolg(QStringLiteral("Einspruch erstellt"),
-                       QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erstellt$SEMIBOLD_OFF()</font>"));
-            }
-        } else if (way == bescheidpruefung::ELSTER) {
-            if (m_certificateBox && m_certificateBox->currentData().toInt() <= 0) {
-                kltMessageError(this, QStringLiteral("<p>Bitte wählen Sie ein Zertifikat aus.</p>"), false,
-                                QStringLiteral("Fehler"));
-                return false;
-            }
-            if (!sendEinspruch(bescheidpruefung::ELSTER))
-                return false;
-            erfolg(QStringLiteral("Einspruch versendet"),
-                   QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erfolgreich "
-                                  "versendet$SEMIBOLD_OFF()</font>"));
-        } else if (way == bescheidpruefung::SENDEDIENST) {
-            if (!sendEinspruch(bescheidpruefung::SENDEDIENST))
-                return false;
-            erfolg(QStringLiteral("Einspruch versendet"),
-                   QStringLiteral("<p><font style=\"font-size:16px;\">$SEMIBOLD_ON()Ihr Einspruch wurde erfolgreich "
-                                  "versendet$SEMIBOLD_OFF()</font>"));
-        }
-    }
-    if (QWidget* main = kxCommonApplication::commonMainWidget())
-        QMetaObject::invokeMethod(main, "openDialog", Qt::QueuedConnection, Q_ARG(QString, QStringLiteral("NB[B]")));
+    kltMessageQuestion question(
+        m_page,
+        macro(QStringLiteral("<p>$TR(Der_PROGNAMEJAHR) hat eine E-Mail mit dem Einspruch erzeugt und an Ihr "
+                             "E-Mail-Programm übergeben.</p><p>Sie müssen die E-Mail nun nur noch über Ihr "
+                             "E-Mail-Programm absenden.</p><p>Konnten Sie die E-Mail erfolgreich versenden?</p>")),
+        false, QStringLiteral("E-Mail wurde erstellt"));
+    if (question.isNo())
+        return false;
+    keepInCase();
+    erfolgVersendet();
     return true;
 }
 
-bool BescheidpruefungStepEinspruch::sendEinspruch(int versandart)
+bool BescheidpruefungEinspruchVersand::send(int versandart)
 {
-    BescheidpruefungWizardData* d = data();
+    BescheidpruefungWizardData* d = m_data();
     if (!d)
         return false;
     if (versandart == bescheidpruefung::ELSTER) {
@@ -488,40 +415,41 @@ bool BescheidpruefungStepEinspruch::sendEinspruch(int versandart)
         kltElsterCertificate certificate = kltElsterCertificateInfo::getCertificate(false, -1, false);
         const bool ok = kltElsterTaxGui(kxCommonApplication::appMainWidget(false)).send(elster, certificate, true, false, true);
         if (ok)
-            m_printItems = elster.getSendingPDFItemList();
+            m_files = elster.getSendingPDFItemList();
         return ok;
     }
     if (versandart == bescheidpruefung::SENDEDIENST) {
         QString userId, account, caseAccount, year, personText;
         kltABATaxCore::getCredentials(d->getBesitzer(), userId, account, caseAccount, year, personText);
         kltABAEinspruchData aba = d->getABAEinspruchData(nullptr);
-        // The objection's form goes with it, and the case keeps the sending
-        // as a filing record; taken (also still pending) is success.
+        // The objection's form goes with it, and the case keeps the sending as
+        // a filing record. A sending the service took counts as a success, even
+        // while it is still pending.
         kltABATaxCore core(QStringLiteral("quon"), kltABATaxCore::getLogFilePath());
         const kltABATaxCoreResult result = klt_abaSendEinspruch(core, userId, caseAccount, personText, aba);
-        m_printItems.clear();
+        m_files.clear();
         if (result.getABAError() != 0) {
             kltABATaxGui(kxCommonApplication::appMainWidget(false), kltABATaxCore::getLogFilePath()).showError(result);
             return false;
         }
         for (const kltABAPdfItem& item : aba.getSendingPDFItemList())
-            m_printItems.append({item.path, item.title});
+            m_files.append({item.path, item.title});
         return true;
     }
     klt_logAssert(SourceFile, __LINE__, QStringLiteral("Nicht unterstützte versandart"));
     return false;
 }
 
-void BescheidpruefungStepEinspruch::savePDFFile()
+void BescheidpruefungEinspruchVersand::savePDFFile()
 {
-    BescheidpruefungWizardData* d = data();
+    BescheidpruefungWizardData* d = m_data();
     if (!d)
         return;
-    const QList<kltElsterPDFPrintItem> items = m_printItems;
+    const QList<kltElsterPDFPrintItem> items = m_files;
     for (int i = 0; i < items.size(); ++i) {
         const int number = items.size() > 1 ? i + 1 : 0;
         const QString target = KltServices::Interaction::getSaveFileName(
-            this, macro(QStringLiteral("Kopie für eigene Unterlagen als PDF $TR(speichern)")),
+            m_page, macro(QStringLiteral("Kopie für eigene Unterlagen als PDF $TR(speichern)")),
             d->getEinspruchPdfDateiname(false, number), QStringLiteral("*.pdf"));
         if (target.isEmpty())
             return;
@@ -531,7 +459,7 @@ void BescheidpruefungStepEinspruch::savePDFFile()
         if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
             continue;
         if (!KltSafeFile::copy(source, target)) {
-            kltMessageError(this,
+            kltMessageError(m_page,
                             macro(QStringLiteral("Die Kopie für die eigenen Unterlagen konnte nicht $TR(gespeichert) werden: "
                                                  "%1"))
                                 .arg(KltServices::literalText(KLT::global::kx_toNativeSeparators(target))),
@@ -540,18 +468,19 @@ void BescheidpruefungStepEinspruch::savePDFFile()
     }
 }
 
-void BescheidpruefungStepEinspruch::savePDFFileToAbgabedaten()
+void BescheidpruefungEinspruchVersand::keepInCase()
 {
-    BescheidpruefungWizardData* d = data();
+    BescheidpruefungWizardData* d = m_data();
     if (!d)
         return;
-    const BesitzerType person = d->getBesitzer() == 2 ? BESITZER_EHEGATTE : BESITZER_STPFL;
+    const BesitzerType person = d->getBesitzer() == BESITZER_EHEGATTE ? BESITZER_EHEGATTE : BESITZER_STPFL;
     kltAbgabeDaten record(kltAbgabeDaten::VorgangEinspruchFormular, person);
     record.setZeitpunkt(QDateTime::currentDateTime());
     record.setDescription(QStringLiteral("Einspruch"));
     record.setTitel(QStringLiteral("Einspruch"));
     record.setElsterSteuernummer(d->getElsterSteuernummer());
-    const BescheidpruefungWizardData::PersonInfo info = d->getPersonInfo(person == BESITZER_EHEGATTE ? 1 : 0);
+    const BescheidpruefungWizardData::PersonInfo info = d->getPersonInfo(
+        person == BESITZER_EHEGATTE ? BescheidpruefungWizardData::ArtEhegatte : BescheidpruefungWizardData::ArtSteuerpflichtiger);
     record.setPersonName(QStringList{info.vorname, info.name}.join(QLatin1Char(' ')).trimmed());
     if (auto* window = qobject_cast<kxProjectMainWindow*>(kxCommonApplication::commonMainWidget()))
         record.setProjectFilePath(window->getFName(0));
@@ -563,7 +492,7 @@ void BescheidpruefungStepEinspruch::savePDFFileToAbgabedaten()
                                   QCoreApplication::applicationVersion() + QStringLiteral(")"));
     DocumentContainer documents(ProjektIndex::activeIndex());
     int stored = 0;
-    for (const kltElsterPDFPrintItem& item : m_printItems) {
+    for (const kltElsterPDFPrintItem& item : m_files) {
         const QString uuid = documents.appendFileFromPath(
             item.first, QStringLiteral("Einspruch vom %1 gegen Bescheid vom %2")
                             .arg(record.getZeitpunkt().toString(QStringLiteral("dd.MM.yyyy hh:mm")),

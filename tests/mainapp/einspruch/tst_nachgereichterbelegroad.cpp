@@ -236,7 +236,7 @@ private slots:
             if (!page || !page->letterPdfButton())
                 return int(QDialog::Rejected);
             // The office's address from the assessment's letterhead, entered once.
-            QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("anschrift")));
+            QMetaObject::invokeMethod(page->finanzamt(), "processLinks", Q_ARG(QString, QStringLiteral("anschrift")));
             if (auto* office = page->findChild<QLabel*>(QStringLiteral("einspruch-finanzamt")))
                 block = shownText(office->parentWidget()) + office->text();
             page->printerBox()->setCurrentText(KLT::BescheidpruefungStepEinspruch::pdfDruckerName());

@@ -1074,7 +1074,7 @@ private slots:
         QVERIFY2(block->text().contains(QStringLiteral("href=\"anschrift\"")), qPrintable(block->text()));
         KltServices::Desktop::Recorder desktop;
         // Before the address is known the route leads to the office by name.
-        QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("route"))));
+        QVERIFY(QMetaObject::invokeMethod(page->finanzamt(), "processLinks", Q_ARG(QString, QStringLiteral("route"))));
         QCOMPARE(desktop.openedUrls().size(), 1);
         QCOMPARE(QUrlQuery(desktop.openedUrls().at(0)).queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded),
                  QStringLiteral("Finanzamt Mitte"));
@@ -1091,11 +1091,11 @@ private slots:
             }
             return int(QDialog::Accepted);
         });
-        QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
+        QVERIFY(QMetaObject::invokeMethod(page->finanzamt(), "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
         QVERIFY(script.verify());
         QVERIFY2(block->text().contains(QStringLiteral("Musterweg 7<br>10115 Berlin")), qPrintable(block->text()));
         QVERIFY(!block->text().contains(QStringLiteral("Finanzamt Finanzamt")));
-        QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("route"))));
+        QVERIFY(QMetaObject::invokeMethod(page->finanzamt(), "processLinks", Q_ARG(QString, QStringLiteral("route"))));
         QCOMPARE(desktop.openedUrls().size(), 2);
         const QUrlQuery route(desktop.openedUrls().at(1));
         QCOMPARE(route.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded),
@@ -1146,7 +1146,7 @@ private slots:
                 {{"name", "Finanzamt Köln-Mitte"}, {"strasse", "Am Weidenbach 2"}, {"plz", "50676"}, {"ort", "Köln"},
                  {"oeffnungszeiten", "Mo-Fr 8-12 Uhr"}, {"fax", "0221 9999"}, {"postfach", "Postfach 10 20 30"},
                  {"postfachplz", "50442"}}));
-            QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
+            QVERIFY(QMetaObject::invokeMethod(page->finanzamt(), "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
             QVERIFY(script.verify());
         }
         const QString text = block->text();
@@ -1172,7 +1172,7 @@ private slots:
                 strasse->setText(QStringLiteral("Am Weidenbach 2-4"));
                 return int(QDialog::Accepted);
             });
-            QVERIFY(QMetaObject::invokeMethod(page, "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
+            QVERIFY(QMetaObject::invokeMethod(page->finanzamt(), "processLinks", Q_ARG(QString, QStringLiteral("anschrift"))));
             QVERIFY(script.verify());
         }
         QVERIFY2(block->text().contains(QStringLiteral("Am Weidenbach 2-4<br>")), qPrintable(block->text()));
@@ -1295,7 +1295,7 @@ private slots:
         // The first copy lands, the second is cancelled: the third is not offered.
         script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
         script.expect(Kind::FileSave).answerValue(QString());
-        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(QMetaObject::invokeMethod(page->versand(), "savePDFFile"));
         QVERIFY(script.verify());
         const QList<Interaction::Question> asked = script.asked();
         QCOMPARE(asked.size(), 2);
@@ -1307,7 +1307,7 @@ private slots:
         // A target that is the source keeps the file as it is.
         page->setPrintItems({{quellen.at(1), QStringLiteral("b")}});
         script.expect(Kind::FileSave).answerValue(quellen.at(1));
-        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(QMetaObject::invokeMethod(page->versand(), "savePDFFile"));
         QVERIFY(script.verify());
         QFile same(quellen.at(1));
         QVERIFY(same.open(QIODevice::ReadOnly));
@@ -1317,7 +1317,7 @@ private slots:
         page->setPrintItems({{dir.filePath(QStringLiteral("verschwunden.pdf")), QStringLiteral("d")}});
         script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
         script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("konnte nicht")).answer(QStringLiteral("OK"));
-        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(QMetaObject::invokeMethod(page->versand(), "savePDFFile"));
         QVERIFY(script.verify());
         QFile kept(dir.filePath(QStringLiteral("kopie1.pdf")));
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -1330,7 +1330,7 @@ private slots:
         KltSafeFile::setFailBeforeRename(1);
         script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
         script.expect(Kind::Message).title(QStringLiteral("Fehler")).text(QStringLiteral("konnte nicht")).answer(QStringLiteral("OK"));
-        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(QMetaObject::invokeMethod(page->versand(), "savePDFFile"));
         KltSafeFile::setFailBeforeRename(0);
         QVERIFY(script.verify());
         QFile whole(dir.filePath(QStringLiteral("kopie1.pdf")));
@@ -1339,7 +1339,7 @@ private slots:
         whole.close();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
         script.expect(Kind::FileSave).answerValue(dir.filePath(QStringLiteral("kopie1.pdf")));
-        QVERIFY(QMetaObject::invokeMethod(page, "savePDFFile"));
+        QVERIFY(QMetaObject::invokeMethod(page->versand(), "savePDFFile"));
         QVERIFY(script.verify());
         QVERIFY(whole.open(QIODevice::ReadOnly));
         QCOMPARE(whole.readAll(), QByteArray("%PDF-2"));
@@ -1361,8 +1361,8 @@ private slots:
     {
         QFETCH(QString, link);
         QFETCH(bool, erlaubt);
-        QCOMPARE(BescheidpruefungStepEinspruch::isAllowedLink(link), erlaubt);
-        const QString block = BescheidpruefungStepEinspruch::finanzamtBlock(
+        QCOMPARE(BescheidpruefungEinspruchFinanzamt::isAllowedLink(link), erlaubt);
+        const QString block = BescheidpruefungEinspruchFinanzamt::block(
             QStringLiteral("Finanzamt <b>Mitte</b>"), QStringLiteral("Weg 1"), QStringLiteral("10115"), QStringLiteral("Berlin"),
             QStringLiteral("030"), QStringLiteral("031"), QStringLiteral("a@b.example\"><script>"), link);
         QVERIFY(block.contains(QStringLiteral("Finanzamt &lt;b&gt;Mitte&lt;/b&gt;")));
@@ -1375,21 +1375,21 @@ private slots:
     // without an own address the office's address alone.
     void routeToTheOffice()
     {
-        const QString block = BescheidpruefungStepEinspruch::finanzamtBlock(
+        const QString block = BescheidpruefungEinspruchFinanzamt::block(
             QStringLiteral("Finanzamt Mitte"), QStringLiteral("Weg 1"), QStringLiteral("10115"), QStringLiteral("Berlin"),
             QString(), QString(), QString(), QString());
         QVERIFY(block.contains(QStringLiteral("10115 Berlin<br><br><a href=\"route\">Route berechnen</a><br><br>")));
-        const QString ziel = BescheidpruefungStepEinspruch::adresseForBrowser(QStringLiteral("Weg 1"), QStringLiteral("10115"),
+        const QString ziel = BescheidpruefungEinspruchFinanzamt::adresseForBrowser(QStringLiteral("Weg 1"), QStringLiteral("10115"),
                                                                              QStringLiteral("Berlin"));
         QCOMPARE(ziel, QStringLiteral("Weg 1, 10115 Berlin"));
-        QCOMPARE(BescheidpruefungStepEinspruch::adresseForBrowser(QString(), QString(), QString()), QString());
-        const QUrl route = BescheidpruefungStepEinspruch::routeUrl(QStringLiteral("Gasse 2&x=1, 20095 Hamburg"), ziel);
+        QCOMPARE(BescheidpruefungEinspruchFinanzamt::adresseForBrowser(QString(), QString(), QString()), QString());
+        const QUrl route = BescheidpruefungEinspruchFinanzamt::routeUrl(QStringLiteral("Gasse 2&x=1, 20095 Hamburg"), ziel);
         QCOMPARE(route.host(), QStringLiteral("www.openstreetmap.org"));
         const QUrlQuery q(route);
         QCOMPARE(q.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded), QStringLiteral("Gasse 2&x=1, 20095 Hamburg"));
         QCOMPARE(q.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded), ziel);
         QVERIFY(!q.hasQueryItem(QStringLiteral("x")));
-        const QUrl alone = BescheidpruefungStepEinspruch::routeUrl(QString(), ziel);
+        const QUrl alone = BescheidpruefungEinspruchFinanzamt::routeUrl(QString(), ziel);
         QCOMPARE(QUrlQuery(alone).queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded), ziel);
         QVERIFY(!QUrlQuery(alone).hasQueryItem(QStringLiteral("from")));
     }
@@ -1440,7 +1440,7 @@ private slots:
     {
         QFETCH(int, dienst);
         QFETCH(int, status);
-        QCOMPARE(BescheidpruefungStepEinspruch::postidentStatus(dienst), status);
+        QCOMPARE(BescheidpruefungEinspruchVersand::postidentStatus(dienst), status);
     }
 
     // Step 1's retrieval settings: the option box of
