@@ -72,7 +72,8 @@ public:
     // Without a writer the bytes are only collected (the part to encrypt).
     explicit XmlOut(CaseFileWriter* writer) : m_writer(writer)
     {
-        m_store.resize(size_t(writer ? CaseFileWriter::chunkSize() : 64 * 1024) + 4096);
+        m_chunk = writer ? size_t(CaseFileWriter::chunkSize()) : 0;
+        m_store.resize((writer ? m_chunk : 64 * 1024) + 4096);
         if (writer) {
             m_hash = EVP_MD_CTX_new();
             m_ok = m_hash && EVP_DigestInit_ex(m_hash, EVP_sha256(), nullptr) == 1;
@@ -96,10 +97,10 @@ public:
         m_len = 0;
     }
 
-    void raw(Lit s) { put(s.s, s.n); }
+    Q_ALWAYS_INLINE void raw(Lit s) { put(s.s, s.n); }
     void rawz(const char* s) { put(s, std::strlen(s)); }
     void bytes(const QByteArray& s) { put(s.constData(), size_t(s.size())); }
-    void raw(char c)
+    Q_ALWAYS_INLINE void raw(char c)
     {
         char* d = room(1);
         *d = c;
@@ -284,12 +285,12 @@ public:
         bytes(utf16.toBase64());
         raw('"');
     }
-    void attr(Lit name, qint64 n) { numberAttr(name, "", n); }
+    Q_ALWAYS_INLINE void attr(Lit name, qint64 n) { numberAttr(name, "", n); }
 
     // Hands the bytes collected so far to the writer once a chunk is full.
     void maybeFlush()
     {
-        if (m_writer && m_len >= size_t(CaseFileWriter::chunkSize()))
+        if (m_writer && m_len >= m_chunk)
             flush();
     }
     bool flush()
@@ -315,20 +316,23 @@ public:
     }
 
 private:
+    // The small writers are inlined where they are called, so that the
+    // lengths of the literals are known there and their copies are a few
+    // moves instead of calls.
     // Room for n more bytes at the end; the buffer grows for a long value.
-    char* room(size_t n)
+    Q_ALWAYS_INLINE char* room(size_t n)
     {
         if (m_len + n > m_store.size())
             m_store.resize(std::max(m_store.size() * 2, m_len + n));
         return m_store.data() + m_len;
     }
-    void put(const char* s, size_t n)
+    Q_ALWAYS_INLINE void put(const char* s, size_t n)
     {
         std::memcpy(room(n), s, n);
         m_len += n;
     }
     // ' name="'
-    void open(Lit name)
+    Q_ALWAYS_INLINE void open(Lit name)
     {
         const size_t n = name.n;
         char* d = room(n + 3);
@@ -338,7 +342,7 @@ private:
         d[n + 2] = '"';
         m_len += n + 3;
     }
-    void numberText(Lit prefix, qint64 n)
+    Q_ALWAYS_INLINE void numberText(Lit prefix, qint64 n)
     {
         // Digits by hand: QByteArray::number would allocate for each value.
         char digits[24];
@@ -354,7 +358,7 @@ private:
         raw(prefix);
         put(p, size_t(end - p));
     }
-    void numberAttr(Lit name, Lit prefix, qint64 n)
+    Q_ALWAYS_INLINE void numberAttr(Lit name, Lit prefix, qint64 n)
     {
         open(name);
         numberText(prefix, n);
@@ -365,6 +369,7 @@ private:
     EVP_MD_CTX* m_hash = nullptr;
     std::vector<char> m_store;
     size_t m_len = 0;
+    size_t m_chunk = 0; // the writer's chunk size
     bool m_ok = true;
     QString m_tooLong;
     const QString* m_lastName = nullptr;
