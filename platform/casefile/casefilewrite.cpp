@@ -59,7 +59,7 @@ struct PlainAscii {
 };
 constexpr PlainAscii plainAscii;
 
-// Blanks for the indents of the deepest records.
+// The row of blanks the indents are cut from.
 constexpr char Blanks[] = "                                                                ";
 
 // The document is written by hand, not through QXmlStreamWriter: a case
@@ -107,7 +107,7 @@ public:
         m_len += 1;
     }
     void number(qint64 n) { numberText(Lit(""), n); }
-    // depth blanks.
+    // The indent of an element at depth: that many blanks.
     void indent(int depth)
     {
         while (depth > 0) {
