@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <mutex>
 
 namespace autocategorization_manager {
 
@@ -14,15 +15,26 @@ constexpr boost::regex::flag_type syntax =
 }
 
 struct pattern::compiled {
+    std::once_flag once;
     boost::regex re;
 };
 
-pattern::pattern(const std::string& text) : source(text)
+pattern::pattern(const std::string& text) : pattern(text, deferred)
 {
-    auto c = std::make_shared<compiled>();
-    c->re.imbue(std::locale::classic());
-    c->re.assign(text, syntax);
-    re = std::move(c);
+    expression();
+}
+
+pattern::pattern(const std::string& text, deferred_t) : source(text), re(std::make_shared<compiled>())
+{
+}
+
+const pattern::compiled& pattern::expression() const
+{
+    std::call_once(re->once, [this] {
+        re->re.imbue(std::locale::classic());
+        re->re.assign(source, syntax);
+    });
+    return *re;
 }
 
 const pattern& pattern_cache::get(const std::string& text)
@@ -43,7 +55,7 @@ std::string::const_iterator boundEnd(const std::string& input)
 
 bool pattern::full_match(const std::string& input) const
 {
-    return boost::regex_match(input.begin(), boundEnd(input), re->re);
+    return boost::regex_match(input.begin(), boundEnd(input), expression().re);
 }
 
 bool pattern::full_match(const std::string& input, std::vector<std::string>& groups,
@@ -53,7 +65,7 @@ bool pattern::full_match(const std::string& input, std::vector<std::string>& gro
     groups.clear();
     if (groupStarts)
         groupStarts->clear();
-    if (!boost::regex_match(input.begin(), boundEnd(input), m, re->re))
+    if (!boost::regex_match(input.begin(), boundEnd(input), m, expression().re))
         return false;
     for (std::size_t k = 0; k < m.size(); ++k) {
         groups.push_back(m[k].matched ? m[k].str() : std::string());
@@ -65,13 +77,13 @@ bool pattern::full_match(const std::string& input, std::vector<std::string>& gro
 
 bool pattern::search(const std::string& input) const
 {
-    return boost::regex_search(input.begin(), boundEnd(input), re->re);
+    return boost::regex_search(input.begin(), boundEnd(input), expression().re);
 }
 
 bool pattern::search(const std::string& input, std::string& occurrence) const
 {
     boost::match_results<std::string::const_iterator> m;
-    if (!boost::regex_search(input.begin(), boundEnd(input), m, re->re))
+    if (!boost::regex_search(input.begin(), boundEnd(input), m, expression().re))
         return false;
     occurrence = m[0].str();
     return true;
@@ -79,7 +91,7 @@ bool pattern::search(const std::string& input, std::string& occurrence) const
 
 std::string pattern::replace_all(const std::string& input, const std::string& with) const
 {
-    return boost::regex_replace(bounded(input), re->re, with,
+    return boost::regex_replace(bounded(input), expression().re, with,
                                 boost::match_default | boost::regex_constants::format_literal);
 }
 

@@ -20,6 +20,10 @@ public:
 
     // Throws boost::regex_error (a std::runtime_error) for an invalid pattern.
     explicit pattern(const std::string& text);
+    // The engine's own patterns, defined at start-up: compiled when first
+    // matched, so that starting the program does not compile them all.
+    enum deferred_t { deferred };
+    pattern(const std::string& text, deferred_t);
 
     const std::string& text() const { return source; }
     // The whole input matches.
@@ -39,8 +43,10 @@ public:
 
 private:
     struct compiled;
+    // The expression, compiled at its first use when deferred.
+    const compiled& expression() const;
     std::string source;
-    std::shared_ptr<const compiled> re; // shared read-only between copies
+    std::shared_ptr<compiled> re; // shared between copies, read-only once compiled
 };
 
 // Patterns compiled once per text: a rules file names the same pattern in

@@ -10,20 +10,20 @@ namespace terms {
 
 // Defined in this order in one file, so the plate text exists before the
 // patterns that copy it.
-const pattern card_number_start(R"re(^(?:\d[ -]*?){13,16}\b)re");
-const pattern card_number_end(R"re(\b(?:\d[ -]*?){13,16}$)re");
-const pattern card_number_inside(R"re(\b(?:\d[ -]*?){13,16}\b)re");
-const pattern card_number_whole(R"re(^(?:\d[ -]*?){13,16}$)re");
-const pattern card_separators(R"re([ -]+)re");
-const pattern card_issuers(R"re(^(?:4[0-9]{12}(?:[0-9]{3})?|5[1-5][0-9]{14}|6(?:011|5[0-9][0-9])[0-9]{12}|3[47][0-9]{13}|3(?:0[0-5]|[68][0-9])[0-9]{11}|(?:2131|1800|35\d{3})\d{11})$)re");
-const pattern tax_number_start(R"re(^((10|11|22|23|30|31|32|40|41|91|92|5[1-6])\d[/]\d{3}[/]\d{5})|(27[/]\d{3}[/]\d{4}[/]\d)|(28\d{3}[/]\d{5})|(((026)|(2[14])) \d{3} \d{5})?)re");
-const pattern tax_number_end(R"re(((10|11|22|23|30|31|32|40|41|91|92|5[1-6])\d[/]\d{3}[/]\d{5})|(27[/]\d{3}[/]\d{4}[/]\d)|(28\d{3}[/]\d{5})|(((026)|(2[14])) \d{3} \d{5})?$)re");
-const pattern tax_number_inside(R"re(\b((10|11|22|23|30|31|32|40|41|91|92|5[1-6])\d[/]\d{3}[/]\d{5})|(27[/]\d{3}[/]\d{4}[/]\d)|(28\d{3}[/]\d{5})|(((026)|(2[14])) \d{3} \d{5})?\b)re");
-const pattern tax_number_whole(R"re(^((10|11|22|23|30|31|32|40|41|91|92|5[1-6])\d[/]\d{3}[/]\d{5})|(27[/]\d{3}[/]\d{4}[/]\d)|(28\d{3}[/]\d{5})|(((026)|(2[14])) \d{3} \d{5})?$)re");
-const pattern date_start(R"re(^(((0?[1-9]|1[012])[- /.](0?[1-9]|[12][0-9]|3[01])[- /.](19|20)?\d\d)|((0?[1-9]|[12][0-9]|3[01])[- /.](0?[1-9]|1[012])[- /.](19|20)?\d\d)))re");
-const pattern date_end(R"re((((0?[1-9]|1[012])[- /.](0?[1-9]|[12][0-9]|3[01])[- /.](19|20)?\d\d)|((0?[1-9]|[12][0-9]|3[01])[- /.](0?[1-9]|1[012])[- /.](19|20)?\d\d))$)re");
-const pattern date_inside(R"re(\b(((0?[1-9]|1[012])[- /.](0?[1-9]|[12][0-9]|3[01])[- /.](19|20)?\d\d)|((0?[1-9]|[12][0-9]|3[01])[- /.](0?[1-9]|1[012])[- /.](19|20)?\d\d))\b)re");
-const pattern date_whole(R"re(^(((0?[1-9]|1[012])[- /.](0?[1-9]|[12][0-9]|3[01])[- /.](19|20)?\d\d)|((0?[1-9]|[12][0-9]|3[01])[- /.](0?[1-9]|1[012])[- /.](19|20)?\d\d))$)re");
+const pattern card_number_start(R"re(^(?:\d[ -]*?){13,16}\b)re", pattern::deferred);
+const pattern card_number_end(R"re(\b(?:\d[ -]*?){13,16}$)re", pattern::deferred);
+const pattern card_number_inside(R"re(\b(?:\d[ -]*?){13,16}\b)re", pattern::deferred);
+const pattern card_number_whole(R"re(^(?:\d[ -]*?){13,16}$)re", pattern::deferred);
+const pattern card_separators(R"re([ -]+)re", pattern::deferred);
+const pattern card_issuers(R"re(^(?:4[0-9]{12}(?:[0-9]{3})?|5[1-5][0-9]{14}|6(?:011|5[0-9][0-9])[0-9]{12}|3[47][0-9]{13}|3(?:0[0-5]|[68][0-9])[0-9]{11}|(?:2131|1800|35\d{3})\d{11})$)re", pattern::deferred);
+const pattern tax_number_start(R"re(^((10|11|22|23|30|31|32|40|41|91|92|5[1-6])\d[/]\d{3}[/]\d{5})|(27[/]\d{3}[/]\d{4}[/]\d)|(28\d{3}[/]\d{5})|(((026)|(2[14])) \d{3} \d{5})?)re", pattern::deferred);
+const pattern tax_number_end(R"re(((10|11|22|23|30|31|32|40|41|91|92|5[1-6])\d[/]\d{3}[/]\d{5})|(27[/]\d{3}[/]\d{4}[/]\d)|(28\d{3}[/]\d{5})|(((026)|(2[14])) \d{3} \d{5})?$)re", pattern::deferred);
+const pattern tax_number_inside(R"re(\b((10|11|22|23|30|31|32|40|41|91|92|5[1-6])\d[/]\d{3}[/]\d{5})|(27[/]\d{3}[/]\d{4}[/]\d)|(28\d{3}[/]\d{5})|(((026)|(2[14])) \d{3} \d{5})?\b)re", pattern::deferred);
+const pattern tax_number_whole(R"re(^((10|11|22|23|30|31|32|40|41|91|92|5[1-6])\d[/]\d{3}[/]\d{5})|(27[/]\d{3}[/]\d{4}[/]\d)|(28\d{3}[/]\d{5})|(((026)|(2[14])) \d{3} \d{5})?$)re", pattern::deferred);
+const pattern date_start(R"re(^(((0?[1-9]|1[012])[- /.](0?[1-9]|[12][0-9]|3[01])[- /.](19|20)?\d\d)|((0?[1-9]|[12][0-9]|3[01])[- /.](0?[1-9]|1[012])[- /.](19|20)?\d\d)))re", pattern::deferred);
+const pattern date_end(R"re((((0?[1-9]|1[012])[- /.](0?[1-9]|[12][0-9]|3[01])[- /.](19|20)?\d\d)|((0?[1-9]|[12][0-9]|3[01])[- /.](0?[1-9]|1[012])[- /.](19|20)?\d\d))$)re", pattern::deferred);
+const pattern date_inside(R"re(\b(((0?[1-9]|1[012])[- /.](0?[1-9]|[12][0-9]|3[01])[- /.](19|20)?\d\d)|((0?[1-9]|[12][0-9]|3[01])[- /.](0?[1-9]|1[012])[- /.](19|20)?\d\d))\b)re", pattern::deferred);
+const pattern date_whole(R"re(^(((0?[1-9]|1[012])[- /.](0?[1-9]|[12][0-9]|3[01])[- /.](19|20)?\d\d)|((0?[1-9]|[12][0-9]|3[01])[- /.](0?[1-9]|1[012])[- /.](19|20)?\d\d))$)re", pattern::deferred);
 
 const std::string license_plate_text =
     R"re((A(A|B|BG|BI|C|E|H|IB|IC|K|LF|LZ|M|N|NA|NG|NK|OE|P|PD|RN|RT|S|SL|SZ|T|U|UR|W|Z|ZE)?|)re"
@@ -42,10 +42,10 @@ const std::string license_plate_text =
     R"re(T(BB|DO|E|ET|F|G|HL|HW|IR|O|OEL|OL|P|R|S|UE|UT)|U(E|EM|FF|H|L|M|N|SI)|V(AI|B|EC|ER|G|IB|IE|K|OH|R|S)?|)re"
     R"re(W(A|AF|AK|AN|AT|B|BS|DA|E|EL|EN|ER|ES|F|HV|I|IL|IS|IT|IZ|K|L|LG|M|MS|N|ND|O|OB|OH|OL|OR|OS|R|RN|S|SF|ST|SW|T|TM|UE|UG|UEM|UN|UR|W|Z|ZL)?|)re"
     R"re(Z(E|EL|I|P|R|W|Z)?)[\-\|/][A-Z]{1,2}[ \-\|/]?\d{1,4})re";
-const pattern license_number_start("^" + license_plate_text + "\\b");
-const pattern license_number_end("\\b" + license_plate_text + "$");
-const pattern license_number_inside("\\b" + license_plate_text + "\\b");
-const pattern license_number_whole("^" + license_plate_text + "$");
+const pattern license_number_start("^" + license_plate_text + "\\b", pattern::deferred);
+const pattern license_number_end("\\b" + license_plate_text + "$", pattern::deferred);
+const pattern license_number_inside("\\b" + license_plate_text + "\\b", pattern::deferred);
+const pattern license_number_whole("^" + license_plate_text + "$", pattern::deferred);
 
 } // namespace terms
 } // namespace autocategorization_manager

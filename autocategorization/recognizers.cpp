@@ -19,18 +19,18 @@ namespace {
 
 // Card acquirers' layouts whose whole purpose must match.
 const pattern deutscheBankAg(
-    R"re((\w+.*?)//\w+.*?/\w+\s*(\d\d-){2}\d{4}T(\d\d:){2}\d\d\s*FOLGENR.\s*\d+\s*VERFALLD.\s*\d+.*)re");
+    R"re((\w+.*?)//\w+.*?/\w+\s*(\d\d-){2}\d{4}T(\d\d:){2}\d\d\s*FOLGENR.\s*\d+\s*VERFALLD.\s*\d+.*)re", pattern::deferred);
 const pattern deutscheBank(
-    R"re((\w+.*?)//\w+.*?/\w+\s*(\d\d-){2}\d{4}T(\d\d:){2}\d\d\s*KARTENNR\.\s*\d+(\s*ORIGINAL\s*\d+,\d+.*?ENTGELT.*?EUR)?)re");
+    R"re((\w+.*?)//\w+.*?/\w+\s*(\d\d-){2}\d{4}T(\d\d:){2}\d\d\s*KARTENNR\.\s*\d+(\s*ORIGINAL\s*\d+,\d+.*?ENTGELT.*?EUR)?)re", pattern::deferred);
 const pattern landesbankHessen(
-    R"re((\w+.*?)//\w+.*?/\w+\s*\d{4}(-\d\d){2}T(\d\d:){2}\d\d\s*FOLGENR.\s*\d+\s*VERFALLD.\s*\d+.*)re");
-const pattern degussaBankAg(R"re(MASTERCARD\d{6}X{6}\d{4}\s*(.+)\s*\d\d\.\d\d)re");
+    R"re((\w+.*?)//\w+.*?/\w+\s*\d{4}(-\d\d){2}T(\d\d:){2}\d\d\s*FOLGENR.\s*\d+\s*VERFALLD.\s*\d+.*)re", pattern::deferred);
+const pattern degussaBankAg(R"re(MASTERCARD\d{6}X{6}\d{4}\s*(.+)\s*\d\d\.\d\d)re", pattern::deferred);
 
 // Cash withdrawals with a fee.
-const pattern feeLine(R"re(^ENTGELT\s+(\d+),(\d\d)EUR$)re");
-const pattern originalLine(R"re(^ORIGINAL\s+\d+,\d\d\w+$)re");
-const pattern rateLine(R"re(^1EUR=\d+,\d+\w+$)re");
-const pattern foreignFee(R"re(^\d+-\d+-\d+T\d+.*\s+FREMDENTGELT\s+(\d+)\s?,(\d\d)\sEUR\b.*$)re");
+const pattern feeLine(R"re(^ENTGELT\s+(\d+),(\d\d)EUR$)re", pattern::deferred);
+const pattern originalLine(R"re(^ORIGINAL\s+\d+,\d\d\w+$)re", pattern::deferred);
+const pattern rateLine(R"re(^1EUR=\d+,\d+\w+$)re", pattern::deferred);
+const pattern foreignFee(R"re(^\d+-\d+-\d+T\d+.*\s+FREMDENTGELT\s+(\d+)\s?,(\d\d)\sEUR\b.*$)re", pattern::deferred);
 
 struct split_try {
     const pattern* re;
@@ -46,18 +46,18 @@ struct insurer {
     std::vector<bool> onCompact;
 };
 
-const pattern allianz2(R"re(.*?((\d\d/\d{4}/\d{6}\s?\d\s*\w.*?[^\d])(\d+),(\d\d)\s?).*)re");
-const pattern debeka1(R"re(.*?\d{6,}\.\d(([A-Z].*?)(\d{7,}\.\d)?((\d+(\.\d{3})?),(\d\d))).*)re");
-const pattern debeka2(R"re(.*?\d{6}\.\d.*?\s*(([A-Z].*?(\d{7,}\.\d\s?)?)(\d+(\.\d{3})?),(\d\d)).*)re");
-const pattern stuttgarter1(R"re(.*?((\d\d\.\d{7,})(\w.*?)((\d+),(\d\d))).*)re");
-const pattern stuttgarter2(R"re(.*?((\d\d\.\d{8}\s?\w.*?[^\d])(\d+),(\d\d)\s?).*)re");
-const pattern aachen1(R"re(.*?((\d\.\d{7}\.\d\d)(\d\d/\d{4})((\d+),(\d\d))).*)re");
-const pattern aachen2(R"re(.*?((\d\.\d{7}\.\d\d\s*\d\d/\d{4}\s*)(\d+),(\d\d)\s?).*)re");
-const pattern aachen3(R"re(.*?((\d{9,})\s+(\d+),(\d\d)([^\d]*(\d{0,5})?[^\d])+).*)re");
-const pattern continentale1(R"re(.*?((\d{7,})(.*?)((\d+),(\d\d))).*)re");
-const pattern continentale2(R"re(.*?((\d{7,}.*?)(\d+),(\d\d)).*)re");
-const pattern wuerttembergische1(R"re(.*?((\d\d[-\.]\d{7,}[-\.]\d\d)(.*?)((\d+)(,(\d\d))?)E).*)re");
-const pattern wuerttembergische2(R"re(.*?((\d\d[-\.]\d{7,}[-\.]\d\d.*?)(\d+)(,(\d\d))?E).*)re");
+const pattern allianz2(R"re(.*?((\d\d/\d{4}/\d{6}\s?\d\s*\w.*?[^\d])(\d+),(\d\d)\s?).*)re", pattern::deferred);
+const pattern debeka1(R"re(.*?\d{6,}\.\d(([A-Z].*?)(\d{7,}\.\d)?((\d+(\.\d{3})?),(\d\d))).*)re", pattern::deferred);
+const pattern debeka2(R"re(.*?\d{6}\.\d.*?\s*(([A-Z].*?(\d{7,}\.\d\s?)?)(\d+(\.\d{3})?),(\d\d)).*)re", pattern::deferred);
+const pattern stuttgarter1(R"re(.*?((\d\d\.\d{7,})(\w.*?)((\d+),(\d\d))).*)re", pattern::deferred);
+const pattern stuttgarter2(R"re(.*?((\d\d\.\d{8}\s?\w.*?[^\d])(\d+),(\d\d)\s?).*)re", pattern::deferred);
+const pattern aachen1(R"re(.*?((\d\.\d{7}\.\d\d)(\d\d/\d{4})((\d+),(\d\d))).*)re", pattern::deferred);
+const pattern aachen2(R"re(.*?((\d\.\d{7}\.\d\d\s*\d\d/\d{4}\s*)(\d+),(\d\d)\s?).*)re", pattern::deferred);
+const pattern aachen3(R"re(.*?((\d{9,})\s+(\d+),(\d\d)([^\d]*(\d{0,5})?[^\d])+).*)re", pattern::deferred);
+const pattern continentale1(R"re(.*?((\d{7,})(.*?)((\d+),(\d\d))).*)re", pattern::deferred);
+const pattern continentale2(R"re(.*?((\d{7,}.*?)(\d+),(\d\d)).*)re", pattern::deferred);
+const pattern wuerttembergische1(R"re(.*?((\d\d[-\.]\d{7,}[-\.]\d\d)(.*?)((\d+)(,(\d\d))?)E).*)re", pattern::deferred);
+const pattern wuerttembergische2(R"re(.*?((\d\d[-\.]\d{7,}[-\.]\d\d.*?)(\d+)(,(\d\d))?E).*)re", pattern::deferred);
 
 const std::vector<insurer>& insurers()
 {

@@ -101,7 +101,7 @@ function(quon_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABEL}"
     TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Berlin;QUON_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;TZ=Europe/Berlin;QUON_SOURCE_DIR=${PROJECT_SOURCE_DIR};QUON_MODULE_DIR=${QUON_MODULE_DIR};${ARG_ENV}")
 endfunction()
 
 # quon_add_bench(<name> SOURCES ... LIBS ...): built with the project, run by hand.
@@ -140,4 +140,25 @@ function(quon_resource_files_beside target)
       COMMAND ${CMAKE_COMMAND} -E copy_if_different "${file}" "$<TARGET_FILE_DIR:${target}>/resources/"
       VERBATIM)
   endforeach()
+endfunction()
+
+# quon_add_module(<name> SOURCES ... LIBS ...): a module the program loads at
+# its first use (see platform/system/lazymodule.h) instead of linking it, so
+# that the libraries it wraps are not loaded at start. It lands in
+# QUON_MODULE_DIR (the tests name it in QUON_MODULE_DIR of their
+# environment) and is installed into lib/quon. It may use Qt and the
+# libraries it wraps, never the program's own libraries (they would be a
+# second copy); only its entry functions are exported.
+function(quon_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${QUON_INCLUDE_ROOT}")
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${QUON_MODULE_DIR}"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  quon_warnings(${name})
+  install(TARGETS ${name} LIBRARY DESTINATION lib/quon)
 endfunction()

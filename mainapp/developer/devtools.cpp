@@ -87,8 +87,10 @@ void registerDialogTable()
 
 void registerDebugCommands()
 {
-    // The form numbers of the form set, as the form-id list reads them.
-    KLT::Translate::getInstance().setSource(QStringLiteral("formular.h"), QuonFormularListe::entriesOfFormTable());
+    // The form numbers of the form set, as the form-id list reads them, made
+    // when the list first asks.
+    KLT::Translate::getInstance().setSource(QStringLiteral("formular.h"),
+                                            std::function<QHash<QString, QString>()>(&QuonFormularListe::entriesOfFormTable));
     DebugCommands::add(70, [](kxQvkMainWindow& w, int id) { QuonSteuerXml::importXml(&w, id); });
     DebugCommands::add(72, [](kxQvkMainWindow& w, int id) { QuonSteuerXml::importXml(&w, id); });
     DebugCommands::add(71, [](kxQvkMainWindow& w, int) { QuonSteuerXml::exportXml(&w); });

@@ -35,6 +35,33 @@ namespace {
 
 // ---- writing ---------------------------------------------------------
 
+// A name or piece of markup written as it stands, its length known where
+// it is written (a literal), so that no write measures it again.
+struct Lit {
+    template <size_t N>
+    constexpr Lit(const char (&text)[N]) : s(text), n(N - 1)
+    {
+    }
+    const char* s;
+    size_t n;
+};
+
+// The ASCII characters an attribute value takes as they are: neither a
+// markup character nor a control character (those are escaped or make the
+// value go as Base64).
+struct PlainAscii {
+    bool plain[128] = {};
+    constexpr PlainAscii()
+    {
+        for (int c = 0x20; c < 0x80; ++c)
+            plain[c] = c != '&' && c != '<' && c != '>' && c != '"';
+    }
+};
+constexpr PlainAscii plainAscii;
+
+// The row of blanks the indents are cut from.
+constexpr char Blanks[] = "                                                                ";
+
 // The document is written by hand, not through QXmlStreamWriter: a case
 // has tens of thousands of small elements and the generic writer's codec
 // and escaping cost most of a save. Every byte goes through the SHA-256 of
@@ -45,7 +72,8 @@ public:
     // Without a writer the bytes are only collected (the part to encrypt).
     explicit XmlOut(CaseFileWriter* writer) : m_writer(writer)
     {
-        m_store.resize(size_t(writer ? CaseFileWriter::chunkSize() : 64 * 1024) + 4096);
+        m_chunk = writer ? size_t(CaseFileWriter::chunkSize()) : 0;
+        m_store.resize((writer ? m_chunk : 64 * 1024) + 4096);
         if (writer) {
             m_hash = EVP_MD_CTX_new();
             m_ok = m_hash && EVP_DigestInit_ex(m_hash, EVP_sha256(), nullptr) == 1;
@@ -69,20 +97,30 @@ public:
         m_len = 0;
     }
 
-    void raw(const char* s) { put(s, std::strlen(s)); }
-    void raw(const QByteArray& s) { put(s.constData(), size_t(s.size())); }
-    void raw(char c)
+    Q_ALWAYS_INLINE void raw(Lit s) { put(s.s, s.n); }
+    void rawz(const char* s) { put(s, std::strlen(s)); }
+    void bytes(const QByteArray& s) { put(s.constData(), size_t(s.size())); }
+    Q_ALWAYS_INLINE void raw(char c)
     {
         char* d = room(1);
         *d = c;
         m_len += 1;
     }
-    void number(qint64 n) { numberText("", n); }
-    void unsignedNumber(quint64 n) { raw(QByteArray::number(n)); }
+    void number(qint64 n) { numberText(Lit(""), n); }
+    // The indent of an element at depth: that many blanks.
+    void indent(int depth)
+    {
+        while (depth > 0) {
+            const int n = std::min(depth, int(sizeof Blanks) - 1);
+            put(Blanks, size_t(n));
+            depth -= n;
+        }
+    }
+    void unsignedNumber(quint64 n) { bytes(QByteArray::number(n)); }
 
     // A value in its typed text form (DatenTyp::toStorageText), written
     // without building the text first for the common types.
-    void value(const char* name, const DatenTyp& v)
+    void value(Lit name, const DatenTyp& v)
     {
         switch (v.getTyp()) {
         case DatenTyp::INT_TYPE:
@@ -96,10 +134,21 @@ public:
             raw(v.toBool() ? "B:1\"" : "B:0\"");
             return;
         case DatenTyp::DATE_TYPE: {
-            int y = 0, m = 0, d = 0;
-            v.toZDate().toQDate().getDate(&y, &m, &d);
-            if (y < 1 || y > 9999)
+            // The Gregorian date of the Julian day by the integer algorithm
+            // QDate uses, for the years 1 to 9999 (0001-01-01 is day
+            // 1721426, 9999-12-31 day 5373484); other dates go as text.
+            const qint64 jd = v.toZDate().toQDate().toJulianDay();
+            if (jd < 1721426 || jd > 5373484)
                 break;
+            const qint64 a = jd + 32044;
+            const qint64 b = (4 * a + 3) / 146097;
+            const qint64 c = a - 146097 * b / 4;
+            const qint64 dd = (4 * c + 3) / 1461;
+            const qint64 e = c - 1461 * dd / 4;
+            const qint64 mm = (5 * e + 2) / 153;
+            const int y = int(100 * b + dd - 4800 + mm / 10);
+            const int m = int(mm + 3 - 12 * (mm / 10));
+            const int d = int(e - (153 * mm + 2) / 5 + 1);
             open(name);
             char* p = room(14);
             p[0] = 'D';
@@ -134,7 +183,7 @@ public:
     // (control characters, lone surrogates, U+FFFE/U+FFFF): such a text goes
     // into name64 as Base64 of its UTF-16LE form, so it reads back exactly;
     // every other text stays readable.
-    void text(const char* name, const QString& value, const char* prefix = nullptr)
+    void text(Lit name, const QString& value, Lit prefix = Lit(""))
     {
         if (value.size() <= 1024) {
             textUnbounded(name, value, prefix);
@@ -145,12 +194,12 @@ public:
         // counts as damaged.
         const size_t start = m_len;
         textUnbounded(name, value, prefix);
-        const size_t valueBytes = m_len - start - std::strlen(name) - 4; // ' name="' (or 64=") and '"'
+        const size_t valueBytes = m_len - start - name.n - 4; // ' name="' (or 64=") and '"'
         if (qint64(valueBytes) > CaseFile::MaxAttributeSize) {
             m_len = start;
             m_ok = false;
             if (m_tooLong.isEmpty())
-                m_tooLong = !m_lastName || m_lastName->isEmpty() ? QString::fromLatin1(name) : *m_lastName;
+                m_tooLong = !m_lastName || m_lastName->isEmpty() ? QString::fromLatin1(name.s, int(name.n)) : *m_lastName;
         }
     }
     // The name of the first value that was too long; empty when none.
@@ -160,14 +209,13 @@ public:
     // written: it is not copied for each).
     void nameNext(const QString* name) { m_lastName = name; }
 
-    void textUnbounded(const char* name, const QString& value, const char* prefix)
+    void textUnbounded(Lit name, const QString& value, Lit prefix)
     {
-        const ushort* src = value.utf16();
+        const ushort* src = reinterpret_cast<const ushort*>(value.constData());
         const int n = value.size();
         const size_t start = m_len;
         open(name);
-        if (prefix)
-            raw(prefix);
+        raw(prefix);
         // One pass writes the UTF-8 with the XML escapes as it goes (at most
         // six bytes a character, "&quot;"); a character XML cannot carry
         // turns it back and the value goes as Base64.
@@ -175,6 +223,10 @@ public:
         size_t k = 0;
         for (int i = 0; i < n; ++i) {
             const ushort c = src[i];
+            if (c < 0x80 && plainAscii.plain[c]) {
+                d[k++] = char(c);
+                continue;
+            }
             if (c < 0x80) {
                 const char* esc = nullptr;
                 switch (c) {
@@ -217,10 +269,10 @@ public:
         m_len += k;
     }
     // name64="..." from start on: Base64 of the UTF-16LE form of the prefix and value.
-    void base64(size_t start, const char* name, const QString& value, const char* prefix)
+    void base64(size_t start, Lit name, const QString& value, Lit prefix)
     {
         m_len = start;
-        const QString full = prefix ? QLatin1String(prefix) + value : value;
+        const QString full = QLatin1String(prefix.s, int(prefix.n)) + value;
         QByteArray utf16;
         utf16.reserve(full.size() * 2);
         for (const QChar ch : full) {
@@ -230,15 +282,15 @@ public:
         raw(' ');
         raw(name);
         raw("64=\"");
-        raw(utf16.toBase64());
+        bytes(utf16.toBase64());
         raw('"');
     }
-    void attr(const char* name, qint64 n) { numberAttr(name, "", n); }
+    Q_ALWAYS_INLINE void attr(Lit name, qint64 n) { numberAttr(name, "", n); }
 
     // Hands the bytes collected so far to the writer once a chunk is full.
     void maybeFlush()
     {
-        if (m_writer && m_len >= size_t(CaseFileWriter::chunkSize()))
+        if (m_writer && m_len >= m_chunk)
             flush();
     }
     bool flush()
@@ -264,30 +316,33 @@ public:
     }
 
 private:
+    // The small writers are inlined where they are called, so that the
+    // lengths of the literals are known there and their copies are a few
+    // moves instead of calls.
     // Room for n more bytes at the end; the buffer grows for a long value.
-    char* room(size_t n)
+    Q_ALWAYS_INLINE char* room(size_t n)
     {
         if (m_len + n > m_store.size())
             m_store.resize(std::max(m_store.size() * 2, m_len + n));
         return m_store.data() + m_len;
     }
-    void put(const char* s, size_t n)
+    Q_ALWAYS_INLINE void put(const char* s, size_t n)
     {
         std::memcpy(room(n), s, n);
         m_len += n;
     }
     // ' name="'
-    void open(const char* name)
+    Q_ALWAYS_INLINE void open(Lit name)
     {
-        const size_t n = std::strlen(name);
+        const size_t n = name.n;
         char* d = room(n + 3);
         d[0] = ' ';
-        std::memcpy(d + 1, name, n);
+        std::memcpy(d + 1, name.s, n);
         d[n + 1] = '=';
         d[n + 2] = '"';
         m_len += n + 3;
     }
-    void numberText(const char* prefix, qint64 n)
+    Q_ALWAYS_INLINE void numberText(Lit prefix, qint64 n)
     {
         // Digits by hand: QByteArray::number would allocate for each value.
         char digits[24];
@@ -303,7 +358,7 @@ private:
         raw(prefix);
         put(p, size_t(end - p));
     }
-    void numberAttr(const char* name, const char* prefix, qint64 n)
+    Q_ALWAYS_INLINE void numberAttr(Lit name, Lit prefix, qint64 n)
     {
         open(name);
         numberText(prefix, n);
@@ -314,6 +369,7 @@ private:
     EVP_MD_CTX* m_hash = nullptr;
     std::vector<char> m_store;
     size_t m_len = 0;
+    size_t m_chunk = 0; // the writer's chunk size
     bool m_ok = true;
     QString m_tooLong;
     const QString* m_lastName = nullptr;
@@ -336,9 +392,8 @@ void writeChild(XmlOut& w, const Varlist& child, int depth);
 
 void writeList(XmlOut& w, const Varlist& list, int depth)
 {
-    const QByteArray indent(depth, ' ');
     for (const Variable* v : list.variables()) {
-        w.raw(indent);
+        w.indent(depth);
         w.raw("<v");
         w.nameNext(&v->getName());
         w.text("n", v->getName());
@@ -364,8 +419,7 @@ void writeChild(XmlOut& w, const Varlist& child, int depth)
     const auto* rec = dynamic_cast<const DatenBase*>(&child);
     if (rec && rec->hasFlag(DatenBase::FlagNichtSichern))
         return; // computed, not part of the case
-    const QByteArray indent(depth, ' ');
-    w.raw(indent);
+    w.indent(depth);
     if (rec) {
         w.raw("<r");
         writeKey(w, rec->key());
@@ -386,7 +440,7 @@ void writeChild(XmlOut& w, const Varlist& child, int depth)
     }
     w.raw(">\n");
     writeList(w, child, depth + 1);
-    w.raw(indent);
+    w.indent(depth);
     w.raw(rec ? "</r>\n" : "</g>\n");
     w.maybeFlush();
 }
@@ -417,7 +471,7 @@ void writeData(XmlOut& w, const Steuer& steuer)
             w.text("id", doc.uuid);
             w.text("n", doc.name);
             w.raw(">");
-            w.raw(doc.data.toBase64());
+            w.bytes(doc.data.toBase64());
             w.raw("</dok>\n");
             w.maybeFlush();
         }
@@ -452,7 +506,7 @@ void writePersons(XmlOut& w, const QList<CasePerson>& personen, bool withNames, 
 {
     for (int i = 0; i < personen.size(); ++i) {
         const CasePerson& p = personen.at(i);
-        w.raw(indent);
+        w.rawz(indent);
         w.raw("<person");
         w.attr("index", i);
         if (withNames) {
@@ -467,7 +521,7 @@ void writePersons(XmlOut& w, const QList<CasePerson>& personen, bool withNames, 
 void writeProps(XmlOut& w, const FilePropertiesDict& props, const char* indent)
 {
     for (auto it = props.cbegin(); it != props.cend(); ++it) {
-        w.raw(indent);
+        w.rawz(indent);
         w.raw("<p");
         w.nameNext(&it.key());
         w.text("k", it.key());
@@ -540,9 +594,9 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
 
     XmlOut front(nullptr);
     front.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<");
-    front.raw(RootElement);
+    front.rawz(RootElement);
     front.raw(" program=\"");
-    front.raw(ProgramId);
+    front.rawz(ProgramId);
     front.raw("\" format=\"");
     front.number(FormatMajor);
     front.raw('.');
@@ -557,7 +611,7 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
     front.raw(vorjahr ? "1" : "0");
     front.raw("</vorjahr>\n  <gespeichert>");
     const QDateTime gespeichert = QDateTime::currentDateTime();
-    front.raw(gespeichert.toString(Qt::ISODate).toLatin1());
+    front.bytes(gespeichert.toString(Qt::ISODate).toLatin1());
     front.raw("</gespeichert>\n  <personen>\n");
     writePersons(front, steuer.personen(), !sealed, "   ");
     front.raw("  </personen>\n </header>\n <fileproperties>\n");
@@ -582,7 +636,7 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
     XmlOut w(&writer);
     const QByteArray frontBytes = front.collected();
     front.wipe();
-    w.raw(frontBytes);
+    w.bytes(frontBytes);
     if (!sealed) {
         writeData(w, steuer);
         if (tooLong(w))
@@ -606,9 +660,9 @@ DB_ERROR writeCase(const QString& path, const Steuer& steuer, const FileProperti
             kx_logError(QStringLiteral("Falldatei %1: Verschlüsselung fehlgeschlagen").arg(path));
             return ErrWrite;
         }
-        w.raw(SealedTag);
+        w.bytes(SealedTag);
         w.raw(" verfahren=\"aes-256-gcm\">");
-        w.raw(box.toBase64());
+        w.bytes(box.toBase64());
         w.raw("</geschuetzt>\n");
     }
 

@@ -60,7 +60,6 @@ kxCloudAccessManager* kxCloudAccessManager::getInstance()
 
 kxCloudAccessManager::kxCloudAccessManager(QObject* parent) : QObject(parent)
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     reloadOptions();
 }
 
@@ -184,7 +183,11 @@ kxCloudAccessManager::Answer kxCloudAccessManager::send(const QByteArray& verb, 
     }
 
     bool timedOut = false;
-    QNetworkReply* reply = m_network.sendCustomRequest(request, verb, body);
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    QNetworkReply* reply = m_network->sendCustomRequest(request, verb, body);
     m_running.append(reply);
     {
         QTimer stall;

@@ -35,6 +35,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <memory>
 
 class QNetworkReply;
 class QTimer;
@@ -261,7 +262,9 @@ private:
                        QByteArray& json);
     void dropLogin();
 
-    QNetworkAccessManager m_network;
+    // Made at the first call: the first network manager of a process loads
+    // Qt's network plugins, which the start of the program need not wait for.
+    std::unique_ptr<QNetworkAccessManager> m_network;
     QUrl m_baseUrl;
     bool m_addressSet = false;  // an address is set, usable or not
     LocalService m_local;

@@ -52,7 +52,6 @@ QStringList readIds()
 NewsManager::NewsManager(const QString& feedAddress, const QString& feedFile, QObject* parent)
     : QObject(parent), m_address(feedAddress.trimmed()), m_file(feedFile)
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 NewsManager::~NewsManager()
@@ -94,7 +93,11 @@ void NewsManager::updateNews()
     }
     QNetworkRequest request(url);
     request.setTransferTimeout(FetchTimeoutMs);
-    m_reply = m_network.get(request);
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
         if (received > MaxFeedSize && m_reply)
             m_reply->abort();

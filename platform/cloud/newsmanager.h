@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <memory>
+
 
 namespace KLT {
 
@@ -55,7 +57,9 @@ private:
 
     QString m_address;
     QString m_file;
-    QNetworkAccessManager m_network;
+    // Made at the first fetch: the first network manager of a process loads
+    // Qt's network plugins, which the start of the program need not wait for.
+    std::unique_ptr<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_reply;
     bool m_error = false;
     QString m_errorText;

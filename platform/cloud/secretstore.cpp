@@ -1,14 +1,12 @@
 #include "secretstore.h"
 
+#include <platform/cloud/keychain/keychainjob.h>
+#include <platform/system/lazymodule.h>
 #include <platform/system/log.h>
 
 #include <qt5keychain/keychain.h>
 
-#include <QEventLoop>
 #include <QHash>
-#include <QTimer>
-
-#include <memory>
 
 namespace {
 
@@ -32,31 +30,21 @@ QString memoryKey(const QString& service, const QString& key)
 }
 
 // Runs the job to its end or for WaitMs at most; the error it ended with,
-// OtherError when it took too long.
-QKeychain::Error runJob(QKeychain::Job& job)
+// OtherError when it took too long, NoBackendAvailable without the module.
+QKeychain::Error runJob(KeychainJob job, const QString& service, const QString& key, QString* secret = nullptr)
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&]() {
-        finished = true;
-        loop.quit();
-    });
-    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    limit.start(WaitMs);
-    job.start();
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!finished) {
+    static QuonKeychainRun* const run = LazyModule::function<QuonKeychainRun>(QUON_KEYCHAIN_MODULE, QUON_KEYCHAIN_RUN);
+    if (!run)
+        return QKeychain::NoBackendAvailable;
+    QString none;
+    const int error = run(job, &service, &key, secret ? secret : &none, WaitMs);
+    if (error < 0) {
         kx_logWarning(QStringLiteral("Der Schlüsselbund antwortet nicht."));
         return QKeychain::OtherError;
     }
-    if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
-        kx_logInfo(QStringLiteral("Schlüsselbund nicht verfügbar (%1).").arg(int(job.error())));
-    return job.error();
+    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
+        kx_logInfo(QStringLiteral("Schlüsselbund nicht verfügbar (%1).").arg(error));
+    return QKeychain::Error(error);
 }
 
 } // namespace
@@ -83,10 +71,7 @@ bool isAvailable()
     if (known < 0) {
         // Reading a key that is never written: a store that works answers
         // "not found", one that is missing or locked away anything else.
-        auto* job = new QKeychain::ReadPasswordJob(QStringLiteral("quon"));
-        job->setKey(QStringLiteral("quon-probe"));
-        const QKeychain::Error e = runJob(*job);
-        job->deleteLater();
+        const QKeychain::Error e = runJob(KeychainJob::Read, QStringLiteral("quon"), QStringLiteral("quon-probe"));
         known = (e == QKeychain::NoError || e == QKeychain::EntryNotFound) ? 1 : 0;
     }
     return known == 1;
@@ -102,13 +87,8 @@ bool store(const QString& service, const QString& key, const QString& secret)
         memory().insert(memoryKey(service, key), secret);
         return true;
     }
-    // Allocated so that a job that outlives the wait is not destroyed while it runs.
-    auto* job = new QKeychain::WritePasswordJob(service);
-    job->setKey(key);
-    job->setTextData(secret);
-    const bool ok = runJob(*job) == QKeychain::NoError;
-    job->deleteLater();
-    return ok;
+    QString text = secret;
+    return runJob(KeychainJob::Write, service, key, &text) == QKeychain::NoError;
 }
 
 bool read(const QString& service, const QString& key, QString& secret)
@@ -120,12 +100,7 @@ bool read(const QString& service, const QString& key, QString& secret)
         secret = memory().value(memoryKey(service, key));
         return !secret.isEmpty();
     }
-    auto* job = new QKeychain::ReadPasswordJob(service);
-    job->setKey(key);
-    const bool ok = runJob(*job) == QKeychain::NoError;
-    if (ok)
-        secret = job->textData();
-    job->deleteLater();
+    const bool ok = runJob(KeychainJob::Read, service, key, &secret) == QKeychain::NoError;
     return ok && !secret.isEmpty();
 }
 
@@ -137,10 +112,7 @@ void remove(const QString& service, const QString& key)
         memory().remove(memoryKey(service, key));
         return;
     }
-    auto* job = new QKeychain::DeletePasswordJob(service);
-    job->setKey(key);
-    runJob(*job);
-    job->deleteLater();
+    runJob(KeychainJob::Delete, service, key);
 }
 
 } // namespace kxSecretStore

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSettings>
 
 #include <map>
@@ -495,14 +494,23 @@ bool kxOptionsGlobal::isComponent(const QString& name)
 
 bool kxOptionsGlobal::matchesEditionPattern(const QString& edition, const QString& pattern)
 {
-    const QStringList parts = pattern.split(QLatin1Char('*'));
-    QStringList escaped;
-    escaped.reserve(parts.size());
-    for (const QString& p : parts)
-        escaped << QRegularExpression::escape(p);
-    const QRegularExpression re(QRegularExpression::anchoredPattern(escaped.join(QStringLiteral(".*"))),
-                                QRegularExpression::DotMatchesEverythingOption);
-    return re.match(edition).hasMatch();
+    // "*" stands for any text, everything else for itself: the pieces
+    // between the stars in their order, the first at the start and the last
+    // at the end (the menus ask this for every entry, a regular expression
+    // each time would cost the start-up its compiling).
+    const QVector<QStringRef> parts = pattern.splitRef(QLatin1Char('*'));
+    if (parts.size() == 1)
+        return edition == pattern;
+    if (!edition.startsWith(parts.first()))
+        return false;
+    int from = parts.first().size();
+    for (int i = 1; i + 1 < parts.size(); ++i) {
+        const int at = edition.indexOf(parts.at(i), from);
+        if (at < 0)
+            return false;
+        from = at + parts.at(i).size();
+    }
+    return edition.size() - from >= parts.last().size() && edition.endsWith(parts.last());
 }
 
 bool kxOptionsGlobal::isProg(const QString& pattern)

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <functional>
+
 namespace KLT {
 
 class Translate
@@ -16,6 +18,10 @@ public:
 
     // Replaces the entries of a source.
     void setSource(const QString& source, const QHash<QString, QString>& entries);
+    // Replaces the entries of a source by those the function gives when
+    // they are first asked for (a source that takes its time to make, and
+    // that only a few commands read).
+    void setSource(const QString& source, std::function<QHash<QString, QString>()> entries);
     void clear();
     // The entries whose name matches namePattern, from the sources whose
     // name matches sourcePattern; a name given by two sources keeps the
@@ -24,7 +30,10 @@ public:
 
 private:
     Translate() = default;
-    QHash<QString, QHash<QString, QString>> m_sources;
+    // The sources still to be made, each made once at the first filter.
+    void makeSources() const;
+    mutable QHash<QString, QHash<QString, QString>> m_sources;
+    mutable QHash<QString, std::function<QHash<QString, QString>()>> m_toMake;
 };
 
 } // namespace KLT

@@ -1,5 +1,6 @@
 #include "dokumentvorschau.h"
 
+#include <platform/pdf/pdfdocument.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
@@ -25,8 +26,6 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <poppler-qt5.h>
-
 #include <QEvent>
 #include <QScrollBar>
 
@@ -38,9 +37,9 @@ QList<QPointer<kxDokumentVorschau>>& previews()
     return list;
 }
 
-std::unique_ptr<Poppler::Document> load(const QByteArray& data)
+std::unique_ptr<PdfDocument> load(const QByteArray& data)
 {
-    std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(data));
+    std::unique_ptr<PdfDocument> doc = PdfDocument::fromData(data);
     if (doc && doc->isLocked())
         doc.reset();
     return doc;
@@ -86,7 +85,7 @@ int PdfDokument::pageCount() const
     if (m_isText)
         return 1;
     auto doc = load(m_data);
-    return doc ? doc->numPages() : 0;
+    return doc ? doc->pageCount() : 0;
 }
 
 QString PdfDokument::pageText(int page) const
@@ -94,10 +93,7 @@ QString PdfDokument::pageText(int page) const
     if (m_isText)
         return page == 0 ? m_text : QString();
     auto doc = load(m_data);
-    if (!doc || page < 0 || page >= doc->numPages())
-        return QString();
-    std::unique_ptr<Poppler::Page> p(doc->page(page));
-    return p ? p->text(QRectF()) : QString();
+    return doc ? doc->pageText(page) : QString();
 }
 
 QImage PdfDokument::pageImage(int page, int width) const
@@ -105,15 +101,13 @@ QImage PdfDokument::pageImage(int page, int width) const
     if (m_isText || width <= 0)
         return QImage();
     auto doc = load(m_data);
-    if (!doc || page < 0 || page >= doc->numPages())
+    if (!doc)
         return QImage();
-    std::unique_ptr<Poppler::Page> p(doc->page(page));
-    if (!p || p->pageSizeF().width() <= 0)
+    const double pageWidth = doc->pageSize(page).width(); // in points
+    if (pageWidth <= 0)
         return QImage();
-    doc->setRenderHint(Poppler::Document::Antialiasing);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing);
-    const double dpi = width * 72.0 / p->pageSizeF().width();
-    return p->renderToImage(dpi, dpi);
+    const double dpi = width * 72.0 / pageWidth;
+    return doc->pageImage(page, dpi);
 }
 
 namespace {
@@ -250,17 +244,14 @@ bool kxDokumentVorschau::drucken()
                         QStringLiteral("Drucken"));
         return false;
     }
-    doc->setRenderHint(Poppler::Document::Antialiasing);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing);
     // Each page fills the printable area, its proportions kept.
     const int dpi = qMin(printer.resolution(), 300);
-    for (int i = 0; i < doc->numPages(); ++i) {
-        std::unique_ptr<Poppler::Page> page(doc->page(i));
-        if (!page)
+    for (int i = 0; i < doc->pageCount(); ++i) {
+        if (!doc->hasPage(i))
             continue;
         if (i > 0)
             printer.newPage();
-        const QImage image = page->renderToImage(dpi, dpi);
+        const QImage image = doc->pageImage(i, dpi);
         const QRect area = painter.viewport();
         QSize size = image.size();
         size.scale(area.size(), Qt::KeepAspectRatio);
@@ -331,15 +322,12 @@ void kxDokumentVorschau::showDocument(int index)
     const int areaWidth = qMax(200, m_pagesArea->viewport()->width() - margins);
     m_pagesArea->setProperty(ShownWidth, m_pagesArea->viewport()->width());
     if (auto doc = load(d.data())) {
-        doc->setRenderHint(Poppler::Document::Antialiasing);
-        doc->setRenderHint(Poppler::Document::TextAntialiasing);
-        for (int i = 0; i < doc->numPages(); ++i) {
-            std::unique_ptr<Poppler::Page> page(doc->page(i));
+        for (int i = 0; i < doc->pageCount(); ++i) {
             auto* label = new QLabel(pages);
             label->setObjectName(QStringLiteral("vorschauSeite"));
-            const double pageWidth = page ? page->pageSizeF().width() : 0.0; // in points
+            const double pageWidth = doc->pageSize(i).width(); // in points
             const double dpi = pageWidth > 0 ? qMin(96.0, areaWidth * 72.0 / pageWidth) : 96.0;
-            label->setPixmap(QPixmap::fromImage(page ? page->renderToImage(dpi, dpi) : QImage()));
+            label->setPixmap(QPixmap::fromImage(doc->pageImage(i, dpi)));
             label->setAlignment(Qt::AlignHCenter);
             column->addWidget(label);
         }

@@ -4,6 +4,7 @@
 #include "elstertaxcore.h"
 
 #include <platform/core/documentcontainer.h>
+#include <platform/pdf/pdfdocument.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
@@ -18,8 +19,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
-
-#include <poppler-qt5.h>
 
 #include <memory>
 
@@ -72,9 +71,9 @@ struct Dokument {
     QByteArray pdf;
 };
 
-std::unique_ptr<Poppler::Document> loadPdf(const QByteArray& data)
+std::unique_ptr<PdfDocument> loadPdf(const QByteArray& data)
 {
-    std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(data));
+    std::unique_ptr<PdfDocument> doc = PdfDocument::fromData(data);
     if (doc && doc->isLocked())
         doc.reset();
     return doc;
@@ -91,12 +90,9 @@ bool printPdfs(const QList<Dokument>& dokumente, QPrinter& printer, int anzahl, 
             *why = QStringLiteral("Das Dokument \"%1\" ist kein lesbares PDF.").arg(d.titel);
             return false;
         }
-        doc->setRenderHint(Poppler::Document::Antialiasing);
-        doc->setRenderHint(Poppler::Document::TextAntialiasing);
         for (int copy = 0; copy < anzahl; ++copy)
-            for (int i = 0; i < doc->numPages(); ++i) {
-                std::unique_ptr<Poppler::Page> page(doc->page(i));
-                if (!page)
+            for (int i = 0; i < doc->pageCount(); ++i) {
+                if (!doc->hasPage(i))
                     continue;
                 if (first) {
                     if (!painter.begin(&printer)) {
@@ -108,7 +104,7 @@ bool printPdfs(const QList<Dokument>& dokumente, QPrinter& printer, int anzahl, 
                     *why = QStringLiteral("Der Drucker hat eine Seite nicht angenommen.");
                     return false;
                 }
-                const QImage image = page->renderToImage(150, 150);
+                const QImage image = doc->pageImage(i, 150);
                 const QRect area = painter.viewport();
                 const QSize size = image.size().scaled(area.size(), Qt::KeepAspectRatio);
                 painter.drawImage(QRect(area.topLeft(), size), image);
@@ -133,14 +129,12 @@ bool writeJson(const QList<Dokument>& dokumente, const kltPrintJobOptions& job, 
             return false;
         }
         QStringList texte;
-        for (int i = 0; i < doc->numPages(); ++i) {
-            std::unique_ptr<Poppler::Page> page(doc->page(i));
-            texte << (page ? page->text(QRectF()) : QString());
-        }
+        for (int i = 0; i < doc->pageCount(); ++i)
+            texte << doc->pageText(i);
         list.append(QJsonObject{
             {QStringLiteral("titel"), d.titel},
             {QStringLiteral("dokumenttyp"), d.typ},
-            {QStringLiteral("seiten"), doc->numPages()},
+            {QStringLiteral("seiten"), doc->pageCount()},
             {QStringLiteral("sha256"), QString::fromLatin1(QCryptographicHash::hash(d.pdf, QCryptographicHash::Sha256).toHex())},
             {QStringLiteral("text"), QJsonArray::fromStringList(texte)}});
     }

@@ -1,6 +1,7 @@
 #include "dokalodownloadmanager.h"
 
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/pdf/pdfdocument.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
@@ -13,8 +14,6 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
-#include <poppler-qt5.h>
-
 namespace KLT {
 
 // ---------------------------------------------------------------- document
@@ -26,8 +25,8 @@ DokaloDocument::DokaloDocument(const QString& path) : m_path(path), m_title(QFil
         return;
     m_data = file.readAll();
     if (m_data.startsWith("%PDF-")) {
-        std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(m_data));
-        m_kind = doc && !doc->isLocked() && doc->numPages() > 0 ? Pdf : Invalid;
+        const auto doc = PdfDocument::fromData(m_data);
+        m_kind = doc && !doc->isLocked() && doc->pageCount() > 0 ? Pdf : Invalid;
         return;
     }
     QBuffer buffer(&m_data);
@@ -43,8 +42,8 @@ int DokaloDocument::pageCount() const
         return 1;
     if (m_kind != Pdf)
         return 0;
-    std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(m_data));
-    return doc ? doc->numPages() : 0;
+    const auto doc = PdfDocument::fromData(m_data);
+    return doc ? doc->pageCount() : 0;
 }
 
 QImage DokaloDocument::renderPage(int page, double dpi) const
@@ -53,13 +52,8 @@ QImage DokaloDocument::renderPage(int page, double dpi) const
         return page == 0 ? QImage::fromData(m_data) : QImage();
     if (m_kind != Pdf)
         return QImage();
-    std::unique_ptr<Poppler::Document> doc(Poppler::Document::loadFromData(m_data));
-    if (!doc || page < 0 || page >= doc->numPages())
-        return QImage();
-    doc->setRenderHint(Poppler::Document::Antialiasing);
-    doc->setRenderHint(Poppler::Document::TextAntialiasing);
-    std::unique_ptr<Poppler::Page> p(doc->page(page));
-    return p ? p->renderToImage(dpi, dpi) : QImage();
+    const auto doc = PdfDocument::fromData(m_data);
+    return doc ? doc->pageImage(page, dpi) : QImage();
 }
 
 // ---------------------------------------------------------------- manager

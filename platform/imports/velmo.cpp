@@ -2,6 +2,7 @@
 
 #include <platform/core/jsonreader.h>
 #include <platform/elster/jahressteuerdata.h>
+#include <platform/pdf/pdfdocument.h>
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -12,8 +13,6 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QXmlStreamReader>
-
-#include <poppler-qt5.h>
 
 #include <algorithm>
 #include <memory>
@@ -131,16 +130,14 @@ struct Word {
 using Line = QList<Word>;
 
 // The words of a page in lines, top to bottom, each line left to right.
-QList<Line> pageLines(Poppler::Page& page)
+QList<Line> pageLines(const PdfDocument& document, int page)
 {
     QList<Word> words;
-    const QList<Poppler::TextBox*> boxes = page.textList();
-    for (Poppler::TextBox* b : boxes) {
-        const QRectF r = b->boundingBox();
+    for (const PdfDocument::Word& b : document.pageWords(page)) {
+        const QRectF& r = b.box;
         // Ligatures of the embedded fonts ("ﬂ") back into letters.
-        words << Word{r.left(), r.right(), r.top(), b->text().normalized(QString::NormalizationForm_KC)};
+        words << Word{r.left(), r.right(), r.top(), b.text.normalized(QString::NormalizationForm_KC)};
     }
-    qDeleteAll(boxes);
     std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.top < b.top; });
     QList<Line> lines;
     for (const Word& w : words) {
@@ -176,7 +173,7 @@ int Velmo::readPdf(const QString& path, int service, QString& result)
         return VelmoReadPdfInterface::UnknownService;
     if (!QFileInfo(path).isFile())
         return VelmoReadPdfInterface::FileMissing;
-    std::unique_ptr<Poppler::Document> doc(Poppler::Document::load(path));
+    const std::unique_ptr<PdfDocument> doc = PdfDocument::fromFile(path);
     if (!doc || doc->isLocked())
         return VelmoReadPdfInterface::NotPdf;
 
@@ -190,11 +187,10 @@ int Velmo::readPdf(const QString& path, int service, QString& result)
     // right of the label column's end (the headings stand centred).
     double labelLeft = -1, valueLeft = -1;
     QString currentKey;
-    for (int p = 0; p < doc->numPages(); ++p) {
-        std::unique_ptr<Poppler::Page> page(doc->page(p));
-        if (!page)
+    for (int p = 0; p < doc->pageCount(); ++p) {
+        if (!doc->hasPage(p))
             continue;
-        QList<Line> lines = pageLines(*page);
+        QList<Line> lines = pageLines(*doc, p);
         // The print numbers its pages at their foot.
         if (!lines.isEmpty() && lines.last().size() == 1 && lines.last().first().text == QString::number(p + 1))
             lines.removeLast();

@@ -120,6 +120,27 @@ private slots:
         QVERIFY(thrown);
     }
 
+    // The engine's own patterns are compiled at their first match, not when
+    // the program starts: a deferred pattern that cannot compile says so
+    // only then, and every copy shares the one compiled expression.
+    void deferredPatternCompilesAtFirstUse()
+    {
+        const ac::pattern broken("(MIETE", ac::pattern::deferred);
+        bool thrown = false;
+        try {
+            broken.search("MIETE");
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        const ac::pattern rent("MIETE (\\d+)", ac::pattern::deferred);
+        const ac::pattern copy = rent;
+        std::string found;
+        QVERIFY(copy.search("MIETE 12 JAN", found));
+        QCOMPARE(QString::fromStdString(found), QStringLiteral("MIETE 12"));
+        QVERIFY(rent.full_match("MIETE 7"));
+    }
+
     // Inputs beyond the bound are cut before a pattern sees them.
     void boundedInput()
     {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program as a user meets it on a 1024x768 screen: it starts with the
-# start center, which fits on the screen; "Öffnen" shows the open dialog,
+# start center, which fits on the screen and has not loaded the libraries
+# of the commands not used yet; "Öffnen" shows the open dialog,
 # "Abbrechen" closes it and the program keeps running; "Neu" leads into the
 # main window; SIGTERM ends the program cleanly.
 #
@@ -29,6 +30,12 @@ echo "start center: ${w}x${h} at $x,$y"
 [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 1024 ] && [ $((y + h)) -le 768 ] \
     || fail "the start center does not fit on 1024x768: ${w}x${h} at $x,$y"
 shot 1-startcenter
+
+# The libraries only some commands need (PDF pages, bank statement files,
+# the desktop's keychain) are loaded at their first use, not at the start.
+for lib in libpoppler libaqbanking libgwenhywfar libqt5keychain; do
+    ! grep -q "/$lib" "/proc/$quon_pid/maps" || fail "$lib is loaded at the start"
+done
 
 # "Öffnen" (the second action button of the right column), then "Abbrechen".
 for round in 1 2; do

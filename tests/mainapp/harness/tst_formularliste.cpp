@@ -91,6 +91,26 @@ private slots:
         QCOMPARE(desktop.openedUrls(), QList<QUrl>{QUrl::fromLocalFile(csvPath())});
     }
 
+    // The program hands in the form set's entries as a function: they are
+    // made once, when the list first asks, not at start-up.
+    void entriesMadeAtTheFirstAsk()
+    {
+        int made = 0;
+        KLT::Translate::getInstance().setSource(QStringLiteral("formular.h"),
+                                                std::function<QHash<QString, QString>()>([&made] {
+                                                    ++made;
+                                                    return QHash<QString, QString>{{"IDM_A", "3"}, {"IDM_B", "4"}};
+                                                }));
+        QCOMPARE(made, 0);
+        KltServices::Desktop::Recorder desktop;
+        QCOMPARE(QuonFormularListe::exportFormulare(), csvPath());
+        QCOMPARE(QuonFormularListe::exportFormulare(), csvPath());
+        QCOMPARE(made, 1);
+        QFile file(csvPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("3;IDM_A\n4;IDM_B\n"));
+    }
+
     void exportWithoutEntriesWritesNothing()
     {
         KLT::Translate::getInstance().setSource("formular.h", {{"IDM_FORMSTART", "1"}});

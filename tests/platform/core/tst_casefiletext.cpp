@@ -106,6 +106,42 @@ private slots:
         QCOMPARE(back->value().toQString(), text);
         kx_deleteAllSteuerPtr();
     }
+
+    // A date goes as "D:" and its ISO form for the years 1 to 9999 (the
+    // writer works the digits out of the day number itself, checked here
+    // against Qt's calendar), any other as its storage text.
+    void datesAreWrittenAsTheirDays_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("first day of year 1") << QDate(1, 1, 1);
+        QTest::newRow("last day of 9999") << QDate(9999, 12, 31);
+        QTest::newRow("leap day 2024") << QDate(2024, 2, 29);
+        QTest::newRow("leap day 2000") << QDate(2000, 2, 29);
+        QTest::newRow("1900 is no leap year") << QDate(1900, 3, 1);
+        QTest::newRow("before the Gregorian reform") << QDate(1582, 10, 4);
+        QTest::newRow("new year's eve") << QDate(2019, 12, 31);
+        QTest::newRow("year 10000") << QDate(10000, 1, 1);
+        QTest::newRow("before year 1") << QDate(-1, 12, 31);
+    }
+    void datesAreWrittenAsTheirDays()
+    {
+        QFETCH(QDate, date);
+        Steuer* s = kx_neuesProjekt(ProjektIndex(4));
+        s->setModi(EST);
+        s->setSteuerjahr(2019);
+        const DatenTyp value{zDate(date)};
+        s->GetDB(QStringLiteral("Ad_[M]"), true)->addVar(QStringLiteral("tag"))->setValue(value);
+        const QString file = m_dir.filePath(QStringLiteral("datum.quon"));
+        QCOMPARE(KLT::global::kx_sichernDB(file, ProjektIndex(4)), DB_ERROR(0));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const bool ordinary = date.year() >= 1 && date.year() <= 9999;
+        const QByteArray expected = ordinary ? "<v n=\"tag\" w=\"D:" + date.toString(Qt::ISODate).toLatin1() + "\"/>"
+                                             : "<v n=\"tag\" w=\"" + value.toStorageText().toUtf8() + "\"/>";
+        QVERIFY2(bytes.contains(expected), expected.constData());
+        kx_deleteAllSteuerPtr();
+    }
 };
 
 QUON_TEST(CaseFileTextTest)

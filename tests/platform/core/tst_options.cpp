@@ -361,6 +361,10 @@ private slots:
         QTest::newRow("case matters") << "vk_std" << "VK_*" << false;
         QTest::newRow("dot is no wildcard") << "VK_AXB" << "VK_A.B" << false;
         QTest::newRow("star alone") << "VK_STD" << "*" << true;
+        QTest::newRow("start and end do not overlap") << "ABA" << "AB*BA" << false;
+        QTest::newRow("start and end meet") << "ABBA" << "AB*BA" << true;
+        QTest::newRow("middle pieces in their order") << "VK_B_A_C" << "VK*A*B*" << false;
+        QTest::newRow("empty edition") << "" << "*" << true;
     }
 
     void isProg()
