@@ -56,7 +56,7 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxhelpbrowser.h>
 #include <platform/gui/kxtestrun.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>

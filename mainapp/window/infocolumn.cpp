@@ -14,7 +14,7 @@
 #include <platform/gui/kxdialogobserver.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/widgets/infocenter.h>
 #include <services/taxslider/accountpicker/accountview.h>
 #include <services/taxslider/core/taxsliderwidget.h>

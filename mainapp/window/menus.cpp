@@ -27,7 +27,8 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxwmcommand.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/services/literaltext.h>

@@ -4,11 +4,12 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterfelder.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formulartype.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <platform/core/formpaths.h>
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/formrun.h>
