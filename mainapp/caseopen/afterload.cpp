@@ -13,6 +13,7 @@
 #include <mainapp/cashbook/rechnungsbuch.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/cashbookactions.h>
+#include <mainapp/cashbook/cashbookareas.h>
 #include <mainapp/commands/commandrouting.h>
 #include <mainapp/commands/namedactions.h>
 #include <mainapp/caseopen/eurtakeover.h>
@@ -239,51 +240,6 @@ QString currentDialogPath(QWidget* naviView)
     return path;
 }
 
-// The accounting module's areas: the dialog of each area's root node.
-struct Area {
-    quint16 id;
-    int area;
-    int dialog;
-};
-const Area Areas[] = {
-    {1228, 0x3220, 0x3228}, {1230, 0x33b0, 0x3240}, {1231, 0x3300, 0x3360}, {1232, 0x33b0, 0x3370},
-    {1235, 0x3300, 0x3310}, {1236, 0x3300, 0x3320}, {1237, 0x3220, 0x3280}, {1239, 0x33b0, 0x3260},
-    {1240, 0x3220, 0x32a0}, {1241, 0x3220, 0x32b0}, {1242, 0x3600, 0x3610}, {1243, 0x3600, 0x3620},
-    {1244, 0x3600, 0x3630}, {1246, 0x3600, 0x3640}, {1247, 0x3600, 0x3650},
-};
-
-// The navigation nodes of the accounting's areas: master data (0x3220),
-// the forms fed by the cash book (0x3300) and the reports (0x33b0); the
-// logbook's pages (0x3600) are its own.
-QString areaDialogPath(int dialog)
-{
-    const QString logbook = FabuSeiten::dialogPath(dialog);
-    if (!logbook.isEmpty())
-        return logbook;
-    switch (dialog) {
-    case 0x3228:
-        return QStringLiteral("KONT[M]\\STAMM001");
-    case 0x32b0:
-        return QStringLiteral("KONT[M]\\STAMM001[0]");
-    case 0x3280:
-        return QStringLiteral("KONT[M]\\REBU0001");
-    case 0x32a0:
-        return QStringLiteral("KONT_PL[M]\\AA0001");
-    case 0x3310:
-        return QStringLiteral("KONT_EUER[M]\\EUR0001");
-    case 0x3320:
-        return QStringLiteral("VA[M]\\VA0000");
-    case 0x3360:
-        return QStringLiteral("VA[M]\\VA0050");
-    case 0x3240:
-    case 0x3260:
-    case 0x3370:
-        return QStringLiteral("KONT_B[M]\\AUSW002[9](10)");
-    default:
-        return QString();
-    }
-}
-
 } // namespace
 
 void kxQvkMainWindow::festschreibungsdatumSetzenNachUstVA(int monat, int quartal, bool mode_va)
@@ -410,15 +366,14 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
     default:
         break;
     }
-    for (const Area& a : Areas) {
-        if (a.id != id)
-            continue;
-        GlobalInst::instance().SetAktuellerBereich(a.area);
+    if (const CashBookAreas::Jump* a = CashBookAreas::jumpOf(id)) {
+        GlobalInst::instance().SetAktuellerBereich(a->area);
         killAllOfStack();
-        const QString path = areaDialogPath(a.dialog);
-        // The logbook's pages show its database as it is now.
-        if (a.area == 0x3600 && FabuSeiten::fuellen(GetSteuerPtr(ProjektIndex::activeIndex()), GetFabuGlobal(1)) >= 0)
+        const QString path = CashBookAreas::dialogPath(a->dialog);
+        // The logbook's pages show its database as it is now, the reports the cash book's bookings.
+        if (a->area == 0x3600 && FabuSeiten::fuellen(GetSteuerPtr(ProjektIndex::activeIndex()), GetFabuGlobal(1)) >= 0)
             updateNaviTree();
+        CashBookAreas::fillReport(path, GetSteuerPtr(ProjektIndex::activeIndex()), activeBook());
         const kxNaviTree_* tree = kxNaviTree_::getTree();
         if (!path.isEmpty() && tree && tree->findByPath(path))
             openDialog(path);

@@ -395,8 +395,7 @@ const Entry entries[] = {
      ModeEur | ModeFahrtenbuch, AllEditions, NoKey, nullptr, "slotErinnerungen"},
     {1217, "Buchungen &festschreiben...", "Festschreiben", "&Bearbeiten", "Start", "Bearbeiten", MenuAndRibbon,
      ModeEur, AllEditions, NoKey, nullptr},
-    // The areas of the accounting, each opened at its page (1232 and 1239
-    // lead to the comparison with last year as 1230 does).
+    // The areas of the accounting, each opened at its page.
     {1228, "Stammdaten der &Buchhaltung", "Stammdaten", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur,
      AllEditions, NoKey, nullptr},
     {1241, "&Unternehmen", "Unternehmen", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions,
@@ -411,6 +410,8 @@ const Entry entries[] = {
      AllEditions, NoKey, nullptr},
     {1230, "Vorjahres&vergleich der Auswertungen", "Vorjahresvergleich", "&Bearbeiten", "Start", "Bereiche",
      MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+    {1232, "&Monatsübersicht der Auswertungen", "Monatsübersicht", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
+    {1239, "&Quartalsübersicht der Auswertungen", "Quartalsübersicht", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions, NoKey, nullptr},
     {1240, "&Planung", "Planung", "&Bearbeiten", "Start", "Bereiche", MenuAndRibbon, ModeEur, AllEditions, NoKey,
      nullptr},
     {0, "Bezahlte Rechnungen ver&buchen...", "Rechnungen verbuchen", "&Bearbeiten", "Start", "Bearbeiten",
