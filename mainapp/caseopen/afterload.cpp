@@ -51,6 +51,8 @@
 
 #include <mainapp/casefiles/fileproperties.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/casefile/samplecasegenerator.h>
+#include <platform/core/datehelper.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/core/optionsglobal.h>
@@ -70,11 +72,70 @@
 // The mode predicates and the client text are in clientmanagement.cpp, the what-if
 // mode in whatifmode.cpp, the interview switch in interviewassistant.cpp.
 
+namespace {
+
+// A sample case just generated becomes one the user can work with: no file
+// of its own, its pages marked as filled in (the chosen samples of tax
+// data, of an assessment and of bank bookings keep the marks of their
+// takeover), the sample marks in its properties, and changed, so that
+// closing it asks whether to keep the work as a file.
+int finishGeneratedSample(kxQvkMainWindow* window)
+{
+    const QString Private = QStringLiteral("Private");
+    const QString Printer = QStringLiteral("Printer");
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("MusterfallGeneratorAktiv"), Private);
+    window->setFName(QString());
+    const int type = window->property("MusterfallType").toInt();
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (steuer) {
+        if (type != 3 && type != 4 && type != 5)
+            steuer->setEditingStatusAllChilds(3);
+        steuer->SetSichernNoetig();
+    }
+    if (type == 3) {
+        kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("DatenuebernahmeVastBelege"), Printer);
+        kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("DatenuebernahmeVastBelege"), Printer);
+    } else if (type == 4) {
+        kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("DatenuebernahmeBescheid"), Printer);
+        kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("DatenuebernahmeBescheid"), Printer);
+        // The sample's assessment came in three days ago, within the month
+        // an objection may be lodged in.
+        if (DatenBase* bescheid = steuer ? steuer->GetDB(SampleCaseGenerator::PathBescheid, false) : nullptr) {
+            bescheid->getVar(QStringLiteral("Bescheiddatum"), QString(), true)
+                ->setValue(DatenTyp(DateHelper::incDate(DateHelper::today(), 0, 0, -3)));
+            bescheid->getVar(QStringLiteral("Uebermittlungszeitpunkt"), QString(), true)
+                ->setValue(DatenTyp(QDateTime::currentDateTime().toString(Qt::ISODate)));
+        }
+    }
+    FilePropertiesDict props = FallInfo::activeProperties();
+    const DatenTyp submissions = props.value(QStringLiteral("AbgabeAbgabeliste"));
+    FallInfo::Clear(&props);
+    FallInfo::StoreIntoDict(QString(), 5, &props, ProjektIndex::activeIndex());
+    if (!submissions.toQString().isEmpty())
+        props.insert(QStringLiteral("AbgabeAbgabeliste"), submissions);
+    props.insert(QLatin1String(FallInfo::KeyMusterfall), DatenTyp(1));
+    if (type == 3)
+        props.insert(QStringLiteral("VaStFall"), DatenTyp(1));
+    else if (type == 5)
+        props.insert(QStringLiteral("BankingFall"), DatenTyp(1));
+    FallInfo::setActiveProperties(props);
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("MusterfallCountChanges"), Private);
+    return type == 3 ? 1 : type == 4 ? 2 : 0;
+}
+
+} // namespace
+
 void kxQvkMainWindow::afterCaseLoaded(bool)
 {
     // The after-load hook asks for the GUI update; the page of the case
     // follows in slotDoAfterLaden.
     updateGui(0x28);
+    if (SampleCaseGenerator::takeJustGenerated())
+        updateGuiAfterCaseOpened(finishGeneratedSample(this));
+    else
+        // Whether the retrieval of tax data is due; its property is left set
+        // for the retrieval command (1430).
+        startGlimoraAutomatic();
     // The notes on the file, once the opened case is in front. A takeover
     // asks its save question first and shows them itself after it.
     bool isNumber = false;
