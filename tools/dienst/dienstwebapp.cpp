@@ -57,7 +57,7 @@ Reply htmlPage(int status, const QString& title, const QString& accountName, con
 
 const QString HowToOpen = QStringLiteral(
     "<p>Um Ihre Fälle hier zu sehen, melden Sie sich im Steuerprogramm bei Tavirel an und wählen Sie dort im "
-    "Startcenter unter Tavirel „Mein Tavirel öffnen“. Das Programm öffnet diese Seite dann mit Ihrer Anmeldung; "
+    "Menü von Tavirel „Mein Tavirel im Browser öffnen“. Das Programm öffnet diese Seite dann mit Ihrer Anmeldung; "
     "ein Passwort geben Sie im Browser nicht ein.</p>");
 
 QString when(const QString& iso)

@@ -16,8 +16,10 @@
 #include <platform/cloud/secretstore.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
+#include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/pagebrowser.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -166,6 +168,49 @@ private slots:
             QVERIFY(!KltPlatformApi::LogCapture::lines().join(QLatin1Char('\n')).contains(password));
         }
         QFile::remove(copy);
+    }
+
+    // "Mein Tavirel im Browser öffnen" of the cloud's menu opens the web
+    // application of the service on this computer with the account's
+    // login: the browser shows the account's cases (none yet).
+    void webApplicationOpensWithTheLogin()
+    {
+        QuonFixture fixture;
+        kxSecretStore::setTestBackend(kxSecretStore::TestBackend::Memory);
+        freshClient();
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        Interaction::ScriptGuard script;  // nothing is asked
+        KltServices::Desktop::Recorder desktop;
+        QString shown;
+        int status = 0;
+        desktop.setOnOpen([&](const QUrl& url) {
+            PageBrowser browser;
+            const bool opened = browser.open(url);
+            shown = browser.text();
+            status = browser.status();
+            return opened;
+        });
+        ProgramRun run;
+        run.then([&] {
+               if (QPushButton* button = cloudButton())
+                   button->click();
+               run.check(cloud->isLoggedIn(), QStringLiteral("angemeldet"));
+               auto* flyout = startCenter() ? startCenter()->findChild<KLT::CloudRibbonFlyout*>() : nullptr;
+               QPushButton* entry = flyout ? flyout->entry(QStringLiteral("openmytavirel")) : nullptr;
+               run.check(entry && entry->text().contains(QStringLiteral("im Browser öffnen")), QStringLiteral("Eintrag im Cloud-Menü"));
+               if (entry)
+                   entry->click();
+           })
+            .thenWhen([&] { return !desktop.openedUrls().isEmpty(); }, QStringLiteral("Browser geöffnet"), [] {});
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        const QUrl url = desktop.openedUrls().value(0);
+        QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(url.path(), QStringLiteral("/app/start"));
+        QCOMPARE(status, 200);
+        QVERIFY2(shown.contains(QStringLiteral("Ihre Steuerfälle")) && shown.contains(QStringLiteral("noch kein Steuerfall")),
+                 qPrintable(shown));
     }
 
     // A second program of the user finds the service the first one runs on

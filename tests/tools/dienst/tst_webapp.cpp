@@ -65,7 +65,7 @@ private slots:
         page.trust(m_certs.path("ca.pem"));
         QVERIFY2(page.open(url), qPrintable(page.error()));
         QCOMPARE(page.status(), 200);
-        QVERIFY2(page.text().contains(QStringLiteral("Tavirel im Browser")) && page.text().contains(QStringLiteral("Mein Tavirel öffnen")),
+        QVERIFY2(page.text().contains(QStringLiteral("Tavirel im Browser")) && page.text().contains(QStringLiteral("Mein Tavirel im Browser öffnen")),
                  qPrintable(page.text()));
     }
 
