@@ -216,6 +216,8 @@ Reply State::route(const Request& request, QString* accountForLog)
     if (path == QLatin1String("/zelvanto") || path.startsWith(QLatin1String("/zelvanto/")))
         return m_banking->pageCall(request);
     // The products' own pages and the terms, for anyone's browser.
+    if (path == QLatin1String("/seiten/umfrage") && request.method == QLatin1String("POST"))
+        return surveyAnswer(request, m_options.dataDir);
     if (path.startsWith(QLatin1String("/seiten/")))
         return webPage(request);
     // The cloud store's web application at the service's own address.
