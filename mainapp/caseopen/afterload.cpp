@@ -77,8 +77,10 @@ namespace {
 // A sample case just generated becomes one the user can work with: no file
 // of its own, its pages marked as filled in (the chosen samples of tax
 // data, of an assessment and of bank bookings keep the marks of their
-// takeover), the sample marks in its properties, and changed, so that
-// closing it asks whether to keep the work as a file.
+// takeover) and the sample marks in its properties. The Part also marks it
+// as changed; the program keeps an untouched sample unchanged, so that
+// closing it asks nothing (the sample-state road): only the user's own
+// edits make it ask.
 int finishGeneratedSample(kxQvkMainWindow* window)
 {
     const QString Private = QStringLiteral("Private");
@@ -90,7 +92,6 @@ int finishGeneratedSample(kxQvkMainWindow* window)
     if (steuer) {
         if (type != 3 && type != 4 && type != 5)
             steuer->setEditingStatusAllChilds(3);
-        steuer->SetSichernNoetig();
     }
     if (type == 3) {
         kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("DatenuebernahmeVastBelege"), Printer);
@@ -119,6 +120,9 @@ int finishGeneratedSample(kxQvkMainWindow* window)
     else if (type == 5)
         props.insert(QStringLiteral("BankingFall"), DatenTyp(1));
     FallInfo::setActiveProperties(props);
+    // What the program set here is no change of the user's.
+    if (steuer)
+        steuer->ClearSichernNoetig();
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("MusterfallCountChanges"), Private);
     return type == 3 ? 1 : type == 4 ? 2 : 0;
 }

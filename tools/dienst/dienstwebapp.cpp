@@ -134,6 +134,8 @@ Reply WebApp::start(const Request& request)
     Reply reply;
     reply.status = 303;
     reply.contentType = "text/plain; charset=utf-8";
+    // A body of its own: a browser that stops at the redirect reads where to go.
+    reply.body = QByteArray("Weiter zu ") + Base.toUtf8() + '\n';
     reply.headers = {{"Location", Base.toUtf8()},
                      {"Cache-Control", "no-store"},
                      {"Referrer-Policy", "no-referrer"},

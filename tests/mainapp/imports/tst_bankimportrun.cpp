@@ -206,8 +206,6 @@ private slots:
         script.expect(Kind::Message).title(QStringLiteral("CSV-Import"))
             .text(QStringLiteral("&quot;riesig.csv&quot; ist 65,0 MB groß; Kontoumsätze werden aus Dateien bis 64 MB gelesen"))
             .answer(QStringLiteral("OK"));
-        // The sample case counts as changed from its opening: the close asks whether to keep it.
-        script.expect(Kind::Message).text(QStringLiteral("Möchten Sie die erfassten Daten speichern?")).answer(QStringLiteral("Nein"));
 
         ProgramRun run;
         int before = -1, after = -1;

@@ -185,11 +185,17 @@ private slots:
         KltServices::Desktop::Recorder desktop;
         QString shown;
         int status = 0;
+        // The browser is done with the page (the run ends only then: an end of
+        // the run would end the browser's wait for the page).
+        bool browsed = false;
         desktop.setOnOpen([&](const QUrl& url) {
             PageBrowser browser;
             const bool opened = browser.open(url);
             shown = browser.text();
             status = browser.status();
+            if (!opened)
+                qWarning("Web-App nicht geöffnet: %d %s %s", status, qPrintable(browser.url().toString()), qPrintable(browser.error()));
+            browsed = true;
             return opened;
         });
         ProgramRun run;
@@ -203,7 +209,7 @@ private slots:
                if (entry)
                    entry->click();
            })
-            .thenWhen([&] { return !desktop.openedUrls().isEmpty(); }, QStringLiteral("Browser geöffnet"), [] {});
+            .thenWhen([&] { return browsed; }, QStringLiteral("Browser geöffnet"), [] {});
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
@@ -230,6 +236,7 @@ private slots:
         Interaction::ScriptGuard script;  // nothing is asked
         KltServices::Desktop::Recorder desktop;
         QString page, thanks;
+        bool browsed = false;  // the run ends only once the browser is done
         desktop.setOnOpen([&](const QUrl& url) {
             PageBrowser browser;
             if (!browser.open(url))
@@ -239,6 +246,7 @@ private slots:
                            {{QStringLiteral("passung"), QStringLiteral("etwas")},
                             {QStringLiteral("anmerkung"), QStringLiteral("Die Pendlerpauschale wich ab.")}});
             thanks = browser.text();
+            browsed = true;
             return true;
         });
         const QDir shots = screenshotDir(QStringLiteral("survey"));
@@ -265,7 +273,7 @@ private slots:
                 mainWindow()->grab().save(shots.filePath(QStringLiteral("umfrage-infospalte.png")));
                 widget->takePartButton()->click();
             })
-            .thenWhen([&] { return !desktop.openedUrls().isEmpty(); }, QStringLiteral("Browser geöffnet"),
+            .thenWhen([&] { return browsed; }, QStringLiteral("Browser geöffnet"),
                       [&] { hiddenAfter = !widget->isVisible(); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));

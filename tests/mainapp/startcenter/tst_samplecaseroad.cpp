@@ -1,7 +1,7 @@
 // A sample case chosen on the start center's sample page, from the
 // program's own start-up: once it is open it has no file of its own, it
-// carries the sample marks in its properties, it counts as changed (closing
-// asks whether to keep it), the samples of tax data, assessment and bank
+// carries the sample marks in its properties, it counts as unchanged
+// (closing it untouched asks nothing), the samples of tax data, assessment and bank
 // bookings keep their takeover marks while the others' pages count as
 // filled in, and the assessment's sample came in three days ago.
 #include <platform/casefile/fallinfo.h>
@@ -70,7 +70,7 @@ private slots:
         QVERIFY(props.value(QStringLiteral("FallName")).toQString().isEmpty());
         if (!mark.isEmpty())
             QVERIFY2(props.value(mark).toBool(), qPrintable(mark));
-        QVERIFY(changed);
+        QVERIFY(!changed);
         QCOMPARE(status == 3, filledIn);
         QCOMPARE(assessmentShown, number == 4);
         QCOMPARE(vastShown, number == 3);
