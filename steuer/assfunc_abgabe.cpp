@@ -20,7 +20,7 @@
 #include <platform/elster/elsterfelder.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/core/kxformfield.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formulartype.h>
 #include <platform/system/log.h>
 
 #include <QWidget>

@@ -17,7 +17,8 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/appcontext.h>
 

@@ -6,7 +6,8 @@
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/resources/resourcemodule.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <platform/core/formpaths.h>
 
 namespace {
 

@@ -279,9 +279,21 @@ void kxQvkMainWindow::nimbraCommand(const QString& name)
     } else if (name == QLatin1String("about")) {
         KLT::QuonHelp::call(GlobalInst::instance().Getquon_hlp(), 2, QStringLiteral("tech/nimbra_was_ist_quontavirel.html"));
     } else if (name == QLatin1String("openmytavirel")) {
+        // A web application of its own when the settings name one, else
+        // the one of the service the cloud talks to: the account's cases
+        // when logged in, its front page otherwise.
         QString address = kxOptionsGlobal::getOptionData(QStringLiteral("WebAppUrl"), QStringLiteral("Cloud")).toQString();
-        if (address.isEmpty())
-            address = cloud()->baseUrl().toString();
+        if (address.isEmpty()) {
+            QUrl app;
+            const kxCloudAccessManager::Error error = cloud()->webAppAddress(app);
+            if (!error.isOk()) {
+                KltServices::Message::message(this, kx_replaceMacroText(Tavirel, nullptr, nullptr),
+                                              QStringLiteral("Ihre Fälle im Browser lassen sich gerade nicht öffnen: %1")
+                                                  .arg(KltServices::literalText(error.text())));
+                return;
+            }
+            address = app.toString();
+        }
         openWebAddress(address);
     } else if (name == QLatin1String("opentavirel_datenschutz")) {
         openWebAddress(kx_translate(QStringLiteral("NUTZUNGSBEDINGUNGEN_TAVIREL")));

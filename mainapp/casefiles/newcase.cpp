@@ -4,7 +4,7 @@
 #include <mainapp/casefiles/newcaseviews.h>
 #include <mainapp/window/taxcomputation.h>
 
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 
 #include <mainapp/casefiles/casesave.h>
 #include <mandverw/mvdlg.h>

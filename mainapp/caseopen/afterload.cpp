@@ -13,6 +13,7 @@
 #include <mainapp/cashbook/rechnungsbuch.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/cashbookactions.h>
+#include <mainapp/cashbook/cashbookareas.h>
 #include <mainapp/commands/commandrouting.h>
 #include <mainapp/commands/namedactions.h>
 #include <mainapp/caseopen/eurtakeover.h>
@@ -50,13 +51,15 @@
 
 #include <mainapp/casefiles/fileproperties.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/casefile/samplecasegenerator.h>
+#include <platform/core/datehelper.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxhelpbrowser.h>
 #include <platform/gui/kxtestrun.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
@@ -69,11 +72,74 @@
 // The mode predicates and the client text are in clientmanagement.cpp, the what-if
 // mode in whatifmode.cpp, the interview switch in interviewassistant.cpp.
 
+namespace {
+
+// A sample case just generated becomes one the user can work with: no file
+// of its own, its pages marked as filled in (the chosen samples of tax
+// data, of an assessment and of bank bookings keep the marks of their
+// takeover) and the sample marks in its properties. The Part also marks it
+// as changed; the program keeps an untouched sample unchanged, so that
+// closing it asks nothing (the sample-state road): only the user's own
+// edits make it ask.
+int finishGeneratedSample(kxQvkMainWindow* window)
+{
+    const QString Private = QStringLiteral("Private");
+    const QString Printer = QStringLiteral("Printer");
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("MusterfallGeneratorAktiv"), Private);
+    window->setFName(QString());
+    const int type = window->property("MusterfallType").toInt();
+    Steuer* steuer = GetSteuerPtr(ProjektIndex::activeIndex());
+    if (steuer) {
+        if (type != 3 && type != 4 && type != 5)
+            steuer->setEditingStatusAllChilds(3);
+    }
+    if (type == 3) {
+        kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("DatenuebernahmeVastBelege"), Printer);
+        kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("DatenuebernahmeVastBelege"), Printer);
+    } else if (type == 4) {
+        kxOptionsGlobal::updateOptionData(DatenTyp(1), QStringLiteral("DatenuebernahmeBescheid"), Printer);
+        kxOptionsGlobal::updateOptionData(DatenTyp(0), QStringLiteral("DatenuebernahmeBescheid"), Printer);
+        // The sample's assessment came in three days ago, within the month
+        // an objection may be lodged in.
+        if (DatenBase* bescheid = steuer ? steuer->GetDB(SampleCaseGenerator::PathBescheid, false) : nullptr) {
+            bescheid->getVar(QStringLiteral("Bescheiddatum"), QString(), true)
+                ->setValue(DatenTyp(DateHelper::incDate(DateHelper::today(), 0, 0, -3)));
+            bescheid->getVar(QStringLiteral("Uebermittlungszeitpunkt"), QString(), true)
+                ->setValue(DatenTyp(QDateTime::currentDateTime().toString(Qt::ISODate)));
+        }
+    }
+    FilePropertiesDict props = FallInfo::activeProperties();
+    const DatenTyp submissions = props.value(QStringLiteral("AbgabeAbgabeliste"));
+    FallInfo::Clear(&props);
+    FallInfo::StoreIntoDict(QString(), 5, &props, ProjektIndex::activeIndex());
+    if (!submissions.toQString().isEmpty())
+        props.insert(QStringLiteral("AbgabeAbgabeliste"), submissions);
+    props.insert(QLatin1String(FallInfo::KeyMusterfall), DatenTyp(1));
+    if (type == 3)
+        props.insert(QStringLiteral("VaStFall"), DatenTyp(1));
+    else if (type == 5)
+        props.insert(QStringLiteral("BankingFall"), DatenTyp(1));
+    FallInfo::setActiveProperties(props);
+    // What the program set here is no change of the user's.
+    if (steuer)
+        steuer->ClearSichernNoetig();
+    kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(0), QStringLiteral("MusterfallCountChanges"), Private);
+    return type == 3 ? 1 : type == 4 ? 2 : 0;
+}
+
+} // namespace
+
 void kxQvkMainWindow::afterCaseLoaded(bool)
 {
     // The after-load hook asks for the GUI update; the page of the case
     // follows in slotDoAfterLaden.
     updateGui(0x28);
+    if (SampleCaseGenerator::takeJustGenerated())
+        updateGuiAfterCaseOpened(finishGeneratedSample(this));
+    else
+        // Whether the retrieval of tax data is due; its property is left set
+        // for the retrieval command (1430).
+        startGlimoraAutomatic();
     // The notes on the file, once the opened case is in front. A takeover
     // asks its save question first and shows them itself after it.
     bool isNumber = false;
@@ -239,51 +305,6 @@ QString currentDialogPath(QWidget* naviView)
     return path;
 }
 
-// The accounting module's areas: the dialog of each area's root node.
-struct Area {
-    quint16 id;
-    int area;
-    int dialog;
-};
-const Area Areas[] = {
-    {1228, 0x3220, 0x3228}, {1230, 0x33b0, 0x3240}, {1231, 0x3300, 0x3360}, {1232, 0x33b0, 0x3370},
-    {1235, 0x3300, 0x3310}, {1236, 0x3300, 0x3320}, {1237, 0x3220, 0x3280}, {1239, 0x33b0, 0x3260},
-    {1240, 0x3220, 0x32a0}, {1241, 0x3220, 0x32b0}, {1242, 0x3600, 0x3610}, {1243, 0x3600, 0x3620},
-    {1244, 0x3600, 0x3630}, {1246, 0x3600, 0x3640}, {1247, 0x3600, 0x3650},
-};
-
-// The navigation nodes of the accounting's areas: master data (0x3220),
-// the forms fed by the cash book (0x3300) and the reports (0x33b0); the
-// logbook's pages (0x3600) are its own.
-QString areaDialogPath(int dialog)
-{
-    const QString logbook = FabuSeiten::dialogPath(dialog);
-    if (!logbook.isEmpty())
-        return logbook;
-    switch (dialog) {
-    case 0x3228:
-        return QStringLiteral("KONT[M]\\STAMM001");
-    case 0x32b0:
-        return QStringLiteral("KONT[M]\\STAMM001[0]");
-    case 0x3280:
-        return QStringLiteral("KONT[M]\\REBU0001");
-    case 0x32a0:
-        return QStringLiteral("KONT_PL[M]\\AA0001");
-    case 0x3310:
-        return QStringLiteral("KONT_EUER[M]\\EUR0001");
-    case 0x3320:
-        return QStringLiteral("VA[M]\\VA0000");
-    case 0x3360:
-        return QStringLiteral("VA[M]\\VA0050");
-    case 0x3240:
-    case 0x3260:
-    case 0x3370:
-        return QStringLiteral("KONT_B[M]\\AUSW002[9](10)");
-    default:
-        return QString();
-    }
-}
-
 } // namespace
 
 void kxQvkMainWindow::festschreibungsdatumSetzenNachUstVA(int monat, int quartal, bool mode_va)
@@ -410,15 +431,14 @@ void kxQvkMainWindow::bearbeiten_activated(int id)
     default:
         break;
     }
-    for (const Area& a : Areas) {
-        if (a.id != id)
-            continue;
-        GlobalInst::instance().SetAktuellerBereich(a.area);
+    if (const CashBookAreas::Jump* a = CashBookAreas::jumpOf(id)) {
+        GlobalInst::instance().SetAktuellerBereich(a->area);
         killAllOfStack();
-        const QString path = areaDialogPath(a.dialog);
-        // The logbook's pages show its database as it is now.
-        if (a.area == 0x3600 && FabuSeiten::fuellen(GetSteuerPtr(ProjektIndex::activeIndex()), GetFabuGlobal(1)) >= 0)
+        const QString path = CashBookAreas::dialogPath(a->dialog);
+        // The logbook's pages show its database as it is now, the reports the cash book's bookings.
+        if (a->area == 0x3600 && FabuSeiten::fuellen(GetSteuerPtr(ProjektIndex::activeIndex()), GetFabuGlobal(1)) >= 0)
             updateNaviTree();
+        CashBookAreas::fillReport(path, GetSteuerPtr(ProjektIndex::activeIndex()), activeBook());
         const kxNaviTree_* tree = kxNaviTree_::getTree();
         if (!path.isEmpty() && tree && tree->findByPath(path))
             openDialog(path);

@@ -6,7 +6,6 @@
 #include <platform/accounting/kontverify.h>
 #include <platform/accounting/ustvazeitraum.h>
 #include <platform/elster/ustvadata.h>
-#include <platform/gui/viewers.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>

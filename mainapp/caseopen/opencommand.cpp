@@ -231,8 +231,6 @@ int kxQvkMainWindow::doAfterOpenFile(kxCommandEvt* event)
             startLotseInterview();
         }
     }
-    // The property is left set for the retrieval command (1430).
-    startGlimoraAutomatic();
     setMainCaption();
     // The after-load steps of every opening: the notes on the file among them.
     afterCaseLoaded(true);

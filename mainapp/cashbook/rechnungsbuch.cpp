@@ -5,7 +5,6 @@
 #include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
@@ -15,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <platform/core/formpaths.h>
 
 namespace Rechnungsbuch {
 

@@ -77,6 +77,8 @@ constexpr quint16 LockBookings = 1217;            // "Buchungen festschreiben"
 // The areas of the accounting, each opened at its page.
 constexpr quint16 AreaMasterData = 1228;
 constexpr quint16 AreaPriorYearComparison = 1230;
+constexpr quint16 AreaMonthlyOverview = 1232;
+constexpr quint16 AreaQuarterlyOverview = 1239;
 constexpr quint16 AreaOssReturns = 1231;
 constexpr quint16 AreaEurForm = 1235;
 constexpr quint16 AreaVatReturn = 1236;

@@ -22,7 +22,7 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxwmcommand.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elstergui/elstersignaturedialog.h>

@@ -20,7 +20,7 @@
 #include <platform/elster/elstertaxcore.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainprogressbar.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formulartype.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>

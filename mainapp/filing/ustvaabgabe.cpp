@@ -17,7 +17,6 @@
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
@@ -31,6 +30,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVector>
+#include <platform/core/formpaths.h>
 
 namespace UStVAAbgabe {
 

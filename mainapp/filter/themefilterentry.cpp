@@ -12,7 +12,6 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/core/kxformfield.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
 #include <platform/system/log.h>
 #include <steuer/assfunc_navi.h>
 

@@ -34,7 +34,9 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainprogressbar.h>
 #include <platform/gui/kxunittest.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/formulartype.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/services/guards.h>
 #include <platform/services/message.h>
 #include <platform/taxcalc/zeigesteuer.h>

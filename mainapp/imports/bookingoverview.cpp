@@ -8,7 +8,7 @@
 #include <services/finance/overview/bookingstarter.h>
 
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 
 #include <QApplication>
 

@@ -8,7 +8,7 @@
 #include <platform/core/kxformfield.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/imports/formularimport.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>

@@ -7,7 +7,6 @@
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 

@@ -15,7 +15,6 @@
 #include <platform/core/quonini.h>
 #include <platform/gui/kxdialogobserver.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/message.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>

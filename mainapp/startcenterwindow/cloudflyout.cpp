@@ -47,6 +47,7 @@ CloudRibbonFlyout::CloudRibbonFlyout(QWidget* parent, const QRect& anchor, int, 
     addEntry(expanded(QStringLiteral("Datei aus $TR(TAVIREL) auf den lokalen Rechner verschieben")), QStringLiteral("remove"));
     addEntry(expanded(QStringLiteral("ELSTER-Zertifikat in $TR(TAVIREL) speichern")), QStringLiteral("uploadelsterzertifikat"));
     addEntry(expanded(QStringLiteral("ELSTER-Zertifikat aus $TR(TAVIREL) laden")), QStringLiteral("downloadelsterzertifikat"));
+    addEntry(expanded(QStringLiteral("Mein $TR(TAVIREL) im Browser öffnen")), QStringLiteral("openmytavirel"));
     addEntry(expanded(QStringLiteral("Was ist $TR(TAVIREL)?")), QStringLiteral("about"));
     layout->addSpacing(6);
     auto* logout = new QPushButton(QStringLiteral("Abmelden"), this);

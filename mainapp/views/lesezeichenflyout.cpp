@@ -8,7 +8,7 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxmainwindow.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,8 @@
 // shows, forms opened by number, the tax computation view and the refresh of
 // the shown form content. Ids it does not take go to ViewControllerBase.
 #include <platform/gui/kxmainwindow.h>
-#include <platform/gui/viewers.h>
+#include <platform/core/formpaths.h>
+#include <platform/gui/formulartype.h>
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include <mainapp/window/coreobserver.h>
 
 #include <platform/core/optionsglobal.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 
 #include <QApplication>
 #include <QUndoStack>

@@ -14,7 +14,8 @@
 #include <platform/gui/kxdialogobserver.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kltsurvey.h>
 #include <platform/widgets/infocenter.h>
 #include <services/taxslider/accountpicker/accountview.h>
 #include <services/taxslider/core/taxsliderwidget.h>
@@ -63,9 +64,8 @@ QString shownFormRecord(kxQvkMainWindow* window)
 }
 
 
-// The widgets of the plan that the program has. The survey has no
-// questionnaire to ask nor a service to take the answers: its place stays
-// empty.
+// The widgets of the plan. The survey shows once the assessment check knows
+// both the program's and the assessment's amount (KltTriggerSurvey).
 QWidget* makeWidget(int type, kxQvkMainWindow* window)
 {
     switch (type) {
@@ -99,6 +99,8 @@ QWidget* makeWidget(int type, kxQvkMainWindow* window)
         frame->setTachoVisible((quint32(KLT::Project::getCurrentModi()) & InfocenterPlan::TachoMask) != 0);
         return frame;
     }
+    case KLT::InfoSurvey:
+        return new KLT::SurveyInfoCenter(nullptr);
     case KLT::InfoBookingStarter: {
         auto* starter = new KLT::BookingStarter(QSharedPointer<KLT::IProxyBanking>(new StarterProxyBanking), nullptr);
         QObject::connect(starter, &KLT::BookingStarter::overviewRequested, window, &kxQvkMainWindow::showBankingOverview);

@@ -60,7 +60,7 @@ public:
     // Composes the caption anew (file, state, program name) for the title bar and the window title.
     Q_INVOKABLE virtual void setMainCaption();
 
-    // ---- views, mode switch, menus and caption (formviews.cpp, modeswitch.cpp,
+    // ---- views, mode switch, menus and caption (viewcontroller.cpp, viewerpages.cpp, modeswitch.cpp,
     //      menus.cpp, caption.cpp)
     // Shows one form / a list of forms / an annex in the viewer of the kind;
     // the list's elements stay the caller's.
@@ -410,7 +410,7 @@ public slots:
     // The submission through the sending service, reached by name; the
     // person text ends in "person0" (taxpayer), "person1" (spouse), else both.
     void startABA(QString& p_person);
-    // ---- views, mode switch, menus (formviews.cpp, modeswitch.cpp, menus.cpp)
+    // ---- views, mode switch, menus (viewcontroller.cpp, viewerpages.cpp, modeswitch.cpp, menus.cpp)
     virtual void updateSteuerData();
     void toggleFormularDirekt();
     virtual void initToolbar(unsigned long flags, int vt);

@@ -28,7 +28,8 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxwmcommand.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/services/literaltext.h>
@@ -454,9 +455,7 @@ const Entry entries[] = {
         .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE | FAHRTENBUCH),
     command(cmd::LockBookings).texts("Buchungen &festschreiben...", "Festschreiben").inMenu("&Bearbeiten")
         .inRibbon("Start", "Bearbeiten").on(MenuAndRibbon).forModes(EUE),
-    // The areas of the accounting, each opened at its page. Commands 1232
-    // and 1239 lead to the comparison with last year as well, so the table
-    // offers that page once.
+    // The areas of the accounting, each opened at its page.
     command(cmd::AreaMasterData).texts("Stammdaten der &Buchhaltung", "Stammdaten").inMenu("&Bearbeiten")
         .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaCompany).texts("&Unternehmen", "Unternehmen").inMenu("&Bearbeiten").inRibbon("Start", "Bereiche")
@@ -470,6 +469,10 @@ const Entry entries[] = {
     command(cmd::AreaOssReturns).texts("&One-Stop-Shop-Erklärungen", "OSS-Erklärungen").inMenu("&Bearbeiten")
         .inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaPriorYearComparison).texts("Vorjahres&vergleich der Auswertungen", "Vorjahresvergleich")
+        .inMenu("&Bearbeiten").inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::AreaMonthlyOverview).texts("&Monatsübersicht der Auswertungen", "Monatsübersicht")
+        .inMenu("&Bearbeiten").inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
+    command(cmd::AreaQuarterlyOverview).texts("&Quartalsübersicht der Auswertungen", "Quartalsübersicht")
         .inMenu("&Bearbeiten").inRibbon("Start", "Bereiche").on(MenuAndRibbon).forModes(EUE),
     command(cmd::AreaPlanning).texts("&Planung", "Planung").inMenu("&Bearbeiten").inRibbon("Start", "Bereiche")
         .on(MenuAndRibbon).forModes(EUE),

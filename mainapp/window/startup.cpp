@@ -31,6 +31,7 @@
 #include <mainapp/window/modetable.h>
 #include <services/finance/core/zorvaneautokategorization.h>
 #include <services/finance/core/zorvaneplugin.h>
+#include <mainapp/views/dialognavigation.h>
 #include <mainapp/views/viewcontroller.h>
 
 #include <inc/repdef/repdefsp.h>
@@ -98,7 +99,8 @@
 #include <platform/widgets/kltflyout.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/formpagewindow.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/elster/vollstaendigkeit.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
@@ -370,29 +372,44 @@ void registerForms()
     kxNaviTree_& tree = programNaviTree();
     tree.clear();
     kx_setNaviTree(&tree);
-    // The main form viewer opens on the forms the case has; a viewer opened
-    // for chosen pages (a form id) shows those instead.
-    kxViewerRegistry::registerViewer(kxViewer::Formular, [](ViewControllerBase* controller, int viewerType,
-                                                            QWidget* parent) -> QWidget* {
-        auto* viewer = new FormularApp(controller, viewerType, parent);
-        // The info column's booking starter lists the bookings of the form
-        // shown; the computation's page shows its result text, every other
-        // page its fields, however the pages were asked for.
-        QObject::connect(viewer, &FormularApp::pagesShown, viewer, [viewer] {
-            QuonTaxCalc::updateErgebnistext(viewer);
-            if (kxQvkMainWindow* window = programWindow())
-                window->updateNumberOfUnassigendBookings();
-        });
-        const QList<Identifikator> pages = casePages();
-        if (!pages.isEmpty()) {
-            declSlist<Identifikator> list;
-            for (const Identifikator& page : pages)
-                list.append(new Identifikator(page));
-            viewer->showPages(list);
-            list.deleteAll();
-        }
-        return viewer;
-    });
+    // Every viewer kind of the central area. The form application (the
+    // main form viewer, the direct form viewer of the navigation by forms,
+    // direct form entry and form entry) opens on the forms the case has; a
+    // viewer opened for chosen pages (a form id) shows those instead. The
+    // page viewer shows only the pages asked for (the checklist, the
+    // assessment check's pages) in front of the form application, which
+    // "Zuletzt gezeigte Formulare" brings back. The navigation by dialogs
+    // lists the case's dialogs.
+    const auto formViewer = [](bool withCasePages) {
+        return [withCasePages](ViewControllerBase* controller, int viewerType, QWidget* parent) -> QWidget* {
+            auto* viewer = new FormularApp(controller, viewerType, parent);
+            // The info column's booking starter lists the bookings of the form
+            // shown; the computation's page shows its result text, every other
+            // page its fields, however the pages were asked for.
+            QObject::connect(viewer, &FormularApp::pagesShown, viewer, [viewer] {
+                QuonTaxCalc::updateErgebnistext(viewer);
+                if (kxQvkMainWindow* window = programWindow())
+                    window->updateNumberOfUnassigendBookings();
+            });
+            const QList<Identifikator> pages = withCasePages ? casePages() : QList<Identifikator>();
+            if (!pages.isEmpty()) {
+                declSlist<Identifikator> list;
+                for (const Identifikator& page : pages)
+                    list.append(new Identifikator(page));
+                viewer->showPages(list);
+                list.deleteAll();
+            }
+            return viewer;
+        };
+    };
+    for (int kind : {kxViewer::Formular, kxViewer::FormularDirekt, kxViewer::FormularDirektErfassung,
+                     kxViewer::FormularErfassung})
+        kxViewerRegistry::registerViewer(kind, formViewer(true));
+    kxViewerRegistry::registerViewer(kxViewer::Seiten, formViewer(false));
+    kxViewerRegistry::registerViewer(kxViewer::DialogNavigation,
+                                     [](ViewControllerBase*, int, QWidget* parent) -> QWidget* {
+                                         return new DialogNavigation(parent);
+                                     });
 }
 
 // ---------------------------------------------------------------- macros

@@ -11,7 +11,7 @@
 #include <platform/elster/ericdatacontainer.h>
 #include <platform/core/kxformfield.h>
 #include <platform/gui/softhyphens.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/core/identifikator.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
 #include <platform/taxcalc/tsteuer.h>

@@ -32,6 +32,8 @@ namespace {
 
 const QString Private = QStringLiteral("Private");
 const QString GeneratorOption = QStringLiteral("MusterfallGeneratorAktiv");
+// Set when generate() put a case into a slot; taken by the after-load step.
+bool g_justGenerated = false;
 
 // Sets the given values of one record; null values are left out, so a
 // record none of whose values is given is not made at all.
@@ -211,6 +213,7 @@ SampleCaseGenerator::Result SampleCaseGenerator::generate(const QString& configP
         AutoSaveStore::setInRecoverAutoSave(false);
     }
     kx_setSteuerPtr(slot, std::move(steuer));
+    g_justGenerated = true;
     kx_logInfo(QStringLiteral("Musterfall „%1“ aus %2 erzeugt").arg(config.title, configPath));
     return Result{};
 }
@@ -219,6 +222,13 @@ bool SampleCaseGenerator::isConfigFileName(const QString& path)
 {
     static const QRegularExpression suffix(QStringLiteral("^conf[0-9]{4}$"));
     return suffix.match(QFileInfo(path).suffix()).hasMatch();
+}
+
+bool SampleCaseGenerator::takeJustGenerated()
+{
+    const bool was = g_justGenerated;
+    g_justGenerated = false;
+    return was;
 }
 
 bool SampleCaseGenerator::isRequested(const QString& path)

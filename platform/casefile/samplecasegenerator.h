@@ -53,6 +53,9 @@ public:
     static bool isRequested(const QString& path);
     // Switches the request off again (for this run only).
     static void clearRequest();
+    // Whether the case put into a slot last was generated, asked once by
+    // the after-load step that finishes it (false after the first ask).
+    static bool takeJustGenerated();
 
     // The FileProperties keys that make a case a sample case.
     static QStringList sampleMarkKeys();

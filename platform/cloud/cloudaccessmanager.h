@@ -190,6 +190,10 @@ public:
     // its address on the service's own host, once the service has said the
     // page exists. Starts the service on this computer when it runs there.
     Error webPageAddress(const QString& page, QUrl& address);
+    // The cloud store's web application: with a login, a one-time address
+    // of the account's case list (POST /webapp/ticket); without one, the
+    // web application's front page, the service's own address.
+    Error webAppAddress(QUrl& address);
     // credentials: the banking session's, held by the caller in memory only.
     Error loginZelvanto(const QList<int>& sources, QString& credentials);
     Error logoutZelvanto(const QList<int>& sources, const QString& credentials);

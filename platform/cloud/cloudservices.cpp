@@ -294,6 +294,28 @@ kxCloudAccessManager::Error kxCloudAccessManager::bankingPageAddress(QUrl& addre
     return Error();
 }
 
+kxCloudAccessManager::Error kxCloudAccessManager::webAppAddress(QUrl& address)
+{
+    QUrl base = baseUrl();
+    base.setPath(QStringLiteral("/"));
+    base.setQuery(QString());
+    address = base;
+    if (!isLoggedIn())
+        return Error();
+    address.clear();
+    const Answer a = send("POST", QStringLiteral("/webapp/ticket"), QUrlQuery(), "{}", true, true);
+    if (!a.error.isOk())
+        return a.error;
+    // A path of the service itself, never an address elsewhere.
+    const QString path = a.json.value(QStringLiteral("path")).toString();
+    const QUrl relative(path, QUrl::StrictMode);
+    if (!path.startsWith(QLatin1String("/app/start?ticket=")) || !relative.isValid() || !relative.isRelative()
+        || !relative.host().isEmpty())
+        return invalidAnswer();
+    address = base.resolved(relative);
+    return Error();
+}
+
 kxCloudAccessManager::Error kxCloudAccessManager::webPageAddress(const QString& page, QUrl& address)
 {
     address.clear();

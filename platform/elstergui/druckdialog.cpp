@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <platform/gui/kxformview.h>
 
 namespace {
 

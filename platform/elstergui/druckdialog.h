@@ -5,7 +5,7 @@
 // QPrinter (a PDF file or a real printer) as the form viewer shows them.
 #include <platform/elster/druck.h>
 
-#include <platform/gui/viewers.h>
+#include <platform/gui/formulartype.h>
 
 #include <QDialog>
 #include <QPointF>

@@ -6,11 +6,11 @@
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserstruct.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <platform/core/formpaths.h>
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
 #include <platform/system/log.h>
 
 #include <QEvent>
@@ -21,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <platform/core/formpaths.h>
 
 namespace kxPlausi {
 

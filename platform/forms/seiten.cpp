@@ -4,13 +4,14 @@
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterfelder.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formulartype.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <platform/core/formpaths.h>
 
 namespace {
 

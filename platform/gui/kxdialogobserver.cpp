@@ -1,7 +1,7 @@
 #include "kxdialogobserver.h"
 
 #include "kxfensterstack.h"
-#include "viewers.h"
+#include "kxformview.h"
 
 #include <platform/system/log.h>
 

@@ -2,7 +2,7 @@
 
 #include <platform/core/kxformfield.h>
 #include "softhyphens.h"
-#include "viewers.h"
+#include "kxformview.h"
 
 #include <platform/core/datenbase.h>
 #include <platform/widgets/kltresources.h>

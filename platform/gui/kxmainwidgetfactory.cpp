@@ -12,7 +12,7 @@
 #include "kxfensterstack.h"
 #include "kxmainwindow.h"
 #include "kxnaviview.h"
-#include "viewers.h"
+#include "formularapp.h"
 
 #include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
@@ -452,9 +452,17 @@ void kxMainWidgetFactory::showWidget(QWidget* widget)
 {
     if (!widget)
         return;
-    if (auto* host = qobject_cast<QStackedWidget*>(widget->parentWidget()))
-        host->setCurrentWidget(widget);
-    widget->show();
+    // A viewer of the central area becomes the current one; any other
+    // widget of a stack is brought to its front.
+    ViewControllerBase* controller = m_window ? m_window->viewController() : nullptr;
+    if (!controller || !controller->showViewer(widget)) {
+        if (auto* host = qobject_cast<QStackedWidget*>(widget->parentWidget()))
+            host->setCurrentWidget(widget);
+        widget->show();
+    }
+    // The main window hidden behind the start center comes to the front.
+    if (m_window && widget->window() == m_window.data() && !m_window->isVisible())
+        QMetaObject::invokeMethod(m_window.data(), "hideBackStage");
 }
 
 void kxMainWidgetFactory::reloadHelpPage()

@@ -10,7 +10,7 @@
 #include "kxnaviview.h"
 #include "kxupdate.h"
 #include "kxwmcommand.h"
-#include "viewers.h"
+#include "kxviewerregistry.h"
 
 #include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>

@@ -285,7 +285,7 @@ public:
     virtual void reset(bool full);
     int resetCount() const { return m_resets; }
 
-    // ---- viewers of the central area (viewers.cpp)
+    // ---- viewers of the central area (viewcontrollerbase.cpp)
     // Shows the viewer of the kind, making it through kxViewerRegistry when
     // it does not exist; with ids the pages are shown in it. Null when the
     // kind has no viewer.
@@ -293,6 +293,9 @@ public:
     bool existViewer(int viewerType) const;
     QWidget* getViewer(int viewerType) const;
     void deleteViewer(int viewerType);
+    // Brings one of the controller's viewers to the front as the current one;
+    // false for a widget that is none of its viewers.
+    bool showViewer(QWidget* viewer);
     int currentViewerType() const { return m_currentViewer; }
     // The widget the viewers live in: the window's central widget.
     QWidget* viewerHost();

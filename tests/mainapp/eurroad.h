@@ -5,7 +5,7 @@
 #include <mainapp/modes/eurstartassi.h>
 #include <mainapp/filing/ustvaabgabe.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltpopupflyout.h>
 #include <tests/mainapp/programrun.h>

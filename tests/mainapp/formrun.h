@@ -7,7 +7,7 @@
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <tests/mainapp/programrun.h>
 
 #include <QAbstractButton>

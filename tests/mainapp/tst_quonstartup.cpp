@@ -17,7 +17,7 @@
 #include <platform/core/varlist.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxmessagebridge.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <platform/services/message.h>
 #include <platform/system/testflags.h>

@@ -16,7 +16,6 @@
 #include <platform/elster/elsterbds.h>
 #include <platform/forms/formschema.h>
 #include <platform/core/kxformfield.h>
-#include <platform/gui/viewers.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>
 

@@ -79,6 +79,17 @@ QJsonObject CaseStore::describe(const QJsonObject& file, const Caller& caller) c
     return out;
 }
 
+bool CaseStore::filesOf(const Caller& caller, QJsonArray* out) const
+{
+    QJsonObject index;
+    if (!loadIndex(&index))
+        return false;
+    for (const QJsonValue& v : index.value(QStringLiteral("files")).toArray())
+        if (v.toObject().value(QStringLiteral("owner")).toString() == caller.accountId)
+            out->append(describe(v.toObject(), caller));
+    return true;
+}
+
 Reply CaseStore::listFiles(const Request& request, const Caller& caller)
 {
     QJsonObject index;

@@ -30,6 +30,9 @@ public:
     CaseStore(const QString& dataDir, std::function<bool(const QString& sessionKey)> sessionAlive);
     // Calls below /files.
     Reply handle(const Request& request, const QString& call, const Caller& caller);
+    // The account's case files as the list call gives them; false when the
+    // store cannot be read.
+    bool filesOf(const Caller& caller, QJsonArray* out) const;
 
 private:
     Reply listFiles(const Request& request, const Caller& caller);

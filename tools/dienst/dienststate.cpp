@@ -1,6 +1,7 @@
 #include "dienststate.h"
 
 #include "dienstservices.h"
+#include "dienstwebapp.h"
 #include "dienstwebpages.h"
 
 #include <platform/casefile/casepassword.h>
@@ -164,6 +165,7 @@ State::State(const Options& options)
       m_retrieval(std::make_unique<Retrieval>(options.dataDir)),
       m_cases(std::make_unique<CaseStore>(options.dataDir,
                                           [this](const QString& key) { return sessionAlive(key); })),
+      m_webApp(std::make_unique<WebApp>(*m_cases)),
       m_logins(5, options.lockoutSeconds)
 {
 }
@@ -214,8 +216,13 @@ Reply State::route(const Request& request, QString* accountForLog)
     if (path == QLatin1String("/zelvanto") || path.startsWith(QLatin1String("/zelvanto/")))
         return m_banking->pageCall(request);
     // The products' own pages and the terms, for anyone's browser.
+    if (path == QLatin1String("/seiten/umfrage") && request.method == QLatin1String("POST"))
+        return surveyAnswer(request, m_options.dataDir);
     if (path.startsWith(QLatin1String("/seiten/")))
         return webPage(request);
+    // The cloud store's web application at the service's own address.
+    if (WebApp::isWebAppPath(path))
+        return m_webApp->handle(request);
     if (!path.startsWith(Api + QLatin1Char('/')))
         return errorReply(404, QStringLiteral("unknown"), QStringLiteral("Unbekannte Adresse."));
     const QString call = path.mid(Api.size());
@@ -254,6 +261,15 @@ Reply State::route(const Request& request, QString* accountForLog)
         Session& live = m_sessions[tokenKey(request.authorization.mid(7))];
         live.expires = QDateTime::currentDateTimeUtc().addSecs(m_options.tokenLifetimeSeconds);
         return jsonReply(200, QJsonObject{{QStringLiteral("expiresIn"), m_options.tokenLifetimeSeconds}});
+    }
+    if (call == QLatin1String("/webapp/ticket") && request.method == QLatin1String("POST")) {
+        QList<Account> accounts;
+        QString error;
+        readAccounts(&accounts, &error);
+        const Account* account = findAccount(accounts, session.accountId);
+        if (!account)
+            return errorReply(401, QStringLiteral("not-logged-in"), QStringLiteral("Das Konto besteht nicht mehr."));
+        return m_webApp->ticket(Caller{account->id, account->name, session.clientId});
     }
     if (call == QLatin1String("/files") || call.startsWith(QLatin1String("/files/"))) {
         QList<Account> accounts;

@@ -74,6 +74,7 @@ class Banking;
 class Sending;
 class Retrieval;
 class CaseStore;
+class WebApp;
 
 class State
 {
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<Sending> m_sending;
     std::unique_ptr<Retrieval> m_retrieval;
     std::unique_ptr<CaseStore> m_cases;
+    std::unique_ptr<WebApp> m_webApp;
     Attempts m_logins;
     QHash<int, QString> m_dummies;            // by iteration count
     std::mutex m_mutex;

@@ -4,8 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrlQuery>
 
 static void initPagesResource() { Q_INIT_RESOURCE(seiten); }
 
@@ -69,6 +72,38 @@ Reply webPageAddress(const Request& request, const QString& name)
     if (request.method != QLatin1String("GET") || name == QLatin1String("style.css") || !pageBytes(name, &bytes))
         return notFound(QStringLiteral("Diese Seite gibt es beim Dienst nicht."));
     return jsonReply(200, QJsonObject{{QStringLiteral("path"), Prefix + name}});
+}
+
+Reply surveyAnswer(const Request& request, const QString& dataDir)
+{
+    if (request.method != QLatin1String("POST") || request.body.size() > 8192)
+        return badRequest();
+    QUrlQuery form;
+    // A form sends '+' for a space.
+    form.setQuery(QString::fromUtf8(QByteArray(request.body).replace('+', ' ')));
+    const QString fit = form.queryItemValue(QStringLiteral("passung"), QUrl::FullyDecoded);
+    const QString remark = form.queryItemValue(QStringLiteral("anmerkung"), QUrl::FullyDecoded).trimmed();
+    static const QStringList fits{QStringLiteral("genau"), QStringLiteral("etwas"), QStringLiteral("stark")};
+    if (!fits.contains(fit) || remark.size() > 500)
+        return badRequest(QStringLiteral("Bitte wählen Sie, wie gut die Berechnung gepasst hat."));
+    QDir().mkpath(dataDir);
+    QFile file(QDir(dataDir).filePath(QStringLiteral("umfrage.jsonl")));
+    if (!file.open(QIODevice::Append | QIODevice::WriteOnly))
+        return storeFailed();
+    const QJsonObject answer{{QStringLiteral("passung"), fit},
+                             {QStringLiteral("anmerkung"), remark},
+                             {QStringLiteral("datum"), QDate::currentDate().toString(Qt::ISODate)}};
+    const QByteArray line = QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n';
+    if (file.write(line) != line.size())
+        return storeFailed();
+    QByteArray page;
+    pageBytes(QStringLiteral("umfrage-danke"), &page);
+    Reply reply;
+    reply.contentType = QByteArray("text/html; charset=utf-8");
+    reply.body = page;
+    reply.headers << qMakePair(QByteArray("Content-Security-Policy"),
+                               QByteArray("default-src 'self'; script-src 'none'; frame-ancestors 'none'"));
+    return reply;
 }
 
 } // namespace Dienst

@@ -13,5 +13,10 @@ Reply webPage(const Request& request);
 // GET /api/v1/pages/<name>: where the page is, for the program that opens it
 // in the browser ({"path": "/seiten/<name>"}); 404 for any other name.
 Reply webPageAddress(const Request& request, const QString& name);
+// POST /seiten/umfrage: the survey's answer (a form: passung genau, etwas or
+// stark, anmerkung up to 500 characters), added to umfrage.jsonl in the data
+// directory without name, account or amounts; a thank-you page. 400 for any
+// other value.
+Reply surveyAnswer(const Request& request, const QString& dataDir);
 
 } // namespace Dienst

@@ -14,6 +14,7 @@
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterbds.h>
+#include <platform/gui/kltsurvey.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/resources/resourcemodule.h>
@@ -363,6 +364,8 @@ void BescheidpruefungWizardData::loadElsterBescheid()
         } else {
             m_festsetzungsbetrag = EuroType::null();
         }
+        if (KltTriggerSurvey::instance()->surveyWanted())
+            KltTriggerSurvey::instance()->setErstattungFromBescheid(m_festsetzungsbetrag);
     }
     const QString record = bds.getRecord(QStringLiteral("0680000853"));
     bool zahl = false;
@@ -513,6 +516,8 @@ void BescheidpruefungWizardData::calcProgrammwerte()
         const DatenTyp art = kxOptionsGlobal::getOptionData(artKey, section);
         m_gemerkteErstattung = art.isNull() ? m_programmErstattung : art.toInt() != 0;
     }
+    if (KltTriggerSurvey::instance()->surveyWanted())
+        KltTriggerSurvey::instance()->setErstattungFromProgramm(m_programmwert);
 }
 
 void BescheidpruefungWizardData::readBescheiddaten()

@@ -6,7 +6,7 @@
 #include <platform/casefile/caselock.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxtestrun.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
 #include <tests/support/testmain.h>

@@ -5,7 +5,9 @@
 // Bearbeiten > "Vorjahresvergleich" puts the year's sums beside the year
 // before's in the comparison report, which opens. A case not taken over
 // from last year gets the hint instead.
+#include <mainapp/cashbook/cashbookareas.h>
 #include <mainapp/caseopen/eurvorjahr.h>
+#include <mainapp/window/menuroads.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
@@ -14,7 +16,6 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/formrun.h>
@@ -22,6 +23,7 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace Interaction = KltServices::Interaction;
@@ -122,61 +124,120 @@ private slots:
             QVERIFY2(t.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral("\n") + t));
     }
 
-    // The Edit menu's area jumps open the area's page of the accounting.
+    // Every jump of the command table into an area of the cash book, as the
+    // user picks it from the Bearbeiten menu, sets its area and opens the
+    // area's own page, which carries the entry's name; the two overviews of
+    // the reports show the year's bookings by month and by quarter.
+    void areaJumps_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("id");
+        for (const MenuRoads::Road& r : MenuRoads::entries())
+            if (const CashBookAreas::Jump* j = CashBookAreas::jumpOf(r.id); j && j->area != 0x3600)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(r.id).arg(r.text))) << r.objectName << int(r.id);
+    }
     void areaJumps()
     {
+        QFETCH(QString, entry);
+        QFETCH(int, id);
+        const CashBookAreas::Jump* jump = CashBookAreas::jumpOf(id);
+        QVERIFY(jump);
         QuonFixture fixture;
         const QString file = fixture.dir.filePath(QStringLiteral("Atelier 2018.quoneur"));
         QVERIFY(writeCase(file, true));
-        struct Jump {
-            int id;
-            int area;
-            const char* page;
-        };
-        const QList<Jump> jumps = {{1228, 0x3220, "KONT[M]\\STAMM001"},       {1231, 0x3300, "VA[M]\\VA0050"},
-                                   {1232, 0x33b0, "KONT_B[M]\\AUSW002[9](10)"}, {1235, 0x3300, "KONT_EUER[M]\\EUR0001"},
-                                   {1237, 0x3220, "KONT[M]\\REBU0001"},        {1240, 0x3220, "KONT_PL[M]\\AA0001"},
-                                   {1241, 0x3220, "KONT[M]\\STAMM001[0]"}};
         Interaction::ScriptGuard script;
         // "Neu" in the cash-basis mode opens the start assistant; the road closes it.
         script.expect(Kind::Dialog).title(QStringLiteral("Neue Einnahmenüberschussrechnung")).cancel();
         ProgramRun run;
-        QStringList seen;
-        int formInputs = 0;
+        int area = 0;
+        QString opened, title, entryText;
+        QMap<QString, QString> shown;
+        int formInputs = -1;
         EurCase::open(run, file);
         run.then([&] {
-            for (const Jump& j : jumps) {
-                runCommand(quint16(j.id));
-                QCoreApplication::processEvents();
-                kxMainWidgetFactory* factory = kxMainWidgetFactory::getMainWidgetFactory();
-                seen << QStringLiteral("%1 %2 %3")
-                            .arg(j.id)
-                            .arg(GlobalInst::instance().GetAktuellerBereich(), 0, 16)
-                            .arg(factory ? factory->lastDlgPath() : QString());
-                if (j.id == 1231) {
-                    // The user fills in the form page, not the developers' table.
-                    auto* page = qobject_cast<kxDlgPathDialog*>(GetFensterStack(1)->GetTop());
-                    // A first line, as the user adds it.
-                    if (auto* add = page ? page->findChild<QPushButton*>(QStringLiteral("formAdd")) : nullptr)
-                        add->click();
-                    int inputs = 0;
-                    for (kxFormPage* form : page ? page->formPages() : QList<kxFormPage*>())
-                        inputs += form->valueControls().size();
-                    formInputs = page && !page->formView()->isVisibleTo(page) ? inputs : -1;
-                    if (page) {
-                        page->resize(900, 640);
-                        page->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("umsatzsteuer-va0050.png")));
-                    }
-                }
-            }
-        });
+               auto* action = mainWindow()->findChild<QAction*>(entry);
+               entryText = action ? action->text().remove(QLatin1Char('&')) : QString();
+               triggerAction(run, qPrintable(entry));
+           })
+            .thenWhen([] { return qobject_cast<kxDlgPathDialog*>(GetFensterStack(1)->GetTop()) != nullptr; },
+                      QStringLiteral("Seite offen"), [&] {
+                          auto* page = qobject_cast<kxDlgPathDialog*>(GetFensterStack(1)->GetTop());
+                          area = GlobalInst::instance().GetAktuellerBereich();
+                          opened = page->dlgPath();
+                          title = page->windowTitle();
+                          if (id == 1231) {
+                              // The user fills in the form page, not the developers' table: a first line, as the user adds it.
+                              if (auto* add = page->findChild<QPushButton*>(QStringLiteral("formAdd")))
+                                  add->click();
+                          }
+                          // What the page's inputs show, by field.
+                          int inputs = 0;
+                          for (kxFormPage* form : page->formPages()) {
+                              for (const QString& field : form->valueControls()) {
+                                  ++inputs;
+                                  QWidget* control = form->getControl(field);
+                                  auto* line = qobject_cast<QLineEdit*>(control);
+                                  if (!line && control)
+                                      line = control->findChild<QLineEdit*>();
+                                  // A report's entries stand in the order of its record's fields.
+                                  QString name = field;
+                                  const kxRecordSchema* schema = kxFormSchemas::schemaFor(form->recordPath());
+                                  if (field.startsWith(QLatin1String("eintrag")) && schema) {
+                                      const int n = field.mid(7).toInt();
+                                      if (n >= 1 && n <= schema->fields.size())
+                                          name = schema->fields.at(n - 1).name;
+                                  }
+                                  shown.insert(name, line ? line->text() : QStringLiteral("<%1>").arg(
+                                                                              control ? control->metaObject()->className() : "kein Feld"));
+                              }
+                          }
+                          formInputs = !page->formView()->isVisibleTo(page) ? inputs : -1;
+                          page->resize(900, 640);
+                          page->grab().save(screenshotDir(fixture.dir.path()).filePath(QStringLiteral("bereich-%1.png").arg(id)));
+                      });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
-        QVERIFY2(formInputs > 0, qPrintable(QString::number(formInputs)));
-        QStringList expected;
-        for (const Jump& j : jumps)
-            expected << QStringLiteral("%1 %2 %3").arg(j.id).arg(j.area, 0, 16).arg(QLatin1String(j.page));
-        QCOMPARE(seen, expected);
+        QCOMPARE(area, jump->area);
+        QCOMPARE(opened, CashBookAreas::dialogPath(jump->dialog));
+        // The reports and the one-stop-shop lines are pages the user reads or fills in, not the developers' table.
+        if (jump->area == 0x33b0 || id == 1231)
+            QVERIFY2(formInputs > 0, qPrintable(QString::number(formInputs)));
+        // The page is the one the entry names ("Monatsübersicht der Auswertungen": "Monatsübersicht").
+        QVERIFY2(!title.isEmpty() && (entryText.contains(title) || title.contains(entryText.section(QLatin1Char(' '), 0, 0))),
+                 qPrintable(entryText + QStringLiteral(" / ") + title));
+        // 2019: revenue of 1.190 € on 15 January, rent of 600 € on 1 February.
+        if (id == 1232) {
+            QVERIFY2(shown.contains(QStringLiteral("mu_Jahr")), qPrintable(QStringList(shown.keys()).join(' ')));
+            QCOMPARE(shown.value(QStringLiteral("mu_Jahr")), QStringLiteral("2019"));
+            QCOMPARE(shown.value(QStringLiteral("mu_Einnahmen01")), QStringLiteral("1.190,00"));
+            QCOMPARE(shown.value(QStringLiteral("mu_Ausgaben01")), QStringLiteral("0,00"));
+            QCOMPARE(shown.value(QStringLiteral("mu_Ausgaben02")), QStringLiteral("600,00"));
+            QCOMPARE(shown.value(QStringLiteral("mu_Einnahmen12")), QStringLiteral("0,00"));
+            QCOMPARE(shown.value(QStringLiteral("mu_Gewinn")), QStringLiteral("590,00"));
+        } else if (id == 1239) {
+            QCOMPARE(shown.value(QStringLiteral("qu_Einnahmen1")), QStringLiteral("1.190,00"));
+            QCOMPARE(shown.value(QStringLiteral("qu_Ausgaben1")), QStringLiteral("600,00"));
+            QCOMPARE(shown.value(QStringLiteral("qu_Gewinn1")), QStringLiteral("590,00"));
+            QCOMPARE(shown.value(QStringLiteral("qu_Gewinn2")), QStringLiteral("0,00"));
+            QCOMPARE(shown.value(QStringLiteral("qu_Gewinn")), QStringLiteral("590,00"));
+        }
+    }
+
+    // No two jumps of the table open the same page, and each cash-book jump
+    // has its entry in the command table.
+    void eachJumpHasItsOwnPage()
+    {
+        QMap<QString, int> byPath;
+        for (const CashBookAreas::Jump& j : CashBookAreas::jumps()) {
+            const QString path = CashBookAreas::dialogPath(j.dialog);
+            QVERIFY2(!path.isEmpty(), qPrintable(QString::number(j.id)));
+            QVERIFY2(!byPath.contains(path), qPrintable(QStringLiteral("%1 und %2: %3").arg(byPath.value(path)).arg(j.id).arg(path)));
+            byPath.insert(path, j.id);
+            bool onMenu = false;
+            for (const MenuRoads::Road& r : MenuRoads::entries())
+                onMenu = onMenu || (r.id == j.id && r.onMenu);
+            QVERIFY2(onMenu, qPrintable(QStringLiteral("%1 ohne Menüeintrag").arg(j.id)));
+        }
     }
 
     void comparisonNeedsATakeover()

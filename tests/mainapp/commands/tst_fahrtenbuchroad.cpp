@@ -6,7 +6,6 @@
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
 #include <platform/logbook/fabuglobal.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
@@ -18,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <platform/gui/kxformview.h>
 
 
 namespace Interaction = KltServices::Interaction;

@@ -15,7 +15,8 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/services/interactiontest.h>
 #include <steuer/assfunc.h>
 #include <tests/mainapp/postedcommands.h>

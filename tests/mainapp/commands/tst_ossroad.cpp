@@ -15,7 +15,6 @@
 #include <platform/core/varlist.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxwmcommand.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/formrun.h>

@@ -10,7 +10,6 @@
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 #include <platform/core/project.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>

@@ -18,7 +18,7 @@
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>

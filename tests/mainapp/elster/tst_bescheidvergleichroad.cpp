@@ -19,7 +19,7 @@
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kxformularpreview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/accordionheader.h>
 #include <platform/widgets/accordionpart.h>

@@ -17,7 +17,6 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/datenbase.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltpopupflyout.h>

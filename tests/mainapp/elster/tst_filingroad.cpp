@@ -12,7 +12,7 @@
 #include <platform/elster/elsterbds.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/plausiliste.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/elster/printchoice.h>

@@ -22,7 +22,7 @@
 #include <platform/elster/elsterspool.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/kxformpage.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/infocenter.h>
 #include <tests/mainapp/formrun.h>

@@ -14,7 +14,7 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formulartype.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/safefile.h>
 #include <tests/mainapp/postedcommands.h>

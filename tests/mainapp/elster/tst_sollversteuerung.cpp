@@ -14,7 +14,6 @@
 #include <platform/core/datenbase.h>
 #include <platform/elster/ustvadata.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/eurroad.h>

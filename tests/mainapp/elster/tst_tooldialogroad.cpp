@@ -8,7 +8,7 @@
 #include <platform/elster/elstersettings.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>

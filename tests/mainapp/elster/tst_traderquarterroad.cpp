@@ -19,7 +19,7 @@
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltpopupflyout.h>

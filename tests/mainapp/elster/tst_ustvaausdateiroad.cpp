@@ -16,7 +16,6 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/datenbase.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/eurroad.h>

@@ -14,7 +14,7 @@
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/programrun.h>

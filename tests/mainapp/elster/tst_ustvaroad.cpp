@@ -15,7 +15,7 @@
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/filingsteps.h>

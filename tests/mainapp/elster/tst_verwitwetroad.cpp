@@ -14,7 +14,7 @@
 #include <platform/elster/elstertaxcore.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elstergui/elsterwizard.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/formrun.h>

@@ -10,7 +10,6 @@
 #include <platform/forms/formschema.h>
 #include <platform/core/kxformfield.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
 #include <platform/resources/resourcemodule.h>
 
 struct FilterFixture {

@@ -16,7 +16,7 @@
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/gui/kxformpage.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>

@@ -15,7 +15,7 @@
 #include <platform/core/formpaths.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/overview/bookingstarter.h>

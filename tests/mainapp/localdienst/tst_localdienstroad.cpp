@@ -16,8 +16,12 @@
 #include <platform/cloud/secretstore.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/kltsurvey.h>
+#include <platform/widgets/infocenter.h>
+#include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
+#include <tests/mainapp/pagebrowser.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -166,6 +170,129 @@ private slots:
             QVERIFY(!KltPlatformApi::LogCapture::lines().join(QLatin1Char('\n')).contains(password));
         }
         QFile::remove(copy);
+    }
+
+    // "Mein Tavirel im Browser öffnen" of the cloud's menu opens the web
+    // application of the service on this computer with the account's
+    // login: the browser shows the account's cases (none yet).
+    void webApplicationOpensWithTheLogin()
+    {
+        QuonFixture fixture;
+        kxSecretStore::setTestBackend(kxSecretStore::TestBackend::Memory);
+        freshClient();
+        kxCloudAccessManager* cloud = kxCloudAccessManager::getInstance();
+        Interaction::ScriptGuard script;  // nothing is asked
+        KltServices::Desktop::Recorder desktop;
+        QString shown;
+        int status = 0;
+        // The browser is done with the page (the run ends only then: an end of
+        // the run would end the browser's wait for the page).
+        bool browsed = false;
+        desktop.setOnOpen([&](const QUrl& url) {
+            PageBrowser browser;
+            const bool opened = browser.open(url);
+            shown = browser.text();
+            status = browser.status();
+            if (!opened)
+                qWarning("Web-App nicht geöffnet: %d %s %s", status, qPrintable(browser.url().toString()), qPrintable(browser.error()));
+            browsed = true;
+            return opened;
+        });
+        ProgramRun run;
+        run.then([&] {
+               if (QPushButton* button = cloudButton())
+                   button->click();
+               run.check(cloud->isLoggedIn(), QStringLiteral("angemeldet"));
+               auto* flyout = startCenter() ? startCenter()->findChild<KLT::CloudRibbonFlyout*>() : nullptr;
+               QPushButton* entry = flyout ? flyout->entry(QStringLiteral("openmytavirel")) : nullptr;
+               run.check(entry && entry->text().contains(QStringLiteral("im Browser öffnen")), QStringLiteral("Eintrag im Cloud-Menü"));
+               if (entry)
+                   entry->click();
+           })
+            .thenWhen([&] { return browsed; }, QStringLiteral("Browser geöffnet"), [] {});
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        const QUrl url = desktop.openedUrls().value(0);
+        QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(url.path(), QStringLiteral("/app/start"));
+        QCOMPARE(status, 200);
+        QVERIFY2(shown.contains(QStringLiteral("Ihre Steuerfälle")) && shown.contains(QStringLiteral("noch kein Steuerfall")),
+                 qPrintable(shown));
+    }
+
+    // The survey in the info column of an income-tax case: once the
+    // assessment check knows the program's and the assessment's amount it
+    // asks, "Zur Umfrage" opens the service's survey page in the browser, the
+    // answer sent there is kept by the service (without amounts) and the
+    // program asks no more for the year.
+    void surveyAsksAndTheServiceTakesTheAnswer()
+    {
+        QuonFixture fixture;
+        kxSecretStore::setTestBackend(kxSecretStore::TestBackend::Memory);
+        freshClient();
+        KltTriggerSurvey* survey = KltTriggerSurvey::instance();
+        survey->clear(true);
+        Interaction::ScriptGuard script;  // nothing is asked
+        KltServices::Desktop::Recorder desktop;
+        QString page, thanks;
+        bool browsed = false;  // the run ends only once the browser is done
+        desktop.setOnOpen([&](const QUrl& url) {
+            PageBrowser browser;
+            if (!browser.open(url))
+                return false;
+            page = browser.text();
+            browser.submit(QStringLiteral("/seiten/umfrage"),
+                           {{QStringLiteral("passung"), QStringLiteral("etwas")},
+                            {QStringLiteral("anmerkung"), QStringLiteral("Die Pendlerpauschale wich ab.")}});
+            thanks = browser.text();
+            browsed = true;
+            return true;
+        });
+        const QDir shots = screenshotDir(QStringLiteral("survey"));
+        bool hiddenBefore = false, hiddenAfter = false;
+        QString text;
+        ProgramRun run;
+        KLT::SurveyInfoCenter* widget = nullptr;
+        run.thenOpenSample(1)
+            .then([] {})
+            .then([&] {
+                KLT::Infocenter* column = mainWindow()->infocenter();
+                widget = column ? qobject_cast<KLT::SurveyInfoCenter*>(column->getWidget(KLT::InfoSurvey)) : nullptr;
+                run.check(widget != nullptr, QStringLiteral("Umfrage in der Infospalte"));
+                if (!widget)
+                    return;
+                hiddenBefore = !widget->isVisible();
+                // What the assessment check hands over: the program's refund and the assessment's.
+                survey->setErstattungFromProgramm(EuroType(1234.5));
+                survey->setErstattungFromBescheid(EuroType(1180.0));
+            })
+            .then([&] {
+                run.check(widget->isVisible(), QStringLiteral("Umfrage gezeigt"));
+                text = widget->textLabel()->text();
+                mainWindow()->grab().save(shots.filePath(QStringLiteral("umfrage-infospalte.png")));
+                widget->takePartButton()->click();
+            })
+            .thenWhen([&] { return browsed; }, QStringLiteral("Browser geöffnet"),
+                      [&] { hiddenAfter = !widget->isVisible(); });
+        QCOMPARE(run.run(), StillRunning);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
+        QVERIFY(script.verify());
+        QVERIFY(hiddenBefore);
+        QVERIFY2(text.contains(QStringLiteral("1.234,50")) && text.contains(QStringLiteral("1.180,00")), qPrintable(text));
+        const QUrl url = desktop.openedUrls().value(0);
+        QCOMPARE(url.path(), QStringLiteral("/seiten/umfrage"));
+        QVERIFY2(page.contains(QStringLiteral("Wie gut hat unsere Berechnung")), qPrintable(page));
+        QVERIFY2(thanks.contains(QStringLiteral("Vielen Dank")), qPrintable(thanks));
+        QVERIFY(hiddenAfter);
+        QVERIFY(!survey->surveyWanted());
+        QFile answers(QDir(QuonLocalServices::dienstDataDir()).filePath(QStringLiteral("umfrage.jsonl")));
+        QVERIFY(answers.open(QIODevice::ReadOnly));
+        const QByteArray stored = answers.readAll();
+        QVERIFY2(stored.contains("\"passung\":\"etwas\"") && stored.contains("Pendlerpauschale") && !stored.contains("1234")
+                     && !stored.contains("1180"),
+                 stored.constData());
+        survey->clear(true);
     }
 
     // A second program of the user finds the service the first one runs on

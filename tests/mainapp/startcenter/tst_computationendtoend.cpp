@@ -10,7 +10,7 @@
 #include <platform/core/datenbase.h>
 #include <platform/elster/druckpakete.h>
 #include <platform/forms/formschema.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

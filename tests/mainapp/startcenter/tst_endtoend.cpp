@@ -7,7 +7,7 @@
 #include <mainapp/commands/viewcommandids.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>

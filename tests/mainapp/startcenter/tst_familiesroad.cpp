@@ -8,7 +8,7 @@
 // reduction mode with the health insurance typed into the form of the
 // wage-tax items (docs/taxcalc.md, "Wage tax", worked by hand).
 #include <platform/core/datenbase.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

@@ -15,7 +15,7 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kxcontrols.h>

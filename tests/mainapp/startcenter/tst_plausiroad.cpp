@@ -9,7 +9,6 @@
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

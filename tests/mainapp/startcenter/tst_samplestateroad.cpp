@@ -9,7 +9,7 @@
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <services/finance/core/zorvaneplugin.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>

@@ -8,7 +8,7 @@
 #include <mainapp/commands/viewcommandids.h>
 #include <platform/core/datehelper.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/ribbon.h>
 #include <tests/mainapp/formrun.h>

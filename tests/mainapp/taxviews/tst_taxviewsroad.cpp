@@ -14,7 +14,7 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/widgets/infocenter.h>

@@ -10,7 +10,7 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>

@@ -8,7 +8,8 @@
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casetakeover.h>
 #include <platform/core/globalinst.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 namespace {

@@ -4,7 +4,7 @@
 #include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

@@ -10,7 +10,8 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
 

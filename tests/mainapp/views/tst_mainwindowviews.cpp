@@ -4,7 +4,7 @@
 
 #include <platform/casefile/casefile.h>
 #include <platform/core/translation.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/widgets/ribbon.h>
 
 #include <QMenuBar>

@@ -14,7 +14,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxnotedialog.h>
 #include <platform/gui/kxnotesoverview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

@@ -16,7 +16,7 @@
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/softhyphens.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/system/log.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

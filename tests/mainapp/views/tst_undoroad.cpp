@@ -5,7 +5,7 @@
 #include <mainapp/window/coreobserver.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

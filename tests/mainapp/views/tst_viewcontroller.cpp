@@ -5,7 +5,9 @@
 #include <platform/core/optionsglobal.h>
 
 #include <platform/gui/kxfensterstack.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/formulartype.h>
+#include <platform/gui/kxviewerregistry.h>
 
 #include <QPointer>
 

@@ -16,7 +16,7 @@
 #include <platform/gui/kxhelpbrowser.h>
 #include <platform/logbook/fabuglobal.h>
 #include <platform/gui/kxmessagebridge.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <platform/system/messagebus.h>

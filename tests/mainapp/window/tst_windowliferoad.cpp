@@ -18,7 +18,7 @@
 #include <platform/core/kxformfield.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

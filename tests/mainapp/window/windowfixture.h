@@ -6,7 +6,7 @@
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxviewerregistry.h>
 
 #include <memory>
 

@@ -5,7 +5,6 @@
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/viewers.h>
 #include <platform/resources/resourcemodule.h>
 
 struct PlausiFixture {

@@ -5,11 +5,12 @@
 // value is shown again as that entry.
 #include <tests/support/testmain.h>
 
+#include <platform/core/formpaths.h>
 #include <platform/core/kxformfield.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxformpage.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/kxformview.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/widgets/kxcontrols.h>
 

@@ -10,6 +10,7 @@
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/system/log.h>
+#include <platform/gui/kxformview.h>
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <platform/gui/kxformview.h>
 
 namespace {
 

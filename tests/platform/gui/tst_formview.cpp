@@ -4,7 +4,8 @@
 
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxformpage.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/widgets/infocenter.h>
 
 #include <QAbstractItemDelegate>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <platform/core/formpaths.h>
 
 namespace {
 

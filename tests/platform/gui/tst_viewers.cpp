@@ -2,10 +2,13 @@
 
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxmainwindow.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/formulartype.h>
+#include <platform/gui/kxviewerregistry.h>
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <platform/core/formpaths.h>
 
 namespace {
 struct CaseGuard {

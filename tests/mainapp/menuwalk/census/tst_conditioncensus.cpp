@@ -4,7 +4,8 @@
 // does not hold hides them on the menu and the ribbon, a case where it
 // holds shows and enables them, and each then opens something when the
 // user triggers it: a question, a window, a page, a flyout or the state it
-// names. Whatever opens is answered by cancelling it. No entry answers
+// names; an entry on the menu and the ribbon is triggered from both.
+// Whatever opens is answered by cancelling it. No entry answers
 // "noch nicht verfügbar" unless the program's table of unbuilt functions
 // lists its command.
 #include <mainapp/commands/commandavailability.h>
@@ -18,7 +19,7 @@
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/viewers.h>
+#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/ribbon.h>
@@ -273,13 +274,12 @@ QMap<QString, Fixture> fixtures()
     // An open case has the form viewer made at once (it is the first
     // viewer of the case): no case the program opens leaves it unmade.
     f["formViewerMade"].falseSide = false;
-    // The form viewer is the one viewer of the case's middle, so an open
-    // case always shows it; only the start center shown over the case hides
-    // it. The form entry shows it again.
+    // The checklist of the filing, a page viewer of the case's middle,
+    // covers the form viewer; the form entry shows it again.
     f["formViewerHidden"].write = singleCase;
     f["formViewerHidden"].make << [](bool holds) {
         if (holds && formViewerShown())
-            QMetaObject::invokeMethod(mainWindow(), "jumpToBackstageOpenNew");
+            runEntryNamed(QStringLiteral("menu_kxabgabecheckliste"));
         else if (!holds && !formViewerShown())
             runEntryNamed(QStringLiteral("menu_switch2FORMandStart"));
     };
@@ -524,64 +524,88 @@ private slots:
                         problems << r.objectName + QStringLiteral(": im Ribbon, obwohl die Bedingung nicht gilt");
                 }
             });
-        // Where it holds: shown and enabled, and each opens something.
+        // Where it holds: shown and enabled, and each opens something, from
+        // its menu entry and from its ribbon control alike (the condition
+        // made again before each).
+        QStringList triggered;
         if (yes != no)
             openCase(yes, false);
         for (const MenuRoads::Road& r : group) {
-            auto before = std::make_shared<Snapshot>();
-            make(true);
-            run.thenWhen(holds, condition + QStringLiteral(" wahr"), [&, r, before] {
-                    QAction* a = menuEntry(r);
-                    QToolButton* b = ribbonControl(r);
-                    if (!a && !b) {
-                        problems << r.objectName + QStringLiteral(": weder im Menü noch im Ribbon");
-                        return;
-                    }
-                    if (a && !(a->isVisible() && a->isEnabled()))
-                        problems << r.objectName + QStringLiteral(": im Menü nicht angeboten");
-                    if (b && !(!b->isHidden() && b->isEnabled()))
-                        problems << r.objectName + QStringLiteral(": im Ribbon nicht angeboten");
-                    *before = snapshot(script);
-                    KltPlatformApi::LogCapture::clear();
-                    if (a)
-                        a->trigger();
-                    else
-                        b->click();
-                })
-                .thenWhen([&, before] { return !opened(*before, script).isEmpty(); }, r.objectName + QStringLiteral(" öffnet etwas"),
-                          [&, r, before] {
-                              effects[r.objectName] = opened(*before, script);
-                              for (const QString& line : KltPlatformApi::LogCapture::texts())
-                                  if (line.contains(QStringLiteral("noch nicht verfügbar")))
-                                      effects[r.objectName] << line;
-                              for (QWidget* w : visibleWindows())
-                                  if (!before->windows.contains(w))
-                                      w->close();
-                              if (kltCommandLinkFlyout* flyout = kltCommandLinkFlyout::lastShown())
-                                  flyout->close();
-                          }, 20000);
+            for (const bool fromRibbon : {false, true}) {
+                const QString key = fromRibbon ? r.objectName + QStringLiteral(" (Ribbon)") : r.objectName;
+                auto before = std::make_shared<Snapshot>();
+                auto skipped = std::make_shared<bool>(false);
+                make(true);
+                run.thenWhen(holds, condition + QStringLiteral(" wahr"), [&, r, before, skipped, fromRibbon, key] {
+                        QAction* a = menuEntry(r);
+                        QToolButton* b = ribbonControl(r);
+                        if (!a && !b) {
+                            if (!fromRibbon)
+                                problems << r.objectName + QStringLiteral(": weder im Menü noch im Ribbon");
+                            *skipped = true;
+                            return;
+                        }
+                        if (a && !(a->isVisible() && a->isEnabled()))
+                            problems << r.objectName + QStringLiteral(": im Menü nicht angeboten");
+                        if (b && !(!b->isHidden() && b->isEnabled()))
+                            problems << r.objectName + QStringLiteral(": im Ribbon nicht angeboten");
+                        // This pass's surface: the other one has a pass of its own.
+                        if ((fromRibbon && !b) || (!fromRibbon && !a)) {
+                            *skipped = true;
+                            return;
+                        }
+                        triggered << key;
+                        *before = snapshot(script);
+                        KltPlatformApi::LogCapture::clear();
+                        if (fromRibbon)
+                            b->click();
+                        else
+                            a->trigger();
+                    })
+                    .thenWhen([&, before, skipped] { return *skipped || !opened(*before, script).isEmpty(); },
+                              key + QStringLiteral(" öffnet etwas"),
+                              [&, before, skipped, key] {
+                                  if (*skipped)
+                                      return;
+                                  effects[key] = opened(*before, script);
+                                  for (const QString& line : KltPlatformApi::LogCapture::texts())
+                                      if (line.contains(QStringLiteral("noch nicht verfügbar")))
+                                          effects[key] << line;
+                                  for (QWidget* w : visibleWindows())
+                                      if (!before->windows.contains(w))
+                                          w->close();
+                                  if (kltCommandLinkFlyout* flyout = kltCommandLinkFlyout::lastShown())
+                                      flyout->close();
+                              }, 20000);
+            }
         }
         const int code = run.run();
         QFile::remove(Musterbriefe::briefbogenPath());
         for (auto it = effects.cbegin(); it != effects.cend(); ++it)
             qInfo("%s -> %s", qPrintable(it.key()), qPrintable(it.value().join(QStringLiteral(" | "))));
         QCOMPARE(code, StillRunning);
-        // "Zuletzt gezeigte Formulare" holds only while the start center is in
-        // front of the case, and there it brings no form to the front.
-        QEXPECT_FAIL("formViewerHidden", "Zuletzt gezeigte Formulare: nur hinter dem Startcenter angeboten, zeigt dort nichts", Abort);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
-        // No entry gives up with "noch nicht verfügbar" unless its command is one the program lists as unbuilt.
+        // No entry gives up with "noch nicht verfügbar" unless its command is
+        // one the program lists as unbuilt; menu entry and ribbon control
+        // open the same.
         for (const MenuRoads::Road& r : group) {
-            const QString seen = effects.value(r.objectName).join('\n');
-            QVERIFY2(!seen.isEmpty(), qPrintable(r.objectName + QStringLiteral(" öffnet nichts")));
-            if (!(r.id && CommandAvailability::unbuilt(r.id)))
-                QVERIFY2(!seen.contains(QStringLiteral("noch nicht verfügbar")), qPrintable(r.objectName + ": " + seen));
-            const QStringList named = names.value(r.objectName);
-            QVERIFY2(!named.isEmpty(), qPrintable(r.objectName + QStringLiteral(" ohne Erwartung; geöffnet: ") + seen));
-            for (const QString& fragment : named)
-                QVERIFY2(seen.contains(fragment),
-                         qPrintable(r.objectName + QStringLiteral(": erwartet ") + fragment + QStringLiteral(", geöffnet: ") + seen));
+            QStringList keys;
+            for (const QString& key : {r.objectName, r.objectName + QStringLiteral(" (Ribbon)")})
+                if (triggered.contains(key))
+                    keys << key;
+            QVERIFY2(!keys.isEmpty(), qPrintable(r.objectName + QStringLiteral(" nicht ausgelöst")));
+            for (const QString& key : keys) {
+                const QString seen = effects.value(key).join('\n');
+                QVERIFY2(!seen.isEmpty(), qPrintable(key + QStringLiteral(" öffnet nichts")));
+                if (!(r.id && CommandAvailability::unbuilt(r.id)))
+                    QVERIFY2(!seen.contains(QStringLiteral("noch nicht verfügbar")), qPrintable(key + ": " + seen));
+                const QStringList named = names.value(r.objectName);
+                QVERIFY2(!named.isEmpty(), qPrintable(key + QStringLiteral(" ohne Erwartung; geöffnet: ") + seen));
+                for (const QString& fragment : named)
+                    QVERIFY2(seen.contains(fragment),
+                             qPrintable(key + QStringLiteral(": erwartet ") + fragment + QStringLiteral(", geöffnet: ") + seen));
+            }
         }
     }
 };

@@ -1,6 +1,6 @@
-#include "viewers.h"
+#include "formularapp.h"
+#include "formulartype.h"
 #include "viewerparts.h"
-#include "formpagewindow.h"
 
 #include "kxformpage.h"
 #include "kxnaviview.h"
@@ -11,6 +11,7 @@
 #include "kxmainwindow.h"
 
 #include <platform/core/datapath.h>
+#include <platform/core/formpaths.h>
 #include <platform/core/datenbase.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
@@ -299,28 +300,6 @@ FormularApp::FormularApp(ViewControllerBase* controller, int viewerType, QWidget
     updateButtons();
 }
 
-QDialog* kxShowFormPageInFrontOf(QWidget* owner, const Identifikator& page, int viewerType, const QString& title)
-{
-    auto* dialog = new QDialog(owner);
-    dialog->setObjectName(QStringLiteral("formPageWindow"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* app = new FormularApp(nullptr, viewerType, dialog);
-    layout->addWidget(app, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schließen"));
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
-    layout->addWidget(buttons);
-    declSlist<Identifikator> pages;
-    pages.append(new Identifikator(page));
-    app->showPages(pages);
-    pages.deleteAll();
-    dialog->resize(720, 560);
-    KltServices::Interaction::showWindow(dialog);
-    return dialog;
-}
-
 void FormularApp::rereadIfAnotherCase()
 {
     if (m_view->showsActiveCase() || m_lastPages.isEmpty())
@@ -604,3 +583,21 @@ void FormularApp::updateFormularInhalt(FormularTypeBase*, declSlist<Identifikato
     updateButtons();
 }
 
+// ---------------------------------------------------------------- last pages
+
+int kx_fillListToShow(ViewControllerBase* controller, const QList<Identifikator>& lastPages,
+                      declSlist<Identifikator>* out, bool, bool)
+{
+    if (!out)
+        return 0;
+    FormularTypeBase* content = controller ? controller->currentFInhalt() : nullptr;
+    int added = 0;
+    for (const Identifikator& page : lastPages) {
+        if ((content && content->containsPage(page)) || recordFor(page)
+            || !kxFormPaths::recordsOf(GetSteuerPtr(ProjektIndex::activeIndex()), kxFormPaths::pathFor(page)).isEmpty()) {
+            out->append(new Identifikator(page));
+            ++added;
+        }
+    }
+    return added;
+}

@@ -1,4 +1,5 @@
-// The view controller and the main window's operations that show forms.
+// The view controller: which viewer the central area shows, forms opened by
+// number, the tax computation view and the refresh of the shown form content.
 #include <mainapp/commands/commandids.h>
 #include <mainapp/views/viewcontroller.h>
 
@@ -19,6 +20,8 @@
 #include <platform/taxcalc/lohnsteuerbeide.h>
 
 #include <QVariant>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxviewerregistry.h>
 
 namespace {
 
@@ -143,13 +146,14 @@ int ViewController::command(kxCommandEvt* event)
     case viewcmd::NaviDialoge:
         if (printDialogOpen) {
             if (FormularApp* viewer = formularViewer(); viewer && viewer->isActive())
-                selectViewer(17, nullptr, nullptr, false, true);
+                selectViewer(kxViewer::DialogNavigation, nullptr, nullptr, false, true);
             return handlePrintDialogMsg(false);
         }
         lastCommandId = viewcmd::NaviDialoge;
-        if (!existViewer(17)) {
-            selectViewer(17, nullptr, nullptr, false, true);
-            // The navigation view refreshes its status once it exists (no navigation view yet).
+        if (!existViewer(kxViewer::DialogNavigation)) {
+            selectViewer(kxViewer::DialogNavigation, nullptr, nullptr, false, true);
+            if (auto* navi = window ? qobject_cast<kxNaviView*>(window->mainNaviView()) : nullptr)
+                navi->refresh();
         }
         return 1;
 
@@ -415,38 +419,4 @@ int ViewController::selectFormularDirektViewer(declSlist<Identifikator>* ids, kx
 QObject* ViewController::createFormModelGuiBridge()
 {
     return ViewControllerBase::createFormModelGuiBridge();
-}
-
-// ---------------------------------------------------------------- main window
-
-void kxQvkMainWindow::showViewerSeiten(declSlist<Identifikator>& idList, int viewertype, int p_cmdId)
-{
-    if (!viewController()) {
-        klt_logAssert("mainapp/quoncmd", __LINE__,
-                      QStringLiteral("control && \"kxQvkMainWindow::showViewerSeiten : ViewController existiert nicht.\""));
-        return;
-    }
-    // Only a form view's own command names the view now shown.
-    if (p_cmdId != 0 && viewertype == kxViewer::Formular)
-        viewController()->setCurrentViewCommand(static_cast<quint32>(p_cmdId));
-    viewController()->selectViewer(viewertype, &idList, nullptr, false, true);
-}
-
-void kxQvkMainWindow::showViewerSeite(Identifikator* id, int viewertype, int p_cmdId)
-{
-    if (!id)
-        return;
-    declSlist<Identifikator> list;
-    list.append(new Identifikator(*id));
-    showViewerSeiten(list, viewertype, p_cmdId);
-    list.deleteAll();
-}
-
-void kxQvkMainWindow::showAnlage(int anlId)
-{
-    // The new viewer shows an annex as view 3015, whatever the page command.
-    if (kxOptionsGlobal::getBoolOption(QStringLiteral("UseNewViewer"), QStringLiteral("Private")) && viewController())
-        viewController()->setCurrentViewCommand(viewcmd::ShowForms);
-    Identifikator annex(quint16(anlId), 0, BESITZER_BEIDE, 1, 0);
-    showViewerSeite(&annex, kxViewer::Formular, 0);
 }

@@ -1,7 +1,8 @@
-#include "viewers.h"
+#include "kxformview.h"
 #include "viewerparts.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/core/formpaths.h>
 #include <platform/core/projektindex.h>
 
 #include <QComboBox>
