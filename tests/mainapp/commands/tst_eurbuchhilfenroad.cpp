@@ -205,10 +205,10 @@ private slots:
         // The page is the one the entry names ("Monatsübersicht der Auswertungen": "Monatsübersicht").
         QVERIFY2(!title.isEmpty() && (entryText.contains(title) || title.contains(entryText.section(QLatin1Char(' '), 0, 0))),
                  qPrintable(entryText + QStringLiteral(" / ") + title));
-        // 2019: revenue of 1.190 € on 15 January, rent of 600 € on 1 February.
+        // 2018: revenue of 1.190 € on 15 January, rent of 600 € on 1 February.
         if (id == 1232) {
             QVERIFY2(shown.contains(QStringLiteral("mu_Jahr")), qPrintable(QStringList(shown.keys()).join(' ')));
-            QCOMPARE(shown.value(QStringLiteral("mu_Jahr")), QStringLiteral("2019"));
+            QCOMPARE(shown.value(QStringLiteral("mu_Jahr")), QStringLiteral("2018"));
             QCOMPARE(shown.value(QStringLiteral("mu_Einnahmen01")), QStringLiteral("1.190,00"));
             QCOMPARE(shown.value(QStringLiteral("mu_Ausgaben01")), QStringLiteral("0,00"));
             QCOMPARE(shown.value(QStringLiteral("mu_Ausgaben02")), QStringLiteral("600,00"));
