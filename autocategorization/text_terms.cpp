@@ -1,7 +1,7 @@
 #include "text_terms.h"
 
-#include <autocategorization/inputs.h>
 #include <autocategorization/constants.h>
+#include <autocategorization/inputs.h>
 #include <autocategorization/textutil.h>
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "textutil.h"
 
-#include <algorithm>
-
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
+
+#include <algorithm>
 
 namespace autocategorization_manager {
 namespace text_util {

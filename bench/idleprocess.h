@@ -10,13 +10,14 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <functional>
 #include <thread>
-#include <unistd.h>
 
 namespace BenchIdle {
 

@@ -3,12 +3,11 @@
 #include "duewizardrecord.h"
 
 #include <platform/casefile/fallinfo.h>
-#include <platform/services/message.h>
-
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/zwindialog.h>
+#include <platform/services/message.h>
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "duwizzarddata.h"
 
-#include <platform/elster/abgabe.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
+#include <platform/elster/abgabe.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/system/log.h>
 
 #include <QDateTime>

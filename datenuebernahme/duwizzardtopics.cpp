@@ -1,9 +1,8 @@
 #include "duwizzardtopics.h"
 
-#include <platform/core/personenlist.h>
-
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 

@@ -2,13 +2,13 @@
 
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
-#include <platform/core/datenbaseregistry.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
-#include <platform/cloud/nimbrautils.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/elster/abgabe.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/system/log.h>
 
 #include <QDir>

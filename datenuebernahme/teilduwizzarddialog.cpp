@@ -5,12 +5,12 @@
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/casefile/casetakeover.h>
-#include <platform/core/documentcontainer.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/kxfensterstack.h>

@@ -6,8 +6,8 @@
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxquonhelp.h>
-#include <platform/services/interaction.h>
 #include <platform/services/dialogbutton.h>
+#include <platform/services/interaction.h>
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -3,11 +3,11 @@
 #include "mvdlg.h"
 #include "mvlink.h"
 
-#include <platform/core/bundesland.h>
 #include <platform/casefile/casetakeover.h>
+#include <platform/casefile/fallinfo.h>
+#include <platform/core/bundesland.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
-#include <platform/casefile/fallinfo.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>

@@ -1,13 +1,12 @@
 #include "assfunc.h"
 
-#include <steuer/parserfunctionmgr.h>
-
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserstringhelper.h>
-#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/core/varlist.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
+#include <steuer/parserfunctionmgr.h>
 
 namespace {
 
@@ -236,8 +235,8 @@ AssiHooks& assiHooks()
 // ---- built-in unit test of the assistant functions ("-TEST=UNITTEST")
 
 #include <platform/core/datenbase.h>
-#include <platform/expressions/parserexpression.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/gui/kxunittest.h>
 
 namespace {

@@ -8,12 +8,11 @@
 //   if (auto* f = kxParserfunctionFactory::getParserfunctionFactory())
 //       if (!f->getFunction("AssiUserFunc", 3))
 //           f->addFunction("AssiUserFunc", new AssiUserParserfunction, 3);
-#include <steuer/parserfunctionnames.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/identifikator.h>
-#include <platform/expressions/parserfunction.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserfunction.h>
+#include <steuer/parserfunctionnames.h>
 
 #include <QString>
 

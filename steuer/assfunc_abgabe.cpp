@@ -3,24 +3,25 @@
 // submission count, the filing choice and the filing deadline. Without an
 // open case each answers its default ("0", an empty date).
 #include "assfunc_abgabe.h"
+
 #include "assfunc_steuer.h"
 
 #include <platform/cloud/abgabechoicecore.h>
+#include <platform/cloud/globalnewsmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/abgabeglobals.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
-#include <platform/cloud/globalnewsmanager.h>
-#include <platform/cloud/kltabataxcore.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/abgabezaehler.h>
-#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
-#include <platform/gui/kxcommonapplication.h>
-#include <platform/core/kxformfield.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/gui/formulartype.h>
+#include <platform/gui/kxcommonapplication.h>
 #include <platform/system/log.h>
 
 #include <QWidget>

@@ -5,12 +5,12 @@
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/fallinfo.h>
-#include <platform/core/incomekindrecords.h>
 #include <platform/cloud/networksetup.h>
 #include <platform/cloud/nimbrautils.h>
-#include <platform/expressions/parserstruct.h>
+#include <platform/core/incomekindrecords.h>
 #include <platform/core/project.h>
 #include <platform/elster/belegabruf.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/mandantglobal.h>
 #include <platform/imports/sks0001.h>

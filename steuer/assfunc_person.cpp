@@ -8,17 +8,16 @@
 #include <platform/core/address.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
-#include <platform/expressions/parserstringhelper.h>
-#include <platform/expressions/parserstruct.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnberechnung.h>
 
 #include <QMap>
-#include <QPair>
-
 #include <QMetaProperty>
+#include <QPair>
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserstringhelper.h>
-#include <platform/expressions/parserstruct.h>
 #include <platform/core/personenlist.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>

@@ -21,6 +21,7 @@
 // sort changes until the tree is painted, each under 100 ms, of which the
 // navigation's own part (beyond the filter model's change and the counts
 // of the rows shown) under 20 ms.
+#include <platform/gui/bookingoverviewshared.h>
 #include <services/finance/overview/bookingoverviewfiltermodel.h>
 #include <services/finance/overview/bookingoverviewkeys.h>
 #include <services/finance/overview/bookingoverviewlistview.h>
@@ -30,20 +31,19 @@
 #include <services/finance/overview/bookingoverviewstyle.h>
 #include <services/finance/overview/bookingoverviewtreeview.h>
 
-#include <platform/gui/bookingoverviewshared.h>
-
+#include <QAbstractListModel>
 #include <QApplication>
-#include <QListView>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListView>
 #include <QRandomGenerator>
 #include <QRegExp>
 #include <QSortFilterProxyModel>
-#include <QAbstractListModel>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <sched.h>
 #include <ctime>
 #include <functional>
 

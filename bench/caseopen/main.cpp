@@ -21,13 +21,9 @@
 // "schreiben <file> [bookings]" writes the case only (to open it in the
 // program); "lesen <file>" and "programm <file>" are the fresh processes of
 // the road.
-#include <services/finance/core/zorvaneplugin.h>
-#include <services/finance/overview/bookingstarter.h>
-
 #include <bench/idleprocess.h>
 #include <mainapp/window/kxquonapplication.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
@@ -36,16 +32,19 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <services/finance/overview/bookingstarter.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <malloc.h>
 
 using namespace KLT;
 

@@ -3,9 +3,9 @@
 // against the same bytes fetched by a plain QNetworkAccessManager request.
 // The stand-in service runs on 127.0.0.1 (plain HTTP, loopback only) over a
 // temporary data folder. Exits 1 when the client's road takes 1 s or more.
-#include <platform/core/boxitem.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/boxitem.h>
 #include <platform/core/optionsglobal.h>
 
 #include <QCoreApplication>

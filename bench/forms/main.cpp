@@ -3,10 +3,11 @@
 // then the children's), against building the same widgets for the same
 // rows without data (an empty case). Each step runs several times; the best
 // time counts.
+#include <platform/core/formpaths.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
-#include <platform/gui/kxnaviview.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxviewerregistry.h>
 #include <platform/resources/resourcemodule.h>
 
@@ -15,7 +16,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <platform/core/formpaths.h>
 
 namespace {
 

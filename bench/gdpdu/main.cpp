@@ -6,16 +6,16 @@
 // and the peak memory.
 //
 //   gdpdu_bench [lines] [trips]
-#include <ztools/inc/export/gdp/gdpduexport.h>
-#include <ztools/inc/export/gdp/gdpduexportsettings.h>
-#include <ztools/inc/export/gdp/gdpdutablefile.h>
-#include <ztools/inc/export/gdp/gdpdutabellen.h>
 #include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontjournal.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/logbook/fabuglobal.h>
+#include <ztools/inc/export/gdp/gdpduexport.h>
+#include <ztools/inc/export/gdp/gdpduexportsettings.h>
+#include <ztools/inc/export/gdp/gdpdutabellen.h>
+#include <ztools/inc/export/gdp/gdpdutablefile.h>
 
 #include <QApplication>
 #include <QDate>

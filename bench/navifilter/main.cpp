@@ -3,11 +3,10 @@
 // filled themes), against the same rebuild without a filter. Targets: at
 // most twice the baseline and under 20 ms; the program exits with 1 when it
 // misses one. Each step runs several times; the best time counts.
-#include <steuer/assfunc_navi.h>
-
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
+#include <steuer/assfunc_navi.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

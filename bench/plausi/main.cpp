@@ -5,9 +5,9 @@
 // the best time counts. Exits with 1 when the list takes more than 1.5
 // times the loop or 300 ms or more.
 #include <platform/core/datenbase.h>
+#include <platform/core/projektindex.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
 #include <platform/forms/plausiliste.h>
 

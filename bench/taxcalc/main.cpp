@@ -2,10 +2,9 @@
 // computation with its alternatives, re-read the 28 slider categories; against
 // copying the computation alone. A two-earner case with every input the
 // computation reads.
+#include <platform/core/datenbase.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
-
-#include <platform/core/datenbase.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

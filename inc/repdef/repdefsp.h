@@ -3,8 +3,8 @@
 // macros and their handlers. The list registers itself at static
 // initialisation; the report engine calls a handler each time it meets one
 // of its macros. Nothing in the program calls them directly.
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserreplace.h>
 
 #include <QString>
 

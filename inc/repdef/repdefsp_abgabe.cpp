@@ -4,12 +4,11 @@
 // truncation macros (codes 6 to 13) are in repdefsp_html.cpp.
 #include "repdefsp.h"
 
-#include <steuer/assfunc.h>
-
+#include <platform/casefile/fallinfo.h>
 #include <platform/cloud/abgabechoicecore.h>
 #include <platform/core/abgabeglobals.h>
-#include <platform/casefile/fallinfo.h>
 #include <platform/system/log.h>
+#include <steuer/assfunc.h>
 
 namespace {
 

@@ -3,13 +3,12 @@
 // "$LAST_FORMULARABGABE_PROPERTY", "$LAST_ABGABE_PROPERTY").
 #include "repdefsp.h"
 
-#include <steuer/assfunc.h>
-#include <steuer/assfunc_steuer.h>
-
 #include <platform/core/zdate.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/system/log.h>
+#include <steuer/assfunc.h>
+#include <steuer/assfunc_steuer.h>
 
 #include <QMetaProperty>
 

@@ -4,27 +4,25 @@
 // "$GENERATEETIN" and the two letter folders.
 #include "repdefsp.h"
 
-#include <steuer/assfunc.h>
-#include <steuer/assfunc_steuer.h>
-
+#include <platform/core/datehelper.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/musterbriefdirectory.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserstruct.h>
-#include <platform/core/varkelparameter.h>
-#include <platform/core/varlist.h>
-#include <platform/gui/mandantglobal.h>
-
-#include <QDir>
-
-#include <platform/core/datehelper.h>
-#include <platform/expressions/parserexpression.h>
-#include <platform/expressions/parserstringhelper.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
+#include <platform/core/varkelparameter.h>
+#include <platform/core/varlist.h>
 #include <platform/elster/abgabe.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
+#include <platform/gui/mandantglobal.h>
 #include <platform/system/log.h>
+#include <steuer/assfunc.h>
+#include <steuer/assfunc_steuer.h>
+
+#include <QDir>
 
 namespace {
 

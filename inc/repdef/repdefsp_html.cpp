@@ -4,9 +4,9 @@
 // engine reads the case data named in them when it expands the result.
 #include "repdefsp.h"
 
+#include <platform/core/varlist.h>
 #include <platform/expressions/parserstringhelper.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/varlist.h>
 #include <platform/system/log.h>
 
 namespace {

@@ -4,11 +4,10 @@
 // repdefsp_notizen.cpp).
 #include "repdefsp.h"
 
-#include <steuer/assfunc.h>
-
 #include <platform/cloud/globalnewsmanager.h>
-#include <platform/expressions/parserstringhelper.h>
 #include <platform/core/translation.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <steuer/assfunc.h>
 
 void RepStrFuncSpGetFabu(RepNode* node, const QString& parameter)
 {

@@ -4,10 +4,10 @@
 // repdefsp_falldaten.cpp.
 #include "repdefsp.h"
 
-#include <platform/expressions/parserstringhelper.h>
-#include <platform/expressions/parserstruct.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
+#include <platform/expressions/parserstringhelper.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 
 namespace {

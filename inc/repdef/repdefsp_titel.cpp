@@ -5,10 +5,10 @@
 #include "repdefsp.h"
 
 #include <platform/cloud/cloudaccessmanager.h>
-#include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserstringhelper.h>
-#include <platform/core/personenlist.h>
 #include <platform/core/kxformfield.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
+#include <platform/expressions/parserstringhelper.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>

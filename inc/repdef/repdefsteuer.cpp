@@ -7,15 +7,15 @@
 #include <platform/core/eurotype.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
+#include <platform/elster/elsterbds.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserstringhelper.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/project.h>
-#include <platform/elster/elsterbds.h>
 #include <platform/system/log.h>
-#include <steuer/assfunc_steuer.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <steuer/assfunc_steuer.h>
 
 #include <QRegularExpression>
 

@@ -1,9 +1,7 @@
 // Recovering the auto-save copy of a crashed instance, and the password
 // question the case-file reader asks for a protected case.
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/modes/modedecisions.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefileroad.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/core/optionsglobal.h>

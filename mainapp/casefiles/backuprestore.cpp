@@ -2,11 +2,10 @@
 
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/imports/importdecisions.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
 

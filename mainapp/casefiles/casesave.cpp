@@ -1,17 +1,17 @@
 #include <mainapp/casefiles/casesave.h>
-#include <mainapp/imports/importdecisions.h>
 
+#include <mainapp/imports/importdecisions.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casefilewriter.h>
 #include <platform/casefile/caselock.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
 #include <platform/system/safefile.h>
-#include <platform/services/literaltext.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -3,21 +3,20 @@
 // empty case follows.
 #include <mainapp/casefiles/cloudhooks.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
-#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/cloudlogindialog.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QDir>
-#include <QNetworkReply>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkReply>
+#include <QTimer>
 
 namespace kxCloudHooks {
 

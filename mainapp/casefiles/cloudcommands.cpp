@@ -3,26 +3,26 @@
 // of the open case between the store and this computer, the two-step logout,
 // the follow-up of the login state, the account's flyout and the question
 // on a stalled transfer.
-#include <mainapp/commands/commandids.h>
 #include <mainapp/casefiles/cloudhooks.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/casefiles/cloudserverdlg.h>
-#include <mainapp/modes/modedecisions.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/commands/nimbracommand.h>
+#include <mainapp/modes/modedecisions.h>
 #include <mainapp/startcenterwindow/cloudfile.h>
 #include <mainapp/startcenterwindow/cloudflyout.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
-#include <platform/cloud/cloudaccessmanager.h>
-#include <platform/core/globalinst.h>
 #include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/translation.h>
+#include <platform/elster/belegabruf.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/cloudtransferdialogs.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -30,17 +30,16 @@
 #include <platform/gui/kxmainprogressbar.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/gui/webpages.h>
 #include <platform/services/desktop.h>
 #include <platform/services/dialogbutton.h>
-#include <platform/elster/belegabruf.h>
-#include <platform/services/guards.h>
 #include <platform/services/dialogowner.h>
+#include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/widgets/ribbon.h>
-#include <platform/gui/webpages.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,6 +52,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+
 #include <algorithm>
 
 namespace {

@@ -1,11 +1,10 @@
 #include <mainapp/casefiles/cloudhooks.h>
 
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/modes/modedecisions.h>
 #include <mainapp/startcenterwindow/cloudfile.h>
-
-#include <platform/cloud/cloudaccessmanager.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/message.h>

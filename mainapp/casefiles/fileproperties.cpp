@@ -1,22 +1,21 @@
 #include <mainapp/casefiles/fileproperties.h>
 
 #include <mainapp/window/modetable.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
-#include <platform/services/interaction.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
+#include <platform/services/interaction.h>
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {

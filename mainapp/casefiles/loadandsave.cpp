@@ -2,33 +2,30 @@
 // platform's reader and writer, the entries for a bare path, the refresh
 // after a case change, and the opening road by the file's header with the
 // case password.
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/caseopen/logbooktakeover.h>
-
-#include <platform/core/personenlist.h>
-#include <platform/gui/kxhelpbrowser.h>
-#include <platform/logbook/fabuglobal.h>
-
 #include <mainapp/commands/commandids.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/notavailable.h>
-
-#include <platform/casefile/casefile.h>
 #include <platform/casefile/autosavestore.h>
+#include <platform/casefile/casefile.h>
 #include <platform/casefile/casefileroad.h>
 #include <platform/casefile/caselock.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/globalinst.h>
-#include <platform/core/optionsglobal.h>
 #include <platform/core/modeyears.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
-#include <platform/casefile/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxhelpbrowser.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/logbook/fabuglobal.h>
 #include <platform/services/guards.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

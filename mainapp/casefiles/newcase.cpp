@@ -1,19 +1,16 @@
 // A new case: what follows the platform's new-case assistant, and the file
 // name proposed for the first save.
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/casefiles/newcaseviews.h>
-#include <mainapp/window/taxcomputation.h>
-
-#include <platform/gui/formularapp.h>
-
 #include <mainapp/casefiles/casesave.h>
-#include <mandverw/mvdlg.h>
 #include <mainapp/casefiles/filenameproposal.h>
-
+#include <mainapp/casefiles/newcaseviews.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/taxcomputation.h>
+#include <mandverw/mvdlg.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/logbook/fabuglobal.h>
 

@@ -2,7 +2,6 @@
 // version of this program or the cash-basis accounting program, when one is
 // installed beside it (VarkelParameter).
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>

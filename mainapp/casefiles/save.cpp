@@ -1,17 +1,15 @@
 // Saving a case and save-as.
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/modes/modedecisions.h>
-#include <mainapp/window/notavailable.h>
-
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/casefiles/filenameproposal.h>
-
+#include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
 #include <mandverw/mvlink.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
-#include <platform/casefile/samplecasegenerator.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxtestrun.h>

@@ -2,12 +2,9 @@
 // temporary case file and the case loses its name, so nothing done in the
 // mode can overwrite the real file; on exit the user keeps the data or
 // discards them (the temporary file is read back).
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/commands/commandids.h>
-
-#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -18,10 +15,11 @@
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/widgets/ribbon.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QDir>
 #include <QFile>

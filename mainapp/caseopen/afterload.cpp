@@ -5,69 +5,62 @@
 // into the forms; their logic without the window is in cashbookactions.cpp.
 // The data takeover is in takeoverstart.cpp, calendar and handbooks in
 // calendarandhandbooks.cpp.
-#include <mainapp/commands/viewcommandids.h>
+#include <mainapp/casefiles/fileproperties.h>
+#include <mainapp/caseopen/eurtakeover.h>
 #include <mainapp/caseopen/eurvorjahr.h>
 #include <mainapp/caseopen/logbooktakeover.h>
-#include <mainapp/imports/ossuebernahme.h>
-#include <mainapp/filing/ustvaabgabe.h>
-#include <mainapp/cashbook/rechnungsbuch.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/cashbook/cashbookareas.h>
+#include <mainapp/cashbook/rechnungsbuch.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/commands/commandrouting.h>
 #include <mainapp/commands/namedactions.h>
-#include <mainapp/caseopen/eurtakeover.h>
-#include <mainapp/startcenter/filterdlg.h>
-#include <mainapp/modes/modedecisions.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/filing/bmgprintout.h>
+#include <mainapp/filing/ustvaabgabe.h>
+#include <mainapp/imports/documentbox.h>
+#include <mainapp/imports/ossuebernahme.h>
+#include <mainapp/modes/modedecisions.h>
+#include <mainapp/startcenter/filterdlg.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/notavailable.h>
-
 #include <platform/accounting/kontoglobal.h>
+#include <platform/casefile/fallinfo.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/caseprotocol.h>
+#include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/quonini.h>
+#include <platform/core/varkelparameter.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxdialogfactory.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxhelpbrowser.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
+#include <platform/gui/kxtestrun.h>
 #include <platform/logbook/fabuassistenten.h>
 #include <platform/logbook/fabuglobal.h>
 #include <platform/logbook/fabuseiten.h>
-#include <platform/gui/kxdialogfactory.h>
-#include <platform/expressions/parserreplace.h>
-#include <platform/core/quonini.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
-#include <platform/core/projektindex.h>
-#include <steuer/yrmwebportal/yrmwebportal.h>
-#include <QLineEdit>
-#include <QStackedWidget>
-#include <QTreeWidget>
-
-#include <QFileInfo>
-
-#include <QFile>
-
-#include <mainapp/commands/commandids.h>
-
-#include <mainapp/casefiles/fileproperties.h>
-#include <platform/casefile/fallinfo.h>
-#include <platform/casefile/samplecasegenerator.h>
-#include <platform/core/datehelper.h>
-#include <platform/core/varkelparameter.h>
-#include <platform/gui/kxcommonapplication.h>
-#include <platform/core/optionsglobal.h>
-#include <platform/gui/kxfensterstack.h>
-#include <platform/gui/kxhelpbrowser.h>
-#include <platform/gui/kxtestrun.h>
-#include <platform/gui/formularapp.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <steuer/yrmwebportal/yrmwebportal.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QStackedWidget>
 #include <QTimer>
-
-#include <mainapp/imports/documentbox.h>
+#include <QTreeWidget>
 
 // The mode predicates and the client text are in clientmanagement.cpp, the what-if
 // mode in whatifmode.cpp, the interview switch in interviewassistant.cpp.

@@ -1,13 +1,12 @@
 #include <mainapp/caseopen/eurtakeover.h>
 
 #include <mainapp/filing/ustvaabgabe.h>
-
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/kontverify.h>
 #include <platform/accounting/ustvazeitraum.h>
-#include <platform/elster/ustvadata.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
+#include <platform/elster/ustvadata.h>
 #include <platform/system/log.h>
 
 namespace EurTakeover {

@@ -1,7 +1,7 @@
 #include <mainapp/caseopen/lastprojects.h>
 
-#include <platform/services/literaltext.h>
 #include <platform/core/quonini.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 
 #include <QAction>

@@ -1,13 +1,11 @@
 // The start-center command "DueProject": a file of last year's list as a
 // takeover source.
-#include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/casefiles/filenameproposal.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/modes/modedecisions.h>
-#include <mainapp/window/notavailable.h>
-
 #include <mainapp/opendialog/opendialog.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/kltdateixml.h>

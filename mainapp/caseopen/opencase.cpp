@@ -2,10 +2,8 @@
 // opened around the open wrapper with the save question, the file password
 // and the program mode the file needs.
 #include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/modes/modedecisions.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>

@@ -1,19 +1,16 @@
 // The open command (ids 3061 and 1315) and the save question.
-#include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/casefiles/filenameproposal.h>
-
+#include <mainapp/commands/commandids.h>
 #include <mainapp/modes/modedecisions.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mandverw/mvlink.h>
-#include <platform/casefile/kltdateixml.h>
-#include <platform/core/project.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
@@ -27,13 +24,13 @@
 #include <platform/system/log.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 

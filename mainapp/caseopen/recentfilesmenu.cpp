@@ -1,11 +1,9 @@
 // The last-project menu: opening an entry or a path handed with the
 // command, the GUI after such an open, and which files enter the list.
-#include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/caseopen/lastprojects.h>
-
+#include <mainapp/commands/commandids.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>

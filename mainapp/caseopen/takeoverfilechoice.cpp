@@ -4,15 +4,13 @@
 // year (checkDueDeceased). The source travels to the mode switch through the
 // Private options, as the mode switch expects.
 #include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
-#include <mainapp/window/notavailable.h>
-
 #include <mainapp/opendialog/opendialog.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
-#include <platform/core/globalinst.h>
 #include <platform/cloud/nimbrautils.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

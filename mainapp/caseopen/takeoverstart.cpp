@@ -3,22 +3,19 @@
 // takeover (slotDoAfterDatenuebernameDialog and the save question), the
 // batch takeover, and the takeovers into VAT advance-return and add-on
 // module cases.
-#include <mainapp/window/kxqvkmainwindow.h>
+#include <datenuebernahme/dudirect.h>
+#include <datenuebernahme/duwizzarddialog.h>
 #include <mainapp/caseopen/lastprojects.h>
-
 #include <mainapp/commands/commandids.h>
 #include <mainapp/developer/devbatchcollect.h>
 #include <mainapp/modes/modedecisions.h>
-
-#include <datenuebernahme/dudirect.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mandverw/mvlink.h>
-#include <platform/system/testflags.h>
-#include <datenuebernahme/duwizzarddialog.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casetakeover.h>
 #include <platform/casefile/dateifabrik.h>
-#include <platform/core/documentcontainer.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
@@ -34,6 +31,7 @@
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/system/testflags.h>
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QCoreApplication>

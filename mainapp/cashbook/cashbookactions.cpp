@@ -1,16 +1,15 @@
-#include <mainapp/commands/commandids.h>
 #include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/cashbook/cashbookreview.h>
-
+#include <mainapp/commands/commandids.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/imports/eurlines.h>
-#include <platform/core/eurotype.h>
 #include <platform/core/datehelper.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
-#include <platform/services/message.h>
+#include <platform/imports/eurlines.h>
 #include <platform/services/interaction.h>
-#include <platform/system/log.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,6 @@
 // pre-return, the texts of the booking aids and of the takeover into the
 // forms, the booking-template store and the annual closing.
 #include <mainapp/commands/commandrouting.h>
-
 #include <platform/core/zdate.h>
 
 #include <QString>

@@ -1,22 +1,20 @@
 #include <mainapp/cashbook/cashbookreview.h>
 
+#include <mainapp/cashbook/cashbookview.h>
 #include <platform/accounting/kontenplan.h>
 #include <platform/core/eurotype.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 
-#include <mainapp/cashbook/cashbookview.h>
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -24,6 +22,8 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 

@@ -2,19 +2,17 @@
 
 #include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/cashbook/cashbookdate.h>
-
 #include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/kontverify.h>
 #include <platform/accounting/ossmeldung.h>
-#include <platform/core/eurotype.h>
 #include <platform/core/datehelper.h>
-#include <platform/services/message.h>
+#include <platform/core/eurotype.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPointer>
 #include <QCompleter>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -22,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSqlQuery>

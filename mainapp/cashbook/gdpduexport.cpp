@@ -1,7 +1,6 @@
 // The export for the data access of the tax administration (GDPdU): the
 // main window's command around the export wizard and its writer.
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/quonini.h>
 #include <ztools/inc/export/gdp/gdpduexport.h>
 

@@ -1,9 +1,10 @@
 #include <mainapp/cashbook/rechnungsbuch.h>
-#include <mainapp/cashbook/rechnungsbuchstamm.h>
 
+#include <mainapp/cashbook/rechnungsbuchstamm.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/eurotype.h>
+#include <platform/core/formpaths.h>
 #include <platform/core/varlist.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
@@ -14,7 +15,6 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <platform/core/formpaths.h>
 
 namespace Rechnungsbuch {
 

@@ -7,8 +7,8 @@
 #include <platform/core/quonini.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxmainwindow.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
@@ -18,8 +18,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QVector>
 #include <QStandardPaths>
+#include <QVector>
 
 #include <cmath>
 

@@ -2,7 +2,6 @@
 // booked turnover of the active case's cash book against the journal; what
 // does not agree goes to the log, one line per booking.
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/kontverify.h>
 #include <platform/core/projektindex.h>

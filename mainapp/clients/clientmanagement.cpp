@@ -1,29 +1,27 @@
 // Client-management helpers of the main window: the predicates of the two
 // outside-party modes, the client text, the exit from special views, the
 // default dialog, the sample-letter folders and the database viewer.
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/clients/clientdatabase.h>
 #include <mainapp/modes/modedecisions.h>
 #include <mainapp/views/sampleletterfolders.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mandverw/mvlink.h>
-#include <services/musterbriefe/patternletter.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdatabaseviewdlg.h>
-#include <platform/gui/mandantglobal.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
+#include <platform/gui/mandantglobal.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interaction.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <services/musterbriefe/patternletter.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include <mandverw/mvlink.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/projektindex.h>
 #include <platform/core/datentyp.h>
 #include <platform/core/jsonreader.h>
+#include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
 #include <platform/system/messagebus.h>

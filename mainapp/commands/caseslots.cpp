@@ -2,38 +2,36 @@
 // read marks of hints, bookmarks, the interview view, the workshop flyout,
 // the font checker, the banking advert, the news and the module
 // information.
-#include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
-#include <mainapp/window/flyoutplace.h>
 #include <mainapp/casefiles/backuprestore.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/developer/devwindows.h>
-#include <mainapp/views/lesezeichenflyout.h>
 #include <mainapp/modes/lotseview.h>
 #include <mainapp/startcenter/newsdialog.h>
-
-#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
+#include <mainapp/views/lesezeichenflyout.h>
+#include <mainapp/window/flyoutplace.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casebookmarks.h>
+#include <platform/cloud/newsmanager.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/datapath.h>
 #include <platform/core/globalinst.h>
-#include <platform/cloud/newsmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/translation.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
+#include <platform/gui/webpages.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/moduleinfo.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kxfontchecker.h>
 #include <platform/widgets/ribbon.h>
-#include <platform/services/literaltext.h>
-#include <platform/gui/webpages.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QApplication>
 #include <QDir>

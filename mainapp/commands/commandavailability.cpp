@@ -3,7 +3,6 @@
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/commandrouting.h>
 #include <mainapp/commands/viewcommandids.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/services/message.h>

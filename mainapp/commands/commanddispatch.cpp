@@ -1,47 +1,46 @@
 // The main window's command dispatch: commandFirst first, then the switch
 // over the rows of commandrouting.cpp, then the platform.
-#include <mainapp/window/quitquestion.h>
+#include <mainapp/casefiles/casesave.h>
 #include <mainapp/casefiles/newcaseviews.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/cashbook/cashbookactions.h>
-#include <mainapp/window/coreobserver.h>
-#include <mainapp/startcenter/filterdlg.h>
-#include <mainapp/window/notavailable.h>
-
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/commandrouting.h>
+#include <mainapp/modes/modedecisions.h>
+#include <mainapp/startcenter/filterdlg.h>
+#include <mainapp/window/coreobserver.h>
+#include <mainapp/window/help.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
+#include <mainapp/window/quitquestion.h>
 #include <mainapp/window/taschenrechner.h>
-
 #include <mandverw/mvlink.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/gui/mandantglobal.h>
-#include <platform/cloud/cloudaccessmanager.h>
-#include <platform/forms/plausiliste.h>
-#include <platform/core/datenbase.h>
-#include <platform/core/documentcontainer.h>
-#include <platform/core/project.h>
-#include <platform/core/varkelparameter.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/casefile/samplecasegenerator.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
+#include <platform/core/varkelparameter.h>
+#include <platform/forms/plausiliste.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxinet.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/gui/mandantglobal.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
-#include <mainapp/casefiles/casesave.h>
-#include <mainapp/modes/modedecisions.h>
-#include <mainapp/window/help.h>
-#include <platform/gui/kxinet.h>
 
 #include <QApplication>
-#include <QTimer>
 #include <QMetaObject>
 #include <QSize>
+#include <QTimer>
+
 #include <climits>
 
 using CommandRouting::Finish;

@@ -1,7 +1,6 @@
 #include <mainapp/commands/commandrouting.h>
 
 #include <mainapp/commands/commandids.h>
-
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/services/message.h>

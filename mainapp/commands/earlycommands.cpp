@@ -1,32 +1,31 @@
 // The main window's early command handling: commandFirst sees every command
 // before the main switch, runs its own rows and hands the view and tool ids
 // on. Which id goes where is decided in commandrouting.cpp.
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/caseopen/logbooktakeover.h>
 #include <mainapp/casefiles/fileproperties.h>
-#include <mainapp/startcenter/filterdlg.h>
-#include <mainapp/window/notavailable.h>
-
+#include <mainapp/caseopen/logbooktakeover.h>
 #include <mainapp/commands/commandavailability.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/commandrouting.h>
 #include <mainapp/imports/newbelegecheck.h>
-
 #include <mainapp/opendialog/opendialog.h>
+#include <mainapp/startcenter/filterdlg.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
 #include <mandverw/mvlink.h>
-#include <platform/expressions/parserreplace.h>
-#include <platform/elstergui/elstereinstellungen.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserexpression.h>
 #include <platform/core/project.h>
 #include <platform/core/translation.h>
+#include <platform/elstergui/elstereinstellungen.h>
 #include <platform/elstergui/elsterstapeldlg.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/gui/webpages.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
@@ -34,7 +33,6 @@
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/ribbon.h>
-#include <platform/gui/webpages.h>
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,31 +1,28 @@
 // The router of the entry check and the tool dialogs.
-#include <mainapp/window/kxqvkmainwindow.h>
-
-#include <mainapp/views/lesezeichenflyout.h>
-
-#include <mainapp/window/notavailable.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/toolrouting.h>
-
-#include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
-#include <platform/core/project.h>
+#include <mainapp/views/lesezeichenflyout.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/forms/formschema.h>
-#include <services/bescheidpruefung/wizards/bescheidsektionen.h>
 #include <platform/forms/plausiliste.h>
-#include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxwmcommand.h>
-#include <platform/system/log.h>
 #include <platform/services/interaction.h>
+#include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <services/bescheidpruefung/wizards/bescheidsektionen.h>
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,26 +1,25 @@
 #include <mainapp/developer/devbatchcollect.h>
 
-#include <mainapp/developer/debugcommands.h>
 #include <mainapp/casefiles/filenameproposal.h>
+#include <mainapp/developer/debugcommands.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/casefile/autosavestore.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
-#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterstapel.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/elstergui/druckdialog.h>
+#include <platform/gui/formulartype.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainprogressbar.h>
-#include <platform/gui/formulartype.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>

@@ -2,9 +2,8 @@
 
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/filter/themefilter.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/startcenterwindow/kxlinkaction.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kltframedialog.h>
 #include <platform/gui/kxcommonapplication.h>

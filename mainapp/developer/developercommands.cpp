@@ -1,13 +1,12 @@
 #include <mainapp/developer/developercommands.h>
 
 #include <mainapp/developer/debugcommands.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/window/notavailable.h>
 #include <mainapp/harness/namedtest.h>
 #include <mainapp/views/varlisthistory.h>
-
-#include <platform/core/datenbase.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>

@@ -1,16 +1,15 @@
 #include <mainapp/developer/develstertrials.h>
 
 #include <mainapp/developer/debugcommands.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/views/viewcontroller.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/elster/abgabeagent.h>
-#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/druckauftrag.h>
 #include <platform/elster/einspruchdata.h>
 #include <platform/elster/elsterkrypto.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/elster/jahressteuerdata.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>

@@ -2,11 +2,10 @@
 
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
-#include <platform/elstergui/belegabrufassistent.h>
 #include <platform/elster/vastbelegxml.h>
+#include <platform/elstergui/belegabrufassistent.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>

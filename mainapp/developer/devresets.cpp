@@ -2,7 +2,6 @@
 
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/documentcontainer.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>

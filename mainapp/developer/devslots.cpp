@@ -3,7 +3,6 @@
 // resource id from the clipboard; the check of the dialog resources. All are
 // reached by name (and from the developer menu); none changes the case.
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
@@ -12,15 +11,15 @@
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxtexteditor.h>
 #include <platform/gui/zwindialog.h>
-#include <platform/search/indexer.h>
-#include <platform/widgets/kltflyout.h>
 #include <platform/resources/resourcemodule.h>
+#include <platform/search/indexer.h>
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
+#include <platform/widgets/kltflyout.h>
 #include <platform/widgets/ribbon.h>
 
 #include <QClipboard>

@@ -2,7 +2,6 @@
 
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/gui/databasecopydlg.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/monatesteuerjahrdebugdlg.h>

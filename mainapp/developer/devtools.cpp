@@ -2,11 +2,10 @@
 
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/views/formularliste.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/views/steuerxml.h>
-
-#include <platform/core/translate.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/translate.h>
 #include <platform/gui/kxdialogidtable.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltstyle.h>

@@ -1,5 +1,4 @@
 #include <mainapp/window/kxquonapplication.h>
-
 #include <platform/system/privatefiles.h>
 
 int main(int argc, char** argv)

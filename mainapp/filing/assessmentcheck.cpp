@@ -2,10 +2,6 @@
 // objection through the sending service, and the preparation of the
 // assessment tables.
 #include <mainapp/window/kxqvkmainwindow.h>
-
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-#include <services/bescheidpruefung/wizards/bescheidsektionen.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/kltabataxcore.h>
 #include <platform/core/projektindex.h>
@@ -13,6 +9,8 @@
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/services/message.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/bescheidpruefung/wizards/bescheidsektionen.h>
 
 void kxQvkMainWindow::checkABAEinspruchPending(QString& p_person)
 {

@@ -1,7 +1,6 @@
 #include <mainapp/filing/bescheidwertcheck.h>
 
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/services/message.h>

@@ -1,7 +1,7 @@
 #include <mainapp/filing/bmgprintout.h>
 
-#include <platform/core/eurotype.h>
 #include <platform/core/datehelper.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/modeyears.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

@@ -1,7 +1,6 @@
 #include <mainapp/filing/elstercheck.h>
 
 #include <mainapp/harness/elstertest.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>

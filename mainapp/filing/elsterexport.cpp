@@ -1,14 +1,12 @@
 // The ELSTER print export and the assessment files, the spouse split and
 // merge, the sample case of the income-surplus mode, opening a chosen case
 // and the IBAN calculator: main-window slots invoked by name from the menus.
-#include <mainapp/window/kxqvkmainwindow.h>
-
-#include <mainapp/filing/assessmentfiles.h>
 #include <mainapp/casefiles/casesave.h>
-#include <mainapp/commands/commandids.h>
 #include <mainapp/casefiles/filenameproposal.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/filing/assessmentfiles.h>
 #include <mainapp/imports/ibandialog.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casetakeover.h>
 #include <platform/casefile/dateifabrik.h>
@@ -27,8 +25,8 @@
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
-#include <platform/system/safefile.h>
 #include <platform/system/log.h>
+#include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 
 #include <QDir>

@@ -2,61 +2,58 @@
 // the filing wizards the framework asks for, the ELSTER stack's messages,
 // the ELSTER preview, the sent documents and transmission reports, and the
 // small filing slots reached by name from the forms.
-#include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
-#include <mainapp/commands/commandavailability.h>
-#include <mainapp/window/notavailable.h>
 #include <mainapp/caseopen/sendeberichtvorjahr.h>
+#include <mainapp/commands/commandavailability.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/filing/ustvaabgabe.h>
-#include <mainapp/views/viewcontroller.h>
-
 #include <mainapp/startcenterwindow/kxlinkaction.h>
-#include <services/musterbriefe/patternletter.h>
-
+#include <mainapp/views/viewcontroller.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/cloud/abgabechoicecore.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/abgabeglobals.h>
 #include <platform/core/bescheidfrist.h>
-#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>
-#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserexpression.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
-#include <platform/casefile/samplecasegenerator.h>
+#include <platform/core/project.h>
 #include <platform/core/translation.h>
-#include <platform/elstergui/abawizard.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/druck.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
-#include <platform/forms/bescheidtabellen.h>
+#include <platform/elstergui/abawizard.h>
 #include <platform/elstergui/elsterwizard.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/abgabechoicedialog.h>
 #include <platform/gui/abrufeinrichtung.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/core/project.h>
 #include <platform/gui/kxwmcommand.h>
-#include <platform/services/literaltext.h>
+#include <platform/gui/webpages.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
-#include <platform/gui/webpages.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/musterbriefe/patternletter.h>
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QApplication>

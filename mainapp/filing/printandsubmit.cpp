@@ -3,16 +3,14 @@
 // submission (3066), the new submission (3069), the print of a list of
 // forms (3016), the quick print (3231, 3232) and doPrint.
 #include <mainapp/views/viewcontroller.h>
-
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elstergui/druckdialog.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxwmcommand.h>

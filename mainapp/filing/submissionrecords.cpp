@@ -3,9 +3,9 @@
 #include <platform/core/address.h>
 #include <platform/core/bundesland.h>
 #include <platform/core/datenbase.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/imports/statementreader.h>
 #include <platform/services/interaction.h>

@@ -1,12 +1,12 @@
 #include <mainapp/filing/ustvaabgabe.h>
 
 #include <mainapp/cashbook/rechnungsbuch.h>
-
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/ustvazeitraum.h>
 #include <platform/casefile/casefile.h>
-#include <platform/core/datenbase.h>
 #include <platform/core/datehelper.h>
+#include <platform/core/datenbase.h>
+#include <platform/core/formpaths.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
@@ -18,8 +18,8 @@
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QDialog>
@@ -30,7 +30,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVector>
-#include <platform/core/formpaths.h>
 
 namespace UStVAAbgabe {
 

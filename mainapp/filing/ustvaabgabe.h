@@ -9,8 +9,8 @@
 #include <QDate>
 #include <QMap>
 #include <QSet>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 class DatenBase;
 class FormularTypeBase;

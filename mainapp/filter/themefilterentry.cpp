@@ -1,16 +1,15 @@
 #include "themefilterentry.h"
 
 #include <mainapp/modes/modedecisions.h>
-
 #include <platform/core/caseprotocol.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/kxtooltips.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/core/kxformfield.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>
 #include <steuer/assfunc_navi.h>

@@ -3,10 +3,9 @@
 #include <mainapp/harness/elstertest.h>
 #include <mainapp/harness/testharness.h>
 #include <mainapp/harness/testkonto.h>
-
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>

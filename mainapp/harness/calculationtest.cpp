@@ -1,10 +1,8 @@
 #include <mainapp/harness/calculationtest.h>
+
 #include <mainapp/harness/bescheidabholtest.h>
-
 #include <mainapp/harness/einspruchtest.h>
-
 #include <mainapp/harness/elstertestschritt.h>
-
 #include <platform/accounting/kontjournal.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/kontverify.h>
@@ -16,6 +14,7 @@
 #include <platform/elster/belegabruf.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/forms/comparetest.h>
+#include <platform/forms/csvimporttest.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainwindow.h>
 #include <platform/gui/kxtestrun.h>
@@ -23,7 +22,6 @@
 #include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/zeigesteuer.h>
-#include <platform/forms/csvimporttest.h>
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,12 @@
 
 #include <mainapp/harness/bescheidabholtest.h>
 #include <mainapp/harness/elstertest.h>
-#include <mainapp/harness/testkonto.h>
 #include <mainapp/harness/testharness.h>
-
+#include <mainapp/harness/testkonto.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>

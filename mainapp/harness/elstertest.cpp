@@ -1,7 +1,6 @@
 #include <mainapp/harness/elstertest.h>
 
 #include <mainapp/views/viewcontroller.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>

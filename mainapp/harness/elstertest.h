@@ -6,12 +6,11 @@
 // them works, the failure rule of the transport's error lines and the
 // check of the PDFs a preview or a sending left behind. All findings are
 // log lines.
-#include <QWidget> // the transport's GUI part keeps a QPointer<QWidget>
-
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elstertaxcore.h>
 
 #include <QString>
+#include <QWidget> // the transport's GUI part keeps a QPointer<QWidget>
 
 #include <memory>
 #include <optional>

@@ -2,11 +2,10 @@
 
 #include <mainapp/harness/elstertest.h>
 #include <mainapp/views/viewcontroller.h>
-
 #include <platform/core/documentcontainer.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/druckpakete.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/system/log.h>
 

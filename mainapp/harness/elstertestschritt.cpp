@@ -1,10 +1,9 @@
 #include <mainapp/harness/elstertestschritt.h>
 
 #include <mainapp/filing/elstercheck.h>
-#include <mainapp/harness/elstertestversand.h>
 #include <mainapp/filing/ustvaabgabe.h>
+#include <mainapp/harness/elstertestversand.h>
 #include <mainapp/views/viewcontroller.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>

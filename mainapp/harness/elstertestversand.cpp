@@ -3,7 +3,6 @@
 #include <mainapp/harness/elstertest.h>
 #include <mainapp/harness/elstertestpruefung.h>
 #include <mainapp/views/viewcontroller.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>

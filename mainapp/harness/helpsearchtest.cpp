@@ -1,8 +1,7 @@
 #include <mainapp/harness/helpsearchtest.h>
 
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/harness/testharness.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/gui/kxtestrun.h>
@@ -17,9 +16,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
 

@@ -4,11 +4,10 @@
 // the comparison slot writes "velmovergleich.csv" where the user chooses.
 #include <mainapp/harness/importtest.h>
 
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/harness/testharness.h>
-
-#include <platform/core/casefileformat.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/dateifabrik.h>
+#include <platform/core/casefileformat.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/personenlist.h>
@@ -22,12 +21,12 @@
 #include <platform/imports/velmo.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/zeigesteuer.h>
-#include <platform/services/literaltext.h>
 
 #include <QClipboard>
 #include <QCoreApplication>

@@ -1,7 +1,6 @@
 #include <mainapp/harness/namedtest.h>
 
 #include <mainapp/harness/testharness.h>
-
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>

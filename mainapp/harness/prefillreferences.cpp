@@ -1,16 +1,15 @@
 // The developer slots that write the references of the pre-filled
 // certificate data test of the open case, and the runner's deletion
 // reference test as a member of the main window (mainapp/quonvasttest.*).
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/harness/prefilltest.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/guards.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 
 #include <QDir>
 #include <QFile>

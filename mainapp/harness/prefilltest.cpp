@@ -1,7 +1,6 @@
 #include <mainapp/harness/prefilltest.h>
 
 #include <mainapp/harness/testharness.h>
-
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 #include <platform/elster/vastlisting.h>

@@ -1,7 +1,6 @@
-#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/commands/commandids.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/harness/printtest.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>

@@ -1,8 +1,7 @@
 #include <mainapp/harness/takeovertest.h>
 
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/harness/testharness.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>

@@ -2,10 +2,10 @@
 
 #include <platform/core/caseprotocol.h>
 #include <platform/core/datehelper.h>
-#include <platform/core/zdate.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserexpression.h>
 #include <platform/core/varlist.h>
+#include <platform/core/zdate.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>

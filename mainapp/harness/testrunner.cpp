@@ -1,12 +1,11 @@
 #include <mainapp/harness/testrunner.h>
 
-#include <mainapp/harness/testharness.h>
 #include <mainapp/harness/calculationtest.h>
 #include <mainapp/harness/helpsearchtest.h>
 #include <mainapp/harness/namedtest.h>
 #include <mainapp/harness/prefilltest.h>
 #include <mainapp/harness/takeovertest.h>
-
+#include <mainapp/harness/testharness.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>

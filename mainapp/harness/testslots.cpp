@@ -3,53 +3,51 @@
 // watchdog, the named tests, the form regression test, the reference
 // calculations of the developer slots, the harness's own unit tests and the
 // developer views.
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/harness/printtest.h>
-#include <mainapp/harness/testharness.h>
-#include <mainapp/views/viewcontroller.h>
-#include <mainapp/harness/testrunner.h>
 #include <mainapp/harness/calculationtest.h>
 #include <mainapp/harness/formtest.h>
-#include <mainapp/harness/namedtest.h>
 #include <mainapp/harness/helpsearchtest.h>
-
+#include <mainapp/harness/namedtest.h>
+#include <mainapp/harness/printtest.h>
+#include <mainapp/harness/testharness.h>
+#include <mainapp/harness/testrunner.h>
+#include <mainapp/views/viewcontroller.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
-#include <platform/core/personenlist.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/elster/druck.h>
-#include <platform/gui/kxwmcommand.h>
-#include <platform/gui/kxtestrun.h>
-#include <platform/system/log.h>
-#include <platform/system/safefile.h>
-#include <platform/system/testflags.h>
-#include <platform/core/project.h>
 #include <platform/elster/ericdatacontainer.h>
 #include <platform/forms/comparetest.h>
 #include <platform/forms/csvimporttest.h>
 #include <platform/forms/seiten.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/formulartype.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainprogressbar.h>
+#include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxunittest.h>
-#include <platform/gui/formularapp.h>
-#include <platform/gui/formulartype.h>
 #include <platform/gui/kxviewerregistry.h>
+#include <platform/gui/kxwmcommand.h>
 #include <platform/services/guards.h>
 #include <platform/services/message.h>
+#include <platform/system/log.h>
+#include <platform/system/safefile.h>
+#include <platform/system/testflags.h>
 #include <platform/taxcalc/zeigesteuer.h>
-
-#include <QFileInfo>
-#include <QHash>
-#include <QTextStream>
-#include <QVariant>
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QHash>
+#include <QTextStream>
 #include <QTimer>
+#include <QVariant>
 
 #include <memory>
 

@@ -3,31 +3,29 @@
 // calculator, the banking set-up starter and the bank-connection hook over
 // the account database.
 #include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/imports/documentbox.h>
-
-#include <mainapp/window/notavailable.h>
-#include <services/finance/core/caseyear.h>
-#include <services/finance/core/zorvaneplugin.h>
-#include <services/finance/overview/bookingstarter.h>
-#include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
-#include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
-#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
-#include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
 #include <mainapp/startcenterwindow/cloudfile.h>
-#include <platform/gui/kxcommonapplication.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/translation.h>
 #include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/imports/bankverbindungen.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/guards.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
+#include <services/finance/core/caseyear.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
+#include <services/finance/overview/bookingstarter.h>
 
 kxQvkMainWindow::BookingRefresh kxQvkMainWindow::bookingRefreshFor(bool accounts, bool box)
 {

@@ -3,12 +3,10 @@
 // selected in the starter once the overview is gone.
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/taxcomputation.h>
-
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <services/finance/overview/bankingoverview.h>
 #include <services/finance/overview/bookingstarter.h>
-
-#include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/formularapp.h>
 
 #include <QApplication>
 

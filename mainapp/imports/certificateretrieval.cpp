@@ -1,20 +1,18 @@
 // Certificate retrieval (1430, 1439 to 1441), the list of retrieved
 // certificates (1431), their takeover hints (1432) and the program-update
 // check (1584 to 1587).
-#include <mainapp/commands/viewcommandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/commands/commandids.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/updatehooks.h>
-
+#include <platform/core/caseprotocol.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/core/caseprotocol.h>
 #include <platform/core/project.h>
-#include <platform/elstergui/belegabrufassistent.h>
 #include <platform/elster/elsterapi.h>
+#include <platform/elstergui/belegabrufassistent.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxinet.h>
@@ -23,8 +21,8 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/guards.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 

@@ -3,8 +3,8 @@
 #include <platform/core/quonini.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QApplication>

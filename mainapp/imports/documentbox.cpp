@@ -1,7 +1,6 @@
 #include <mainapp/imports/documentbox.h>
 
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/system/log.h>

@@ -1,22 +1,22 @@
 #include <mainapp/imports/elsterxmlimport.h>
-#include <mainapp/casefiles/passwordprompt.h>
 
+#include <mainapp/casefiles/passwordprompt.h>
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/projektindex.h>
+#include <platform/core/quonini.h>
 #include <platform/core/varlist.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/core/kxformfield.h>
 #include <platform/imports/aescrypt.h>
 #include <platform/imports/velmo.h>
-#include <platform/services/interaction.h>
-#include <platform/services/message.h>
 #include <platform/services/guards.h>
-#include <platform/system/log.h>
-#include <platform/core/quonini.h>
+#include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
 
 #include <QClipboard>
 #include <QFile>

@@ -2,9 +2,8 @@
 // products (34, 37, 45) and of the add-on modules for mini-jobs in the
 // household and the health insurance's co-payments (40, 41) into the pages
 // of the income-tax case (docs/formats.md, "Form import file").
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/imports/formimport.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/kxformfield.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>

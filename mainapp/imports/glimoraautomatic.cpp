@@ -1,7 +1,6 @@
 #include <mainapp/imports/glimoraautomatic.h>
 
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/optionsglobal.h>

@@ -1,10 +1,10 @@
 #include <mainapp/imports/importdecisions.h>
 
-#include <platform/gui/kxnaviview.h>
 #include <platform/core/datapath.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/imports/importhelper.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>

@@ -1,50 +1,48 @@
 // The import dispatcher of the main window, the bank-booking import by
 // source and mode, its result steps, and the import tree with its dialog
 // "Zuordnung der Buchungen" and XML files.
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/views/myrosterassi.h>
-#include <mainapp/imports/formimport.h>
+#include <mainapp/casefiles/casesave.h>
 #include <mainapp/caseopen/logbooktakeover.h>
 #include <mainapp/cashbook/cashbookactions.h>
-
 #include <mainapp/imports/csvwizzarddlg.h>
 #include <mainapp/imports/elsterxmlimport.h>
+#include <mainapp/imports/formimport.h>
 #include <mainapp/imports/importdecisions.h>
-#include <mainapp/casefiles/casesave.h>
+#include <mainapp/imports/kximporttreedialog.h>
 #include <mainapp/imports/statementwizzard.h>
-#include <platform/gui/kxfensterstack.h>
-#include <platform/imports/eurlines.h>
-#include <services/finance/core/caseyear.h>
-#include <services/finance/core/zorvaneplugin.h>
-
+#include <mainapp/views/myrosterassi.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
-#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/gui/categorydialog.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>
-#include <platform/gui/categorydialog.h>
-#include <mainapp/imports/kximporttreedialog.h>
+#include <platform/imports/eurlines.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
-#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
-#include <platform/system/log.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
+#include <services/finance/core/caseyear.h>
 #include <services/finance/core/zorvaneautokategorization.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QAction>
-#include <QSaveFile>
 #include <QDir>
-#include <QMenu>
 #include <QFileInfo>
+#include <QMenu>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <unistd.h>

@@ -1,7 +1,6 @@
 #include <mainapp/imports/newbelegecheck.h>
 
 #include <mainapp/commands/commandids.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/projektindex.h>

@@ -2,8 +2,8 @@
 
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/ossmeldung.h>
-#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 #include <platform/gui/kxcommonapplication.h>

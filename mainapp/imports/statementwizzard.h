@@ -4,8 +4,8 @@
 // files (kxHBQWizzardDialog); the readers are platform/imports'
 // statementreader.h. A file that cannot be read is reported in German with
 // the line of the bad record, and nothing is taken.
-#include <platform/core/boxitem.h>
 #include <platform/core/bookingaccount.h>
+#include <platform/core/boxitem.h>
 #include <platform/imports/kximporttree.h>
 #include <platform/imports/statementreader.h>
 

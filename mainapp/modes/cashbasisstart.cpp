@@ -1,13 +1,11 @@
 // The start of a cash-basis case: the wizard on a new case, the case stored
 // under a temporary name, the switch into the cash-basis mode.
-#include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-
-#include <mainapp/modes/eurstartassi.h>
 #include <mainapp/casefiles/filenameproposal.h>
+#include <mainapp/commands/commandids.h>
+#include <mainapp/modes/eurstartassi.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/modetable.h>
-
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/datenbase.h>

@@ -1,9 +1,7 @@
 // The interview assistant's switch of the main window: InterviewSwitch
 // decides, the window lends it its dialogs, toolbar and navigation.
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/modes/interviewswitch.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxnaviview.h>

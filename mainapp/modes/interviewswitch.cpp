@@ -1,14 +1,13 @@
-#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/commands/commandids.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/modes/interviewswitch.h>
-
-#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include <platform/core/datapath.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/message.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 namespace {
 

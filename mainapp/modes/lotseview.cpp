@@ -1,7 +1,6 @@
 #include <mainapp/modes/lotseview.h>
 
 #include <mainapp/modes/interviewswitch.h>
-
 #include <platform/core/datapath.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>

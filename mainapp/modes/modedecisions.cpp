@@ -1,6 +1,6 @@
 #include <mainapp/modes/modedecisions.h>
-#include <mainapp/casefiles/passwordprompt.h>
 
+#include <mainapp/casefiles/passwordprompt.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/project.h>

@@ -4,16 +4,14 @@
 // the requests of the start center and the dialogs (slotHandleModiSelection)
 // and the first selection at program start (startMode). The decisions that
 // need no window are in modedecisions.cpp.
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/caseopen/lastprojects.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/notavailable.h>
-#include <platform/core/programinfo.h>
-
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -27,8 +25,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QTimer>
 #include <QMetaObject>
+#include <QTimer>
 
 namespace {
 

@@ -1,22 +1,20 @@
 // Switching the program mode at run time, the check of a file handed in from
 // outside before its mode is chosen, direct form entry and the refreshes
 // after the tax data changed.
-#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/window/help.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/modetable.h>
 #include <mainapp/window/taxcomputation.h>
-#include <mainapp/commands/viewcommandids.h>
-
 #include <platform/casefile/dateifabrik.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
-#include <platform/gui/kxdialogobserver.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/services/message.h>
+#include <platform/gui/kxdialogobserver.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/ribbon.h>

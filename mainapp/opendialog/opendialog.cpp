@@ -5,14 +5,13 @@
 #include <mainapp/startcenterwindow/cloudfile.h>
 #include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/startcenterwindow/kxlinkaction.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
-#include <platform/core/globalinst.h>
 #include <platform/cloud/nimbrautils.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwindow.h>

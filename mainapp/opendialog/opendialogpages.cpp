@@ -3,15 +3,14 @@
 #include <mainapp/startcenterwindow/cloudfile.h>
 #include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/startcenterwindow/kxlinkaction.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optiongroup.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/core/translation.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
@@ -22,14 +21,15 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QGridLayout>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
 #include <algorithm>
 
 namespace {

@@ -1,9 +1,7 @@
 // Back from an open case to the start center, on the page where a new case
 // begins: the case is settled first (what-if mode, save question).
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/window/help.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>

@@ -1,23 +1,22 @@
 #include <mainapp/startcenter/filterdlg.h>
 
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/modes/modedecisions.h>
 #include <mainapp/filter/themefilter.h>
-
-#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
+#include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserexpression.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserexpression.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QMetaObject>
 #include <QSet>

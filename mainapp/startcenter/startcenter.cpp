@@ -1,39 +1,36 @@
 // Start center of the main window: showing, hiding and closing it, the
 // command strings its buttons, links and the open dialog send, and the open
 // dialog for callers.
-#include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <platform/gui/kxmainprogressbar.h>
-#include <mainapp/window/windowplace.h>
-#include <mainapp/casefiles/fileproperties.h>
-#include <mainapp/window/notavailable.h>
-
 #include <mainapp/casefiles/casesave.h>
 #include <mainapp/casefiles/filenameproposal.h>
+#include <mainapp/casefiles/fileproperties.h>
 #include <mainapp/caseopen/lastprojects.h>
-
+#include <mainapp/commands/commandids.h>
+#include <mainapp/modes/eurstartassi.h>
+#include <mainapp/opendialog/opendialog.h>
 #include <mainapp/startcenterwindow/backstagecommand.h>
 #include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/startcenterwindow/kxlinkaction.h>
-#include <mainapp/opendialog/opendialog.h>
-#include <mainapp/modes/eurstartassi.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/notavailable.h>
+#include <mainapp/window/windowplace.h>
 #include <platform/casefile/dateifabrik.h>
-#include <platform/core/globalinst.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/casefile/kltdateixml.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/core/translation.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxmainprogressbar.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
-#include <platform/services/literaltext.h>
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 #include "cloudfile.h"
 
-#include <platform/core/casefileformat.h>
+#include <platform/casefile/kltdateixml.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/casefileformat.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/jsonreader.h>
 #include <platform/core/project.h>
-#include <platform/casefile/kltdateixml.h>
 
 #include <QDir>
 #include <QFile>

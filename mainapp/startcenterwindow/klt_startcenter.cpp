@@ -1,21 +1,18 @@
 #include "klt_startcenter.h"
 
-#include "cloudflyout.h"
-
 #include "cloudfile.h"
+#include "cloudflyout.h"
 #include "kxfilebutton.h"
 #include "kxlinkaction.h"
 
-#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/newsmanager.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/modeyears.h>
-#include <platform/cloud/newsmanager.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/translation.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
@@ -26,6 +23,7 @@
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
 #include <platform/widgets/overviewbutton.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,11 +1,10 @@
 #include "kxlinkaction.h"
 
-#include <services/musterbriefe/patternletter.h>
-
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/webpages.h>
 #include <platform/services/desktop.h>
 #include <platform/system/log.h>
+#include <services/musterbriefe/patternletter.h>
 
 #include <QMetaObject>
 #include <QRegularExpression>

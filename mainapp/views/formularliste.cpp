@@ -1,7 +1,6 @@
 #include <mainapp/views/formularliste.h>
 
 #include <mainapp/window/startup.h>
-
 #include <platform/core/translate.h>
 #include <platform/gui/kxtexteditor.h>
 #include <platform/resources/resourcemodule.h>

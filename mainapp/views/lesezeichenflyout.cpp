@@ -1,21 +1,21 @@
 #include <mainapp/views/lesezeichenflyout.h>
 
-#include <platform/gui/kxnotesoverview.h>
 #include <platform/casefile/casebookmarks.h>
 #include <platform/casefile/casenotes.h>
 #include <platform/core/projektindex.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxmainwindow.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/formularapp.h>
+#include <platform/gui/kxnotesoverview.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QStatusBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 

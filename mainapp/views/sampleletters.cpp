@@ -1,17 +1,15 @@
 // The sample-letter browser and the export of the letters and videos.
 #include <mainapp/window/kxqvkmainwindow.h>
-
-#include <services/musterbriefe/musterbriefdb.h>
-#include <services/musterbriefe/musterbriefexport.h>
-#include <services/musterbriefe/patternletter.h>
-
 #include <platform/core/datentyp.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
-#include <platform/services/literaltext.h>
+#include <services/musterbriefe/musterbriefdb.h>
+#include <services/musterbriefe/musterbriefexport.h>
+#include <services/musterbriefe/patternletter.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,13 @@
 #include <mainapp/views/steuerxml.h>
 
 #include <mainapp/views/varlisthtmldlg.h>
-
 #include <platform/core/projektindex.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
-#include <platform/system/safefile.h>
 #include <platform/services/message.h>
+#include <platform/system/safefile.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
 

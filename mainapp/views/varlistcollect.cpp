@@ -1,10 +1,9 @@
 #include <mainapp/views/varlistcollect.h>
 
 #include <mainapp/window/kxqvkmainwindow.h>
-
+#include <platform/core/documentcontainer.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/core/documentcontainer.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/services/message.h>

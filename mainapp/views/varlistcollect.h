@@ -3,7 +3,6 @@
 // open case, in a fixed order and under fixed captions (art 12 collects
 // everything). Data that is not a variable list gets a display list of its own.
 #include <mainapp/views/varlisthtmldlg.h>
-
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterbds.h>
 

@@ -1,27 +1,25 @@
 // The view controller: which viewer the central area shows, forms opened by
 // number, the tax computation view and the refresh of the shown form content.
 #include <mainapp/commands/commandids.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/views/viewcontroller.h>
-
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/startup.h>
 #include <mainapp/window/taxcomputation.h>
-#include <mainapp/commands/viewcommandids.h>
-
+#include <platform/core/formpaths.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/elstergui/druckdialog.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/core/formpaths.h>
 #include <platform/gui/kxnaviview.h>
+#include <platform/gui/kxviewerregistry.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
 
 #include <QVariant>
-#include <platform/gui/formularapp.h>
-#include <platform/gui/kxviewerregistry.h>
 
 namespace {
 

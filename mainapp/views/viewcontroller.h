@@ -2,9 +2,9 @@
 // The view controller of the main window: which viewer the central area
 // shows, forms opened by number, the tax computation view and the refresh of
 // the shown form content. Ids it does not take go to ViewControllerBase.
-#include <platform/gui/kxmainwindow.h>
 #include <platform/core/formpaths.h>
 #include <platform/gui/formulartype.h>
+#include <platform/gui/kxmainwindow.h>
 
 #include <memory>
 

@@ -3,7 +3,6 @@
 #include <mainapp/commands/viewcommandids.h>
 #include <mainapp/views/viewcontroller.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxviewerregistry.h>
 #include <platform/system/log.h>

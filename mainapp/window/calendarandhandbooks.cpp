@@ -1,9 +1,7 @@
 // The appointment calendar and the handbooks of the main window.
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/window/handbuch.h>
 #include <mainapp/window/kxcalendar.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
@@ -15,8 +13,8 @@
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
 

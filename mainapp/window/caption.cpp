@@ -1,13 +1,11 @@
 // The main window's caption: which case is open, in which state, and the
 // program's name with its tax year. Composed anew on every call.
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/modes/modedecisions.h>
-#include <platform/core/programinfo.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/translation.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/system/testflags.h>
 
 #include <QFileInfo>

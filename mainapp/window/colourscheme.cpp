@@ -2,7 +2,6 @@
 // "DialogsSkin", applied by the kit's style function; the menu "Ansicht >
 // Farbschema" and the ribbon's control offer the kit's schemes.
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/services/guards.h>
 #include <platform/widgets/kltstyle.h>

@@ -1,11 +1,9 @@
 // Program-mode and edition set-up.
-#include <mainapp/window/modetable.h>
 #include <mainapp/window/help.h>
-
-#include <platform/core/programinfo.h>
-
+#include <mainapp/window/modetable.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxdialogfactory.h>

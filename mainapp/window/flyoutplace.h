@@ -3,10 +3,10 @@
 // control that opened it, beside the menu entry that opened it (the Extras
 // menu offers the controls without a ribbon), over the window when it was
 // opened by name alone.
+#include <platform/widgets/kltflyout.h>
+
 #include <QRect>
 #include <QString>
-
-#include <platform/widgets/kltflyout.h>
 
 class QWidget;
 

@@ -1,19 +1,15 @@
 // Flyouts of the ribbon and the toolbar, the video popup, and the what-if
 // property the form functions read.
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/cashbook/cashbookview.h>
-
-#include <platform/accounting/kontoglobal.h>
-#include <platform/services/appcontext.h>
-#include <platform/services/interaction.h>
-
 #include <mainapp/window/flyoutplace.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/videopopup.h>
-
+#include <platform/accounting/kontoglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxnaviview.h>
+#include <platform/services/appcontext.h>
+#include <platform/services/interaction.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltflyout.h>
 

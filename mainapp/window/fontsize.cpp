@@ -2,7 +2,6 @@
 // makes the open dialog (else the help page), the help search, the toolbar,
 // the start center and the help history follow.
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxhelpbrowser.h>

@@ -3,7 +3,6 @@
 
 #include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>

@@ -1,27 +1,24 @@
 // The info column of the main window: the platform builds it empty and hands
 // it here; the program places its widgets by program mode and product.
-#include <mainapp/window/kxqvkmainwindow.h>
-
+#include <mainapp/imports/starterproxybanking.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/views/infocenterplan.h>
 #include <mainapp/window/infocolumnwidgets.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/notavailable.h>
-#include <mainapp/imports/starterproxybanking.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kltsurvey.h>
 #include <platform/gui/kxdialogobserver.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/formularapp.h>
-#include <platform/gui/kltsurvey.h>
 #include <platform/widgets/infocenter.h>
+#include <services/tacho/tachoflyout.h>
 #include <services/taxslider/accountpicker/accountview.h>
 #include <services/taxslider/core/taxsliderwidget.h>
-
-#include <mainapp/startcenterwindow/kxlinkaction.h>
-#include <services/tacho/tachoflyout.h>
 
 bool kx_infoColumnShown()
 {

@@ -2,7 +2,6 @@
 
 #include <mainapp/commands/commandrouting.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/cloud/newsmanager.h>
 #include <platform/gui/kxdialogobserver.h>
 #include <platform/gui/kxfensterstack.h>

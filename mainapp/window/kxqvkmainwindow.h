@@ -7,19 +7,20 @@
 // selection and switch), imports/, filing/, cashbook/, startcenter/, views/,
 // clients/, and the harness/ and developer/ slots; each section below names
 // its source files.
-#include <mainapp/startcenterwindow/cloudfile.h>
 #include <mainapp/commands/commandrouting.h>
-#include <platform/gui/kxnaviview.h>
+#include <mainapp/startcenterwindow/cloudfile.h>
 #include <platform/core/identifikator.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/imports/kximporttree.h>
 #include <platform/gui/kxmainwindow.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/imports/kximporttree.h>
 #include <platform/system/messagebus.h>
 
 #include <QDialog>
 #include <QPair>
 #include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -396,14 +397,14 @@ public:
     void afterUpdate(int stage) override;
 
 public slots:
-    // ---- named special actions (specialactions.cpp): the base first, then
+    // ---- named special actions (actionsbyname.cpp): the base first, then
     // the first of the program's names that matches without regard to case.
     void specialAction(const QString& action) override;
     // The top dialog of the dialog stack shows its first plausibility message.
     void slot_showFirstPlausi();
     // The print test of a "-TEST" run's print row (testslots.cpp).
     void printTest();
-    // A step through the navigation (specialactions.cpp): 6 opens the
+    // A step through the navigation (actionsbyname.cpp): 6 opens the
     // dialog shown last ("LASTDLG"); the other steps go to the navigation
     // view, which has none yet.
     void nextDlg(NVOpenTyp step);

@@ -3,18 +3,13 @@
 // surfaces exist, and the program mode and the edition decide which entries
 // they offer. An entry whose function is not built is shown disabled, and
 // its tooltip says so.
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/window/menuroads.h>
-#include <services/finance/core/zorvaneplugin.h>
-
+#include <mainapp/caseopen/sendeberichtvorjahr.h>
+#include <mainapp/cashbook/rechnungsbuch.h>
 #include <mainapp/commands/commandavailability.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/viewcommandids.h>
-
-#include <mainapp/cashbook/rechnungsbuch.h>
-#include <mainapp/caseopen/sendeberichtvorjahr.h>
-#include <services/musterbriefe/briefbogen.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/menuroads.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/abgabeglobals.h>
 #include <platform/core/globalinst.h>
@@ -25,17 +20,19 @@
 #include <platform/elster/abgabe.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/elster/elsterapi.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/kxwmcommand.h>
-#include <platform/gui/formularapp.h>
 #include <platform/gui/kxviewerregistry.h>
+#include <platform/gui/kxwmcommand.h>
+#include <platform/services/literaltext.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
-#include <platform/services/literaltext.h>
-#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include <platform/widgets/ribbon.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <services/musterbriefe/briefbogen.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QAction>
 #include <QMenu>

@@ -6,13 +6,13 @@
 #include <platform/casefile/casetakeover.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/identifikator.h>
+#include <platform/core/kxformfield.h>
+#include <platform/elster/ericdatacontainer.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/elster/ericdatacontainer.h>
-#include <platform/core/kxformfield.h>
-#include <platform/gui/softhyphens.h>
 #include <platform/gui/formularapp.h>
-#include <platform/core/identifikator.h>
+#include <platform/gui/softhyphens.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/vergleiche.h>

@@ -1,17 +1,16 @@
 #include <mainapp/window/videopopup.h>
 
+#include <platform/gui/kxcommonapplication.h>
 #include <services/musterbriefe/musterbriefdb.h>
 
-#include <platform/gui/kxcommonapplication.h>
-
-#include <QListWidget>
-#include <QPointer>
-#include <QVariant>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QVBoxLayout>
+#include <QVariant>
 
 VideoDialog::VideoDialog(QWidget* parent, int videoId) : QDialog(parent), m_videoId(videoId)
 {

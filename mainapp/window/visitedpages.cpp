@@ -1,10 +1,8 @@
 // The main window's visited pages of the navigation, the setting-change
 // message, the association's connection property and the video browser.
-#include <mainapp/window/kxqvkmainwindow.h>
-
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/videopopup.h>
-
 #include <platform/core/datapath.h>
 #include <platform/core/visitednodes.h>
 #include <platform/elster/druck.h>

@@ -2,33 +2,26 @@
 // preparation, the GUI after a case was opened, and the state hooks the
 // framework calls after the window was shown, after dialogs closed or saved
 // and when popups are to be closed.
-#include <mainapp/window/quitquestion.h>
+#include <mainapp/developer/devwindows.h>
+#include <mainapp/filter/themefilterentry.h>
+#include <mainapp/modes/modedecisions.h>
+#include <mainapp/views/infocenterplan.h>
+#include <mainapp/views/lesezeichenflyout.h>
 #include <mainapp/window/dependentprograms.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-
-#include <mainapp/developer/devwindows.h>
-#include <mainapp/views/lesezeichenflyout.h>
+#include <mainapp/window/quitquestion.h>
+#include <mandverw/mvlink.h>
 #include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontoglobal.h>
+#include <platform/casefile/fallinfo.h>
 #include <platform/cloud/newsmanager.h>
-#include <platform/logbook/fabuglobal.h>
-#include <mainapp/filter/themefilterentry.h>
-
-#include <platform/forms/plausiliste.h>
-
-#include <mainapp/views/infocenterplan.h>
-#include <platform/widgets/infocenter.h>
-#include <mainapp/modes/modedecisions.h>
-#include <services/finance/core/zorvaneplugin.h>
-
-#include <mandverw/mvlink.h>
 #include <platform/core/datapath.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
+#include <platform/forms/plausiliste.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
@@ -37,21 +30,25 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/logbook/fabuglobal.h>
 #include <platform/services/appcontext.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
-#include <platform/services/literaltext.h>
+#include <platform/widgets/infocenter.h>
+#include <services/finance/core/zorvaneplugin.h>
 
-#include <QDockWidget>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QSet>
 #include <QTimer>
 
-#include <functional>
 #include <unistd.h>
+
+#include <functional>
 
 namespace {
 

@@ -1,8 +1,7 @@
 // Bookings, the lock date, templates with the regular bookings and the
 // annual closing of the cash book (schema version 2, docs/formats.md).
-#include "kontoglobal.h"
-
 #include "kontenplan.h"
+#include "kontoglobal.h"
 #include "kontosql.h"
 
 #include <platform/core/datehelper.h>

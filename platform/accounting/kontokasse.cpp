@@ -2,17 +2,16 @@
 // balances, turnovers booked by the categorisation engine's suggestion, the
 // cash export and import, the year closing with its release, the
 // carry-forward balances and the form functions' parser.
-#include "kontoglobal.h"
-
 #include "kontenplan.h"
+#include "kontoglobal.h"
 #include "kontosql.h"
 #include "kontverify.h"
 
-#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/expressions/parserfunction.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/varlist.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/system/log.h>
 
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "kontjournal.h"
 #include "kontoglobal.h"
 
-#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/varlist.h>
 #include <platform/system/log.h>
 

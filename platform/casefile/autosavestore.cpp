@@ -1,18 +1,17 @@
 #include "autosavestore.h"
 
-#include <platform/core/casefileformat.h>
 #include "caselock.h"
 
+#include <platform/core/casefileformat.h>
 #include <platform/system/log.h>
+#include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <platform/system/privatefiles.h>
-#include <platform/system/safefile.h>
-
 #include <QStandardPaths>
 
 #include <memory>

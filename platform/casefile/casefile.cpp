@@ -6,13 +6,13 @@
 #include "autosavestore.h"
 #include "casefilewriter.h"
 #include "casepassword.h"
-#include <platform/core/datenbaseregistry.h>
 #include "dateifabrik.h"
 #include "fallinfo.h"
+
+#include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/kxformfield.h>
 #include <platform/core/project.h>
-
 #include <platform/system/log.h>
 
 #include <QCryptographicHash>
@@ -23,11 +23,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include <openssl/evp.h>
 
 namespace CaseFile {
 

@@ -1,19 +1,18 @@
 // Reading a case file: the front (header and file properties) and the data,
 // the protected part decrypted and checked, every byte against the checksum
 // at the end; what the file held when it was opened.
-#include "casefile.h"
-
 #include "autosavestore.h"
+#include "casefile.h"
 #include "casefileparts.h"
 #include "casefilewriter.h"
 #include "casepassword.h"
-#include <platform/core/datenbaseregistry.h>
 #include "dateifabrik.h"
 #include "fallinfo.h"
+
+#include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/kxformfield.h>
 #include <platform/core/project.h>
-
 #include <platform/system/log.h>
 
 #include <QCryptographicHash>
@@ -24,11 +23,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include <openssl/evp.h>
 
 using namespace CaseFile::Parts;
 

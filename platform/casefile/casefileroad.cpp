@@ -1,12 +1,12 @@
 #include "casefileroad.h"
 
 #include "autosavestore.h"
-#include "caselock.h"
 #include "casefilewriter.h"
+#include "caselock.h"
 #include "dateifabrik.h"
+
 #include <platform/core/documentcontainer.h>
 #include <platform/core/project.h>
-
 #include <platform/system/log.h>
 
 namespace {

@@ -1,18 +1,17 @@
 // Writing a case file: the front, the data and, for a protected case, its
 // encrypted part, every byte through the checksum, out to the case writer.
-#include "casefile.h"
-
 #include "autosavestore.h"
+#include "casefile.h"
 #include "casefileparts.h"
 #include "casefilewriter.h"
 #include "casepassword.h"
-#include <platform/core/datenbaseregistry.h>
 #include "dateifabrik.h"
 #include "fallinfo.h"
+
+#include <platform/core/datenbaseregistry.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/kxformfield.h>
 #include <platform/core/project.h>
-
 #include <platform/system/log.h>
 
 #include <QCryptographicHash>
@@ -23,11 +22,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-#include <openssl/evp.h>
 
 using namespace CaseFile::Parts;
 

@@ -1,7 +1,6 @@
 #include "caselock.h"
 
 #include <platform/core/casefileformat.h>
-
 #include <platform/system/lockfiles.h>
 #include <platform/system/log.h>
 
@@ -9,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "casetakeover.h"
 
-#include <platform/core/personenlist.h>
-
 #include "fallinfo.h"
-#include <platform/core/globalinst.h>
-#include <platform/core/project.h>
 
+#include <platform/core/globalinst.h>
+#include <platform/core/personenlist.h>
+#include <platform/core/project.h>
 #include <platform/system/log.h>
 
 namespace {

@@ -1,13 +1,12 @@
 #include "samplecasegenerator.h"
 
-#include <platform/core/address.h>
-
 #include "autosavestore.h"
 #include "casefile.h"
 #include "fallinfo.h"
+
+#include <platform/core/address.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
-
 #include <platform/system/log.h>
 
 #include <QFileInfo>

@@ -10,8 +10,8 @@
 // sample-case page asked for it: option "MusterfallGeneratorAktiv" of
 // section "Private" is set for the running process and the file is named
 // like a configuration ("*.conf2018").
-#include <platform/core/samplecaseconfig.h>
 #include <platform/core/projektindex.h>
+#include <platform/core/samplecaseconfig.h>
 
 #include <memory>
 

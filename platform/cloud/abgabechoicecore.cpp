@@ -1,7 +1,7 @@
 #include "abgabechoicecore.h"
 
-#include <platform/core/abgabeglobals.h>
 #include <platform/cloud/kltabataxcore.h>
+#include <platform/core/abgabeglobals.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>

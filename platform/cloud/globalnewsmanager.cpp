@@ -1,6 +1,7 @@
 #include "globalnewsmanager.h"
 
 #include "newsmanager.h"
+
 #include <platform/expressions/parserstringhelper.h>
 
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "kltabataxcore.h"
 
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/casefile/samplecasegenerator.h>
 #include <platform/system/log.h>
 
 #include <QDateTime>

@@ -5,9 +5,9 @@
 #include <platform/core/identifikator.h>
 
 #include <QDate>
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 

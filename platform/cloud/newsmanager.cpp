@@ -1,8 +1,8 @@
 #include "newsmanager.h"
 
 #include "cloudaccessmanager.h"
-#include <platform/core/optionsglobal.h>
 
+#include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
 #include <QDir>

@@ -16,7 +16,6 @@
 
 #include <memory>
 
-
 namespace KLT {
 
 class NewsManager : public QObject

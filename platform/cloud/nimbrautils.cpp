@@ -1,8 +1,7 @@
 #include "nimbrautils.h"
 
-#include <platform/core/optionsglobal.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/optionsglobal.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,9 +4,8 @@
 #include <platform/system/lazymodule.h>
 #include <platform/system/log.h>
 
-#include <qt5keychain/keychain.h>
-
 #include <QHash>
+#include <qt5keychain/keychain.h>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "abgabeglobals.h"
+
 #include "rentenbesteuerung.h"
 
 #include <platform/core/bescheidfrist.h>

@@ -1,6 +1,7 @@
 #pragma once
 // Federal states and the postcode lookup of addresses.
 #include "bundesland.h"
+
 #include <QString>
 
 // The federal states, numbered as the personal records keep them.

@@ -1,8 +1,8 @@
 #include "ibancheck.h"
 
-#include <iban.h>
-
 #include <QRegularExpression>
+
+#include <iban.h>
 
 #include <memory>
 

@@ -28,8 +28,8 @@
 
 #include <QList>
 #include <QMap>
-#include <QPair>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 

@@ -1,9 +1,7 @@
 #include "belegabruf.h"
 
-#include <platform/core/kxformfield.h>
-
-#include "elstertaxcore.h"
 #include "elsterspool.h"
+#include "elstertaxcore.h"
 
 #include <platform/core/datenbase.h>
 #include <platform/core/eurotype.h>

@@ -2,10 +2,11 @@
 
 #include <platform/pdf/pdfdocument.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
@@ -20,14 +21,12 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QTextBrowser>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextCodec>
 #include <QTextDocument>
 #include <QVBoxLayout>
-
-#include <QEvent>
-#include <QScrollBar>
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <platform/core/identifikator.h>
 
 #include <QByteArray>
-#include <QList>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>

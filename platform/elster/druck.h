@@ -9,8 +9,8 @@
 // "AusdruckMandant", "AusdruckAnzahl"; the printer is "Drucker" (a printer
 // name) or "DruckDatei" (a PDF file to print into).
 #include <platform/core/datentyp.h>
-#include <platform/core/identifikator.h>
 #include <platform/core/formpaths.h>
+#include <platform/core/identifikator.h>
 
 #include <QList>
 #include <QPair>

@@ -1,13 +1,12 @@
 #include "druckpakete.h"
 
-#include <platform/core/kxformfield.h>
-
 #include "druck.h"
 #include "elsterpdf.h"
 
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/optionsglobal.h>
 
 namespace {

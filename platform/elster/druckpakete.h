@@ -4,9 +4,8 @@
 // the selected pages of a page tree.
 #include "abgabe.h"
 
-#include <platform/core/projektindex.h>
-
 #include <platform/core/identifikator.h>
+#include <platform/core/projektindex.h>
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "einspruchdata.h"
 
-#include <platform/core/jsonreader.h>
-
 #include "elstertaxcore.h"
+
+#include <platform/core/jsonreader.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

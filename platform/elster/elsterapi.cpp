@@ -5,8 +5,8 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/jsonreader.h>
 #include <platform/expressions/parserreplace.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QJsonArray>

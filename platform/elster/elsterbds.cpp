@@ -1,4 +1,5 @@
 #include "elsterbds.h"
+
 #include "elsterbdshook.h"
 
 #include <platform/core/datenbase.h>

@@ -3,7 +3,6 @@
 #include "elstersignaturelist.h"
 
 #include <platform/core/optiongroup.h>
-
 #include <platform/core/optionsglobal.h>
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "elsterpdf.h"
-#include "ustvadata.h"
 
 #include "elsterfelder.h"
+#include "ustvadata.h"
 
 #include <platform/core/datentyp.h>
 #include <platform/core/eurotype.h>

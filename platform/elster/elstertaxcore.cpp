@@ -1,14 +1,11 @@
 #include "elstertaxcore.h"
 
-#include "elstersettings.h"
-
-#include <platform/expressions/parserreplace.h>
-
 #include "dokumentvorschau.h"
 #include "druckpakete.h"
 #include "elsterbds.h"
 #include "elsterfelder.h"
 #include "elsterpdf.h"
+#include "elstersettings.h"
 #include "elsterspool.h"
 #include "sendefortschritt.h"
 #include "ustvadata.h"
@@ -19,12 +16,13 @@
 #include <platform/core/jsonreader.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
-#include <platform/services/literaltext.h>
 
 #include <QCoreApplication>
 #include <QFile>

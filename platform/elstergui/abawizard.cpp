@@ -1,13 +1,12 @@
 #include "abawizard.h"
 
-#include <platform/elster/abgabe.h>
-#include <platform/elster/belegabruf.h>
-#include <platform/elster/elsterpdf.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/kltabataxcore.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/personenlist.h>
+#include <platform/elster/abgabe.h>
+#include <platform/elster/belegabruf.h>
+#include <platform/elster/elsterpdf.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/services/literaltext.h>

@@ -1,9 +1,8 @@
 #include "belegabrufassistent.h"
 
-#include <platform/elster/elstertaxcore.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/elster/elstertaxcore.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>

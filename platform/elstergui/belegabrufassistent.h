@@ -5,7 +5,6 @@
 // every certificate retrieved, kinds 2 and 3 (the automatic retrieval) only
 // those the case does not hold yet.
 #include <platform/elster/belegabruf.h>
-
 #include <platform/gui/wizard.h>
 
 class QComboBox;

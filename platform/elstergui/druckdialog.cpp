@@ -1,10 +1,10 @@
 #include "druckdialog.h"
 
-#include <platform/elster/elsterpdf.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
+#include <platform/elster/elsterpdf.h>
+#include <platform/gui/kxformview.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
@@ -21,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <platform/gui/kxformview.h>
 
 namespace {
 

@@ -4,7 +4,6 @@
 // tree built from the form content, and the rendering of form pages onto a
 // QPrinter (a PDF file or a real printer) as the form viewer shows them.
 #include <platform/elster/druck.h>
-
 #include <platform/gui/formulartype.h>
 
 #include <QDialog>

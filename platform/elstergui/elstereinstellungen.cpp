@@ -1,9 +1,9 @@
 #include "elstereinstellungen.h"
 
-#include <platform/elster/elstersettings.h>
 #include "elstersignaturedialog.h"
 
 #include <platform/core/optionsglobal.h>
+#include <platform/elster/elstersettings.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
@@ -12,8 +12,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>

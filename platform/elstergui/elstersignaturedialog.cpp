@@ -1,7 +1,7 @@
 #include "elstersignaturedialog.h"
 
-#include <platform/services/literaltext.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 
 #include <QColor>

@@ -1,7 +1,6 @@
 #include "elsterstapeldlg.h"
 
 #include <platform/elster/elstertaxcore.h>
-
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 

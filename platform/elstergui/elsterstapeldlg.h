@@ -3,9 +3,8 @@
 // kind 5), listed with whether they were printed and sent; the marked ones
 // are sent or removed. The preselection marks those not printed
 // ("selectNotPrinted"), not sent ("selectNotSent") or none ("selectNone").
-#include <platform/elster/abgabe.h>
-
 #include <platform/core/projektindex.h>
+#include <platform/elster/abgabe.h>
 
 #include <QDialog>
 

@@ -1,15 +1,13 @@
 #include "elsterwizard.h"
 
-#include <platform/expressions/parserreplace.h>
-#include <platform/elster/vollstaendigkeit.h>
-
-#include <platform/elster/elstersignaturelist.h>
-#include <platform/elster/elsterpdf.h>
-#include <platform/elster/elsterspool.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
+#include <platform/elster/elsterpdf.h>
+#include <platform/elster/elstersignaturelist.h>
+#include <platform/elster/elsterspool.h>
+#include <platform/elster/vollstaendigkeit.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 

@@ -3,7 +3,6 @@
 // wizard (check, put on the ELSTER stack), on the platform's step wizard.
 #include <platform/elster/elstertaxcore.h>
 #include <platform/elster/sendefortschritt.h>
-
 #include <platform/gui/wizard.h>
 
 #include <functional>

@@ -2,10 +2,10 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/project.h>
 #include <platform/expressions/parserhooks.h>
 #include <platform/expressions/parserstringhelper.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/project.h>
 #include <platform/system/log.h>
 
 #include <QLocale>

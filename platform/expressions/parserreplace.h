@@ -5,11 +5,11 @@
 // $MODITITLE); the program adds its own through named lists
 // (kxReplaceRegFuncList). Syntax: docs/formats.md, "Expressions and text
 // macros".
+#include <platform/expressions/parserstruct.h>
+
 #include <QHash>
 #include <QString>
 #include <QVector>
-
-#include <platform/expressions/parserstruct.h>
 
 class DatenBase;
 class ReplaceDefBase;

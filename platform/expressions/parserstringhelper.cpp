@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include <algorithm>
-
 #include <cmath>
 
 bool StringHelper::separate(const QString& source, const QString& separator, QString& before, QString& after,

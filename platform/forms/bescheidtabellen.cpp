@@ -1,4 +1,5 @@
 #include "bescheidtabellen.h"
+
 #include "bescheidanzeige.h"
 
 #include <platform/core/datenbaseregistry.h>

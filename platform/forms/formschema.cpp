@@ -2,6 +2,7 @@
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/formpaths.h>
 #include <platform/core/project.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserstruct.h>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <platform/core/formpaths.h>
 
 namespace {
 

@@ -2,25 +2,25 @@
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/formpaths.h>
+#include <platform/core/projektindex.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/projektindex.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>
 
 #include <QEvent>
-#include <QHash>
-#include <QMap>
-#include <QRegularExpression>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <platform/core/formpaths.h>
 
 namespace kxPlausi {
 

@@ -2,6 +2,7 @@
 
 #include <platform/core/datapath.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/formpaths.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/gui/formulartype.h>
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <platform/core/formpaths.h>
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <platform/core/personenlist.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
-#include <platform/services/literaltext.h>
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

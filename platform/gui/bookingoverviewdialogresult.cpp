@@ -1,9 +1,10 @@
 #include "bookingoverviewdialogresult.h"
 
 #include "bookingfactory.h"
-#include <platform/core/kxformfield.h>
 #include "kxmainwidgetfactory.h"
 #include "kxnaviview.h"
+
+#include <platform/core/kxformfield.h>
 
 #include <QCommandLinkButton>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/safefile.h>
 
 #include <QComboBox>
@@ -20,7 +20,6 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVBoxLayout>
-
 
 namespace {
 

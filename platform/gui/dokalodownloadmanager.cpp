@@ -3,15 +3,15 @@
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/pdf/pdfdocument.h>
 #include <platform/services/desktop.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QBuffer>
 #include <QTemporaryDir>
 
 namespace KLT {

@@ -1,4 +1,5 @@
 #include "formpagewindow.h"
+
 #include "formularapp.h"
 
 #include <platform/core/identifikator.h>

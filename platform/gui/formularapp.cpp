@@ -1,30 +1,28 @@
 #include "formularapp.h"
+
 #include "formulartype.h"
+#include "kxformpage.h"
+#include "kxmainwindow.h"
+#include "kxnaviview.h"
+#include "kxnotedialog.h"
 #include "viewerparts.h"
 
-#include "kxformpage.h"
-#include "kxnaviview.h"
-
-#include <platform/widgets/infocenter.h>
-#include "kxnotedialog.h"
-
-#include "kxmainwindow.h"
-
 #include <platform/core/datapath.h>
-#include <platform/core/formpaths.h>
 #include <platform/core/datenbase.h>
-#include <platform/expressions/parserreplace.h>
+#include <platform/core/formpaths.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <platform/widgets/infocenter.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -33,7 +31,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-
 
 using namespace kxViewerParts;
 

@@ -3,8 +3,8 @@
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 kltABATaxGui::kltABATaxGui(QWidget* parent, const QString& logFilePath)

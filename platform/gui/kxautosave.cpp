@@ -8,9 +8,9 @@
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/caselock.h>
 #include <platform/core/projektindex.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
-#include <platform/services/literaltext.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

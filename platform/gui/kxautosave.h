@@ -10,6 +10,7 @@
 #include <platform/core/zdate.h>
 
 #include <QString>
+
 #include <functional>
 
 class kxCommonMainWindow;

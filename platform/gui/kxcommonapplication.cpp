@@ -1,14 +1,11 @@
 #include "kxcommonapplication.h"
 
-#include "kxunittest.h"
-
-#include <platform/core/varkelparameter.h>
-
 #include "kxmainwindow.h"
 #include "kxtestrun.h"
+#include "kxunittest.h"
 
-#include <platform/core/varkelparameter.h>
 #include <platform/core/quonini.h>
+#include <platform/core/varkelparameter.h>
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
@@ -16,18 +13,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QLibraryInfo>
-#include <QStandardPaths>
 #include <QLocale>
-#include <QMetaObject>
 #include <QMainWindow>
+#include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 #include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QTranslator>
 
-#include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace {
 QPointer<QWidget>& mainWidgetSlot()

@@ -2,8 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlTableModel>
 #include <QTableView>

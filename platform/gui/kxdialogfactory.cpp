@@ -3,24 +3,12 @@
 namespace {
 bool withStatusbar = true;
 int windowMode = 0;
-}
+} // namespace
 
-void kxDialogFactory::setDefaultWindowMode(int mode)
-{
-    windowMode = mode;
-}
+void kxDialogFactory::setDefaultWindowMode(int mode) { windowMode = mode; }
 
-int kxDialogFactory::defaultWindowMode()
-{
-    return windowMode;
-}
+int kxDialogFactory::defaultWindowMode() { return windowMode; }
 
-void kxDialogFactory::setDlgFrameWithStatusbar(bool on)
-{
-    withStatusbar = on;
-}
+void kxDialogFactory::setDlgFrameWithStatusbar(bool on) { withStatusbar = on; }
 
-bool kxDialogFactory::dlgFrameWithStatusbar()
-{
-    return withStatusbar;
-}
+bool kxDialogFactory::dlgFrameWithStatusbar() { return withStatusbar; }

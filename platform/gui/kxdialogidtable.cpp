@@ -3,6 +3,7 @@
 #include "zwindialog.h"
 
 #include <QHash>
+
 #include <memory>
 
 namespace {

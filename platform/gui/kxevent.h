@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QString>
 #include <QtGlobal>
+
 #include <memory>
 #include <utility>
 

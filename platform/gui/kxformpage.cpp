@@ -1,30 +1,30 @@
 #include "kxformpage.h"
 
-#include <platform/core/kxformfield.h>
-#include "softhyphens.h"
 #include "kxformview.h"
+#include "softhyphens.h"
 
 #include <platform/core/datenbase.h>
-#include <platform/widgets/kltresources.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/projektindex.h>
+#include <platform/widgets/kltresources.h>
 
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QPointer>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QKeyEvent>
-#include <QResizeEvent>
-#include <QScrollArea>
-#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QSet>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <platform/gui/zwindialog.h>
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QScrollArea>
-#include <QList>
 #include <QString>
 
 class QAction;

@@ -1,4 +1,5 @@
 #include "kxformview.h"
+
 #include "viewerparts.h"
 
 #include <platform/core/datenbase.h>
@@ -6,8 +7,8 @@
 #include <platform/core/projektindex.h>
 
 #include <QComboBox>
-#include <QHeaderView>
 #include <QCompleter>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>

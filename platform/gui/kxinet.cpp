@@ -5,9 +5,8 @@
 #include "kxupdate.h"
 
 #include <platform/core/optionsglobal.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
-
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QCoreApplication>

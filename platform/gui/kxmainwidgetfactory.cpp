@@ -1,20 +1,18 @@
 #include "kxmainwidgetfactory.h"
 
+#include "formularapp.h"
+#include "kxdialogfactory.h"
+#include "kxfensterstack.h"
+#include "kxformpage.h"
+#include "kxhelpbrowser.h"
+#include "kxmainwindow.h"
+#include "kxnaviview.h"
+
+#include <platform/core/optionsglobal.h>
+#include <platform/gui/abgabepreviewbutton.h>
 #include <platform/gui/kxevent.h>
 #include <platform/services/dialogowner.h>
 #include <platform/services/interaction.h>
-#include <platform/gui/abgabepreviewbutton.h>
-
-#include "kxhelpbrowser.h"
-
-#include "kxdialogfactory.h"
-#include "kxformpage.h"
-#include "kxfensterstack.h"
-#include "kxmainwindow.h"
-#include "kxnaviview.h"
-#include "formularapp.h"
-
-#include <platform/core/optionsglobal.h>
 #include <platform/system/log.h>
 
 #include <QDialogButtonBox>

@@ -1,32 +1,30 @@
 #include "kxmainwindow.h"
 
-#include <QChildEvent>
-#include <QDockWidget>
-#include <QResizeEvent>
-
 #include "kxautosave.h"
 #include "kxcommonapplication.h"
 #include "kxmainwidgetfactory.h"
 #include "kxnaviview.h"
 #include "kxupdate.h"
-#include "kxwmcommand.h"
 #include "kxviewerregistry.h"
+#include "kxwmcommand.h"
 
 #include <platform/casefile/casefile.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
-#include <platform/casefile/samplecasegenerator.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
-#include <QFileInfo>
-
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 
 kxCommonMainWindow::kxCommonMainWindow(QWidget* parent, Qt::WindowFlags flags)
     : KltPlatformApi::KltFramelessMainWindow(parent, flags)

@@ -9,8 +9,8 @@
 #include <platform/core/casefileformat.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kltframelessmainwindow.h>
-#include <platform/widgets/infocenter.h>
 #include <platform/gui/kxevent.h>
+#include <platform/widgets/infocenter.h>
 
 #include <QMap>
 #include <QPointer>

@@ -1,4 +1,5 @@
 #include "kxnaviview.h"
+
 #include "softhyphens.h"
 
 #include <platform/core/datapath.h>
@@ -6,14 +7,14 @@
 
 #include <QEvent>
 #include <QHash>
+#include <QHeaderView>
 #include <QPainter>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
-#include <QtMath>
-#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 kxNaviTree_* g_tree = nullptr;

@@ -3,9 +3,9 @@
 #include "kxnaviview.h"
 #include "kxplausicollector.h"
 
+#include <platform/core/projektindex.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/projektindex.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 

@@ -1,8 +1,8 @@
 // The open-dialogs walk of the main window: every dialog of the navigation
 // tree is opened once, each from its own pass of the event loop so that the
 // dialog before it has been shown and its queued work has run.
-#include "kxmainwindow.h"
 #include "kxmainwidgetfactory.h"
+#include "kxmainwindow.h"
 #include "kxnaviview.h"
 
 #include <platform/system/log.h>

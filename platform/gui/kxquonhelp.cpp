@@ -5,8 +5,8 @@
 #include <platform/core/globalinst.h>
 #include <platform/services/desktop.h>
 #include <platform/system/log.h>
-#include <platform/system/safefile.h>
 #include <platform/system/privatefiles.h>
+#include <platform/system/safefile.h>
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTextCodec>
+
 #include <list>
 #include <vector>
 

@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QMetaObject>
+#include <QSaveFile>
 
 #include <atomic>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 
 #include <platform/core/optionsglobal.h>
 #include <platform/services/desktop.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 #include "kxviewerregistry.h"
+
 #include "formularapp.h"
 
 #include <QHash>

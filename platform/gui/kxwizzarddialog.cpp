@@ -1,12 +1,10 @@
 #include "kxwizzarddialog.h"
 
-kxWizzardDialog::kxWizzardDialog(QWidget* parent, const QString& title, const QString& finishText)
-    : kltOverlayWizzardDialog(parent, title, {}, 1, finishText)
-{
-}
+kxWizzardDialog::kxWizzardDialog(QWidget *parent, const QString &title,
+                                 const QString &finishText)
+    : kltOverlayWizzardDialog(parent, title, {}, 1, finishText) {}
 
-void kxWizzardDialog::endWith(int answer)
-{
-    m_result = answer;
-    cancel();
+void kxWizzardDialog::endWith(int answer) {
+  m_result = answer;
+  cancel();
 }

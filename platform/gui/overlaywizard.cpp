@@ -1,11 +1,9 @@
 #include "overlaywizard.h"
 
-#include <platform/expressions/parserreplace.h>
-#include <QHash>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/services/interaction.h>
@@ -13,6 +11,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>

@@ -3,8 +3,8 @@
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 namespace WebPages {

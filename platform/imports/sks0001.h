@@ -4,8 +4,8 @@
 // Datum, Betrag, Gegenpartei, IBAN, Verwendungszweck and Kategorie
 // (docs/formats.md, "Booking table"); in memory the table keeps them as
 // packed rows where it can (bookingrows.h).
-#include <platform/core/boxitem.h>
 #include <platform/core/bookingtypes.h>
+#include <platform/core/boxitem.h>
 #include <platform/imports/bookingaccount.h>
 #include <platform/imports/bookingrows.h>
 

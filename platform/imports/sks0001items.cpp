@@ -2,22 +2,21 @@
 // the cloud account per kind and the receipts' thumbnails.
 #include "sks0001.h"
 
-#include <QRegularExpression>
-
 #include <platform/core/datenbase.h>
-#include <platform/core/projektindex.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/jsonreader.h>
 #include <platform/core/personenlist.h>
+#include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 
 #include <QBuffer>
 #include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>

@@ -9,16 +9,16 @@
 #include <platform/system/lazymodule.h>
 #include <platform/system/log.h>
 
-#include <ktoblzcheck.h>
-#include <QDir>
-#include <QFileInfo>
-
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <ktoblzcheck.h>
 
 #include <memory>
 

@@ -9,8 +9,8 @@
 // the first bad record ends the reading with a German text naming its line,
 // and no booking is returned. Every reader is bounded: file size, records,
 // line length, splits and XML nesting.
-#include <platform/core/boxitem.h>
 #include <platform/core/bookingaccount.h>
+#include <platform/core/boxitem.h>
 
 #include <QByteArray>
 #include <QDate>

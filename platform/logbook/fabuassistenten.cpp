@@ -5,8 +5,8 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
 
@@ -21,8 +21,9 @@
 #include <QPushButton>
 #include <QSet>
 
-#include <cstdio>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 

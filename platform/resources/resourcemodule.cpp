@@ -5,11 +5,11 @@
 #include <platform/system/safefile.h>
 
 #include <QCoreApplication>
-#include <QDomDocument>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
+#include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QStandardPaths>

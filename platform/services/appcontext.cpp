@@ -1,8 +1,8 @@
 #include "appcontext.h"
-#include "literaltext.h"
 
 #include "desktop.h"
 #include "interaction.h"
+#include "literaltext.h"
 #include "message.h"
 
 #include <platform/system/log.h>

@@ -3,12 +3,12 @@
 // URL or file with the desktop, starting another program. A test sets the
 // answers and reads the calls back through a Desktop::Recorder.
 #include <QList>
-
-#include <functional>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 class QWidget;
 

@@ -1,20 +1,20 @@
 #include "interaction.h"
-#include "dialogowner.h"
 
 #include "appcontext.h"
+#include "dialogowner.h"
 
 #include <platform/system/log.h>
 
 #include <QApplication>
 #include <QDialog>
-#include <QPointer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
-#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVBoxLayout>

@@ -3,9 +3,9 @@
 // in a message or any text that passes the macro replacement: marked so
 // that the replacement inserts it exactly as it stands. The text engine
 // above installs the marker with the replacer (appcontext.h).
-#include <functional>
-
 #include <QString>
+
+#include <functional>
 
 namespace KltServices {
 

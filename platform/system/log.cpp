@@ -1,6 +1,6 @@
 #include "log.h"
-#include "privatefiles.h"
 
+#include "privatefiles.h"
 #include "testflags.h"
 
 #include <QDebug>

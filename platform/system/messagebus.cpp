@@ -13,12 +13,13 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
-#include <atomic>
-#include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 
 namespace KltPlatformApi {
 

@@ -23,14 +23,15 @@
 //   answered (frames that arrive while a handler runs an event loop wait
 //   there), and owes at most as much of answers its sender has not read; a
 //   connection with more is closed.
+#include "wmregistry.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
-#include "wmregistry.h"
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;

@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSysInfo>
 #include <QThread>
 

@@ -7,10 +7,9 @@
 // the spouse), and the couple's sums without a person ("Lohnsteuer",
 // "Solidaritaetszuschlag", "Kirchensteuer", "Ermaessigung", "Nettolohn").
 // Amounts are those of each person's payment period.
-#include <platform/taxcalc/lohnberechnung.h>
-
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
+#include <platform/taxcalc/lohnberechnung.h>
 
 #include <QStringList>
 

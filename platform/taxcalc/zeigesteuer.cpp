@@ -1,11 +1,11 @@
 #include "zeigesteuer.h"
-#include <platform/core/formpaths.h>
 
 #include "berechnung.h"
 #include "tarif.h"
 #include "wiederholteeingaben.h"
 
 #include <platform/core/datenbase.h>
+#include <platform/core/formpaths.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 

@@ -6,9 +6,8 @@
 // values changed since the last run; it answers null when the slot is empty.
 // The steps land in the sheet record "Stb_\Stb2553_" of the case (the
 // computation view, form 2553).
-#include <platform/taxcalc/tsteuer.h>
-
 #include <platform/core/projektindex.h>
+#include <platform/taxcalc/tsteuer.h>
 
 #include <QMap>
 

@@ -3,8 +3,8 @@
 #include "accordionpart.h"
 
 #include <QStyle>
-#include <QVariant>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace KLT {
 

@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
-#include <QVariant>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace KLT {
 

@@ -1,7 +1,6 @@
 #include "infocenter.h"
 
 #include <QApplication>
-
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabBar>

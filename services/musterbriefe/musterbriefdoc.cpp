@@ -2,13 +2,11 @@
 
 #include <platform/system/safefile.h>
 
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 namespace Musterbriefe {
 

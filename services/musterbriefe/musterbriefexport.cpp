@@ -8,10 +8,8 @@
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
 
-#include <QVariant>
 #include <QCoreApplication>
 #include <QDir>
-#include <QXmlStreamWriter>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -19,6 +17,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
+#include <QVariant>
+#include <QXmlStreamWriter>
 
 #include <memory>
 

@@ -4,14 +4,14 @@
 #include <platform/core/project.h>
 #include <platform/system/log.h>
 
-#include <QVariant>
-#include <QRegularExpression>
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVariant>
 
 namespace Musterbriefe {
 

@@ -2,9 +2,6 @@
 
 #include "briefbogen.h"
 #include "briefpdf.h"
-
-#include <QDir>
-
 #include "musterbriefdb.h"
 #include "musterbriefdoc.h"
 #include "musterbrieftext.h"
@@ -13,8 +10,8 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
-#include <QVariant>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +22,7 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QVariant>
 
 namespace KLT {
 

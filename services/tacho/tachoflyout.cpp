@@ -1,20 +1,19 @@
 #include "tachoflyout.h"
 
-#include <services/tacho/core/tachoeurdata.h>
-#include <services/tacho/core/tachogstdata.h>
-#include <services/tacho/core/tachosteuerdata.h>
-#include <services/tacho/core/tachoustdata.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/translation.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kltoverviewpage.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/widgets/kltpopupflyout.h>
+#include <services/tacho/core/tachoeurdata.h>
+#include <services/tacho/core/tachogstdata.h>
+#include <services/tacho/core/tachosteuerdata.h>
+#include <services/tacho/core/tachoustdata.h>
 
 #include <QHBoxLayout>
 #include <QLabel>

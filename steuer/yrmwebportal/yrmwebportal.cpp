@@ -1,9 +1,9 @@
 #include "yrmwebportal.h"
 
+#include <platform/cloud/secretstore.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
-#include <platform/cloud/secretstore.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/simplelogindialog.h>
 #include <platform/resources/resourcemodule.h>

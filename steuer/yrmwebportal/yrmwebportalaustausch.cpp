@@ -6,9 +6,9 @@
 
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/translation.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxfensterstack.h>

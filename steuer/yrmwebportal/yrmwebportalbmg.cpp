@@ -5,8 +5,8 @@
 #include "yrmwebportal.h"
 
 #include <platform/core/datenbase.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
 namespace {

@@ -1,9 +1,8 @@
-#include <tests/support/testmain.h>
-
 #include "termfixture.h"
 
 #include <autocategorization/card_term.h>
 #include <autocategorization/constants.h>
+#include <tests/support/testmain.h>
 
 using namespace AcFixture;
 namespace sel = autocategorization_manager::selector;

@@ -1,8 +1,7 @@
-#include <tests/support/testmain.h>
-
 #include <autocategorization/constants.h>
 #include <autocategorization/log.h>
 #include <autocategorization/manager.h>
+#include <tests/support/testmain.h>
 
 #include <QRegularExpression>
 

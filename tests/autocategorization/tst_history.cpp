@@ -1,8 +1,7 @@
-#include <tests/support/testmain.h>
-
 #include "termfixture.h"
 
 #include <autocategorization/manager.h>
+#include <tests/support/testmain.h>
 
 using namespace AcFixture;
 

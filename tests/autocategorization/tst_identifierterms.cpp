@@ -1,9 +1,8 @@
-#include <tests/support/testmain.h>
-
 #include "termfixture.h"
 
 #include <autocategorization/constants.h>
 #include <autocategorization/identifier_terms.h>
+#include <tests/support/testmain.h>
 
 #include <functional>
 #include <map>

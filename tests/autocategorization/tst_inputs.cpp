@@ -1,9 +1,8 @@
-#include <tests/support/testmain.h>
-
 #include "termfixture.h"
 
 #include <autocategorization/log.h>
 #include <autocategorization/pattern.h>
+#include <tests/support/testmain.h>
 
 #include <locale>
 

@@ -1,5 +1,3 @@
-#include <tests/support/testmain.h>
-
 #include "termfixture.h"
 
 #include <autocategorization/card_term.h>
@@ -8,6 +6,7 @@
 #include <autocategorization/log.h>
 #include <autocategorization/recognizers.h>
 #include <autocategorization/text_terms.h>
+#include <tests/support/testmain.h>
 
 #include <pthread.h>
 

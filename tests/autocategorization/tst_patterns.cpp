@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <autocategorization/pattern.h>
 #include <autocategorization/patterns.h>
+#include <tests/support/testmain.h>
 
 #include <locale>
 #include <map>

@@ -1,11 +1,10 @@
-#include <tests/support/testmain.h>
-
 #include "termfixture.h"
 
 #include <autocategorization/constants.h>
 #include <autocategorization/log.h>
 #include <autocategorization/pattern.h>
 #include <autocategorization/recognizers.h>
+#include <tests/support/testmain.h>
 
 using namespace AcFixture;
 

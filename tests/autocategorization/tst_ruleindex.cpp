@@ -1,11 +1,10 @@
-#include <tests/support/testmain.h>
-
 #include "generatedrules.h"
 #include "rulesfixture.h"
 
 #include <autocategorization/literal_matcher.h>
 #include <autocategorization/rule_index.h>
 #include <platform/resources/resourcemodule.h>
+#include <tests/support/testmain.h>
 
 #include <random>
 

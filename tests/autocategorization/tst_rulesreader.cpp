@@ -1,9 +1,8 @@
-#include <tests/support/testmain.h>
-
 #include "generatedrules.h"
 #include "rulesfixture.h"
 
 #include <autocategorization/number_terms.h>
+#include <tests/support/testmain.h>
 
 using namespace AcFixture;
 

@@ -1,6 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include "rulesfixture.h"
+
+#include <tests/support/testmain.h>
 
 using namespace AcFixture;
 

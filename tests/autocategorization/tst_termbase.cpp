@@ -1,9 +1,8 @@
-#include <tests/support/testmain.h>
-
 #include "termfixture.h"
 
 #include <autocategorization/constants.h>
 #include <autocategorization/text_terms.h>
+#include <tests/support/testmain.h>
 
 using namespace AcFixture;
 namespace sel = autocategorization_manager::selector;

@@ -2,8 +2,6 @@
 // variables, the array bounds, the person switches of a separated couple,
 // the direct run's copy modes, protocol and file properties, and the
 // refusal without a loaded source.
-#include <tests/support/testmain.h>
-
 #include <datenuebernahme/dudirect.h>
 #include <datenuebernahme/duwizzarddata.h>
 #include <datenuebernahme/duwizzardtopics.h>
@@ -16,6 +14,7 @@
 #include <platform/gui/kxtestrun.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QTemporaryDir>
 

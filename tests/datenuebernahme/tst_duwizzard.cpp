@@ -1,8 +1,6 @@
 // The takeover wizard as the user sees it: started on a loaded source, it
 // shows the scope page; a cancel answers 2 and leaves the source as it was,
 // the full scope finished answers 1 with the case of the program's year.
-#include <tests/support/testmain.h>
-
 #include <datenuebernahme/duwizzarddata.h>
 #include <datenuebernahme/duwizzarddialog.h>
 #include <platform/core/globalinst.h>
@@ -10,6 +8,7 @@
 #include <platform/core/project.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
 
 #include <QDialog>
 #include <QTemporaryDir>

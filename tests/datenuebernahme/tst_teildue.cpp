@@ -1,8 +1,6 @@
 // The partial takeover: the record's file information, the topic classes
 // and counts of the topic page, the pruning of the chosen file, the file
 // choice with the file's own password, and the start rules of the wizard.
-#include <tests/support/testmain.h>
-
 #include <datenuebernahme/duwizzarddialog.h>
 #include <datenuebernahme/teilduwizzarddata.h>
 #include <datenuebernahme/teilduwizzarddialog.h>
@@ -10,8 +8,8 @@
 #include <platform/casefile/casepassword.h>
 #include <platform/casefile/casetakeover.h>
 #include <platform/casefile/fallinfo.h>
-#include <platform/core/globalinst.h>
 #include <platform/cloud/nimbrautils.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
@@ -20,6 +18,7 @@
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
 
 #include <QDialog>
 #include <QDir>

@@ -5,9 +5,8 @@
 // reached.
 #include "fuzzsupport.h"
 
-#include <tools/dienst/diensthttp.h>
-
 #include <platform/casefile/casepassword.h>
+#include <tools/dienst/diensthttp.h>
 
 #include <QDir>
 #include <QJsonArray>

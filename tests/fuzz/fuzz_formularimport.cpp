@@ -3,9 +3,9 @@
 // set's own schema. The first byte picks the kind of import.
 #include "fuzzsupport.h"
 
+#include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/kxformfield.h>
-#include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
 #include <platform/imports/formularimport.h>

@@ -9,8 +9,8 @@
 #include <platform/search/searchindex.h>
 
 #include <QDir>
-#include <QVariant>
 #include <QSqlQuery>
+#include <QVariant>
 
 namespace {
 

@@ -3,11 +3,11 @@
 // QUON_FUZZ_SOURCE names the source folder, whose help pages seed the help
 // search.
 #include <mandverw/mvlink.h>
-#include <platform/core/boxitem.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
-#include <platform/core/globalinst.h>
 #include <platform/casefile/kltdateixml.h>
+#include <platform/core/boxitem.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/elster/abadaten.h>
 #include <platform/elster/abgabe.h>

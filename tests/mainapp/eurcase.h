@@ -3,13 +3,12 @@
 // with its cash book's bookings (SKR03, against the bank account 1200), and
 // opened from the start center as a user does (the mode picked, a new case,
 // then the file).
-#include <tests/mainapp/programrun.h>
-
 #include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
+#include <tests/mainapp/programrun.h>
 
 #include <QPushButton>
 

@@ -2,10 +2,10 @@
 // What the roads of the cash-basis and VAT modes do as a user: the start
 // assistant answered, an entry of a main-window flyout chosen, a field of a
 // form page found, and the page of the advance returns with its takeover.
-#include <mainapp/modes/eurstartassi.h>
 #include <mainapp/filing/ustvaabgabe.h>
-#include <platform/gui/kxmainwidgetfactory.h>
+#include <mainapp/modes/eurstartassi.h>
 #include <platform/gui/kxformview.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltpopupflyout.h>
 #include <tests/mainapp/programrun.h>

@@ -4,20 +4,20 @@
 // navigation, a menu entry chosen by its texts or its object name, and the
 // keyboard's way through a form page's fields.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/formularapp.h>
 #include <tests/mainapp/programrun.h>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QCoreApplication>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTreeWidget>

@@ -2,12 +2,12 @@
 // Runs the program as a user starts it, through its own start-up path
 // (kx_runApplication with the program's hooks), and plays test steps from its
 // event loop, each after the previous one has returned to the loop.
+#include <mainapp/opendialog/opendialog.h>
+#include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/window/kxquonapplication.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/opendialog/opendialog.h>
-#include <mainapp/opendialog/opendialogpages.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/services/interactiontest.h>
@@ -22,8 +22,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 // Puts the program-wide state the start-up touches back to its start, with
 // the ini and the option store in a temporary folder.
-#include <platform/core/programinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/project.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxtestrun.h>

@@ -1,8 +1,8 @@
 #include "quonfixture.h"
 
 #include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>

@@ -2,21 +2,21 @@
 
 #include <mainapp/views/anlagendb2parserfunction.h>
 #include <mainapp/window/coreobserver.h>
-#include <services/finance/core/zorvaneplugin.h>
-#include <platform/elster/abgabeagent.h>
-#include <platform/gui/bookingfactory.h>
 #include <mainapp/window/kxquonapplication.h>
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <platform/elster/abgabeagent.h>
 #include <platform/expressions/parserfunction.h>
+#include <platform/gui/bookingfactory.h>
 #include <platform/services/interactiontest.h>
-#include <steuer/assfunc.h>
 #include <platform/system/osinfo.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <steuer/assfunc.h>
 #include <tests/support/testmain.h>
 
 #include <QMenuBar>
 #include <QSqlDatabase>
-#include <QUndoStack>
 #include <QTimer>
+#include <QUndoStack>
 
 namespace {
 class WindowsOs : public KltPlatformApi::OsInfo

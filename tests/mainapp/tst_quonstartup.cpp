@@ -4,20 +4,20 @@
 #include "quonfixture.h"
 
 #include <mainapp/clients/clientdatabase.h>
-#include <platform/gui/mandantglobal.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/window/kxquonapplication.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/startup.h>
-#include <mainapp/commands/viewcommandids.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
-#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/core/varlist.h>
 #include <platform/expressions/parserreplace.h>
-#include <platform/gui/kxmessagebridge.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxmessagebridge.h>
+#include <platform/gui/mandantglobal.h>
 #include <platform/services/interactiontest.h>
 #include <platform/services/message.h>
 #include <platform/system/testflags.h>

@@ -1,7 +1,6 @@
-#include <tests/mainapp/window/windowfixture.h>
-
 #include <platform/gui/kxfensterstack.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
 // The window's answers to the framework's state hooks: after a dialog

@@ -6,10 +6,9 @@
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-
-#include <QDebug>
 #include <QList>
 #include <QString>
 

@@ -1,9 +1,8 @@
 #pragma once
 // The assistant functions called as a form text calls them, and the
 // assertions the calls logged.
-#include <steuer/assfunc.h>
-
 #include <platform/system/log.h>
+#include <steuer/assfunc.h>
 
 #include <QString>
 #include <QStringList>

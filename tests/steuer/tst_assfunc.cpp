@@ -1,13 +1,11 @@
-#include <tests/support/testmain.h>
-
-#include <steuer/assfunc.h>
-#include <steuer/parserfunctionmgr.h>
-
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/project.h>
 #include <platform/system/log.h>
+#include <steuer/assfunc.h>
+#include <steuer/parserfunctionmgr.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

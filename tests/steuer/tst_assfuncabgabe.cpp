@@ -1,23 +1,21 @@
 // The filing functions of the form texts: filing records, the submission
 // count, the filing choice and the deadline, each answered from the case.
-#include <tests/steuer/assicall.h>
-#include <tests/support/testmain.h>
-
-#include <steuer/assfunc.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/abgabezaehler.h>
-#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/forms/formschema.h>
-#include <platform/core/kxformfield.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>
+#include <steuer/assfunc.h>
+#include <tests/steuer/assicall.h>
+#include <tests/support/testmain.h>
 
 #include <QTemporaryDir>
 

@@ -2,14 +2,11 @@
 // certificate answers from the filled topics, the receipt overview from its
 // entries, and the certificate's marker or a missing overview choose between
 // them; whether every chosen income topic is filled.
-#include <tests/support/testmain.h>
-
-#include <steuer/assfunc.h>
-
 #include <platform/core/incomekindrecords.h>
 #include <platform/expressions/parserstruct.h>
-
+#include <steuer/assfunc.h>
 #include <tests/platform/taxcalc/taxcase.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

@@ -1,12 +1,10 @@
-#include <tests/support/testmain.h>
-
-#include <steuer/assfunc.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
+#include <steuer/assfunc.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

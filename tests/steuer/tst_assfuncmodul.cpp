@@ -1,15 +1,12 @@
 // The business forms of a case, its cooperation bookings, the document box's
 // texts, the user case id and the network installation, as form texts ask.
-#include <tests/support/testmain.h>
-
-#include <steuer/assfunc.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/translation.h>
-
+#include <steuer/assfunc.h>
 #include <tests/platform/taxcalc/taxcase.h>
+#include <tests/support/testmain.h>
 
 #include <QUuid>
 

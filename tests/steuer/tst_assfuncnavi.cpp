@@ -2,17 +2,15 @@
 // it: which topic a key names, which navigation node applies, the counts of
 // themes, and the module and banking functions that answer their defaults
 // without the module.
-#include <tests/support/testmain.h>
-
-#include <steuer/assfunc.h>
-#include <steuer/assfunc_modul.h>
-#include <steuer/assfunc_navi.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>
+#include <steuer/assfunc.h>
+#include <steuer/assfunc_modul.h>
+#include <steuer/assfunc_navi.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

@@ -1,17 +1,14 @@
-#include <tests/support/testmain.h>
-
-#include <steuer/assfunc.h>
-#include <steuer/assfunc_person.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
-#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnberechnung.h>
-
+#include <steuer/assfunc.h>
+#include <steuer/assfunc_person.h>
 #include <tests/platform/taxcalc/taxcase.h>
 #include <tests/steuer/assicall.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

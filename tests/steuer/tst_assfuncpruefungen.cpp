@@ -3,10 +3,6 @@
 // expenses used up, the simplified employee form possible, and the
 // participating advisor's settings; each answered from the case or the
 // options, "0" without a case.
-#include <tests/support/testmain.h>
-
-#include <steuer/assfunc.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
@@ -14,7 +10,9 @@
 #include <platform/elster/elstersettings.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <steuer/assfunc.h>
 #include <tests/platform/taxcalc/taxcase.h>
+#include <tests/support/testmain.h>
 
 #include <QTemporaryDir>
 

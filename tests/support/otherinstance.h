@@ -4,9 +4,10 @@
 #include <QLockFile>
 #include <QString>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace QuonTest {
 

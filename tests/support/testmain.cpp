@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
 #include <cstdio>
 #include <memory>
 

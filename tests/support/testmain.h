@@ -3,6 +3,7 @@
 // shared main runs them all (or the one named as first argument).
 #include <QObject>
 #include <QtTest>
+
 #include <functional>
 #include <vector>
 

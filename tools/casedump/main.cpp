@@ -2,8 +2,8 @@
 // entry masked) and every value of the case, one "path = value" a line, read
 // by the case reader; exit 1 with its error text when the file is refused.
 #include <platform/casefile/casefile.h>
-#include <platform/core/casefileformat.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/core/casefileformat.h>
 #include <platform/core/varlist.h>
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // Banking: the German banks and the test bank, the set-up of an access in
 // steps, the retrieval of bookings and their categories.
-#include "dienstservices.h"
 #include "dienstproductpage.h"
 #include "dienstreplies.h"
+#include "dienstservices.h"
 
 #include <platform/core/ibancheck.h>
 #include <platform/core/jsonreader.h>

@@ -1,8 +1,8 @@
 // The document box: receipts with their documents and thumbnails, the
 // bookings as box items, the switch that activates a box, and a receipt
 // handed in on the command line.
-#include "dienstservices.h"
 #include "dienstreplies.h"
+#include "dienstservices.h"
 
 #include <platform/core/jsonreader.h>
 

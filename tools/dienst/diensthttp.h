@@ -7,7 +7,6 @@
 #include "diensttesterror.h"
 
 #include <httplib.h>
-
 #include <sys/resource.h>
 #include <sys/socket.h>
 

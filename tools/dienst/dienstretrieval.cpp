@@ -1,6 +1,6 @@
 // The assessment retrieval: its set-up, activation and the letters kept.
-#include "dienstservices.h"
 #include "dienstreplies.h"
+#include "dienstservices.h"
 
 #include <platform/core/jsonreader.h>
 

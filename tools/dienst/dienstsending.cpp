@@ -1,7 +1,7 @@
 // The sending service: returns and objections handed in, their state and
 // the PDFs kept.
-#include "dienstservices.h"
 #include "dienstreplies.h"
+#include "dienstservices.h"
 
 #include <platform/core/jsonreader.h>
 

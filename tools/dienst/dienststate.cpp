@@ -6,7 +6,6 @@
 
 #include <platform/casefile/casepassword.h>
 #include <platform/core/jsonreader.h>
-
 #include <platform/system/privatefiles.h>
 #include <platform/system/safefile.h>
 
@@ -21,9 +20,9 @@
 #include <QRegularExpression>
 #include <QUuid>
 
-#include <chrono>
-
 #include <sys/stat.h>
+
+#include <chrono>
 
 namespace Dienst {
 

@@ -10,8 +10,8 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QPair>
 #include <QMap>
+#include <QPair>
 #include <QString>
 
 #include <memory>

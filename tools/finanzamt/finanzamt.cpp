@@ -2,10 +2,10 @@
 
 #include "ustvapruefung.h"
 
+#include <platform/core/jsonreader.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterkrypto.h>
 #include <platform/elster/elsterspool.h>
-#include <platform/core/jsonreader.h>
 #include <platform/taxcalc/berechnung.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/wiederholteeingaben.h>
@@ -15,11 +15,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 Finanzamt::Finanzamt(const QString& spool, const QByteArray& caPem, const QString& dataDir)
     : m_spool(spool), m_ca(caPem), m_data(dataDir.isEmpty() ? spool + QStringLiteral("/finanzamt") : dataDir)

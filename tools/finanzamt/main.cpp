@@ -17,8 +17,9 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <cstdio>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {

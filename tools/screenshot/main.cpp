@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+
 #include <cstdio>
 
 int main(int argc, char** argv)

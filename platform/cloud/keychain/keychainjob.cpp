@@ -1,10 +1,9 @@
 // The module libquon_keychain.so: jobs of the desktop's secret store.
 #include "keychainjob.h"
 
-#include <qt5keychain/keychain.h>
-
 #include <QEventLoop>
 #include <QTimer>
+#include <qt5keychain/keychain.h>
 
 extern "C" __attribute__((visibility("default"))) int quon_keychain_run(KeychainJob kind, const QString* service,
                                                                        const QString* key, QString* secret,

@@ -1,14 +1,14 @@
 // The module libquon_aqbanking.so: bank statement files read by AqBanking.
 #include "aqbankingimport.h"
 
+#include <QTemporaryDir>
+
 #include <aqbanking/banking.h>
 #include <aqbanking/banking_imex.h>
 #include <gwenhywfar/gui.h>
 #include <gwenhywfar/gwenhywfar.h>
 #include <gwenhywfar/logger.h>
 #include <gwenhywfar/syncio_memory.h>
-
-#include <QTemporaryDir>
 
 #include <memory>
 

@@ -3,23 +3,23 @@
 #include "bescheideinspruchplatzhalter.h"
 #include "kltbescheideinspruchtextdialog.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/core/projektindex.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/services/appcontext.h>
-#include <platform/services/message.h>
 #include <platform/services/interaction.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/widgets/button.h>
 #include <platform/widgets/groupbox.h>
 #include <platform/widgets/kltresources.h>
 #include <platform/widgets/label.h>
 #include <platform/widgets/radiotoggle.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -28,7 +28,6 @@
 #include <QSpacerItem>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QHash>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>

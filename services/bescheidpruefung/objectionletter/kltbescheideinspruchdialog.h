@@ -5,9 +5,8 @@
 // reason paragraphs and moves them up or down. The dialog keeps nothing but
 // the blocks; the caller reads them back after an accepted run
 // (writeToCase puts them into the case).
-#include <services/bescheidpruefung/wizards/einspruchtextblock.h>
-
 #include <platform/widgets/kltdialog.h>
+#include <services/bescheidpruefung/wizards/einspruchtextblock.h>
 
 #include <QPushButton>
 #include <QScrollArea>

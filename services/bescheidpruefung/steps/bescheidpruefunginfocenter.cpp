@@ -1,13 +1,12 @@
 #include "bescheidpruefunginfocenter.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/core/datentyp.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/appcontext.h>
 #include <platform/widgets/button.h>
 #include <platform/widgets/label.h>
 #include <platform/widgets/zoomslider.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <QBoxLayout>
 #include <QScrollArea>

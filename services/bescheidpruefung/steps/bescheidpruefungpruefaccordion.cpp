@@ -2,9 +2,6 @@
 
 #include "bescheidpruefungviewerhook.h"
 
-#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/forms/bescheidtabellen.h>
@@ -20,6 +17,8 @@
 #include <platform/widgets/kltresources.h>
 #include <platform/widgets/label.h>
 #include <platform/widgets/overviewbutton.h>
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <QAction>
 #include <QHBoxLayout>

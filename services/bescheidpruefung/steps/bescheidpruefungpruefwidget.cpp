@@ -3,18 +3,17 @@
 #include "bescheidpruefungpruefaccordion.h"
 #include "bescheidpruefungviewerhook.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
+#include <platform/core/personenlist.h>
+#include <platform/core/projektindex.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/personenlist.h>
-#include <platform/core/projektindex.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/resources/kxxmldocument.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/kltresources.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <QDomDocument>
 #include <QScrollArea>

@@ -3,8 +3,6 @@
 // shown in the print preview.
 #include "bescheidpruefungpruefwidget.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/core/datentyp.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>
@@ -13,6 +11,7 @@
 #include <platform/services/appcontext.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <QApplication>
 

@@ -1,19 +1,17 @@
 #include "bescheidpruefungstepbescheiddownload.h"
 
-#include <platform/gui/kxoptionbox.h>
-
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxoptionbox.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/gui/webpages.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
-#include <platform/gui/webpages.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <QFrame>
 #include <QGridLayout>

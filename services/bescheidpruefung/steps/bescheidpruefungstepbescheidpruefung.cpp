@@ -6,8 +6,6 @@
 #include "bescheidpruefungviewerhook.h"
 #include "bescheidpruefungwizardids.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/core/eurotype.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
@@ -20,6 +18,7 @@
 #include <platform/widgets/infobox.h>
 #include <platform/widgets/label.h>
 #include <platform/widgets/segmentedcontrol.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <QFrame>
 #include <QHBoxLayout>

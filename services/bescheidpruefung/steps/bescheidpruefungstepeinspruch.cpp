@@ -6,8 +6,6 @@
 
 #include "bescheidpruefungwizardids.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/elster/dokumentvorschau.h>
@@ -25,6 +23,7 @@
 #include <platform/system/safefile.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/zoomslider.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,9 +9,8 @@
 #include "bescheidpruefungstepeinspruchfinanzamt.h"
 #include "bescheidpruefungstepeinspruchversand.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/gui/wizard.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <QList>
 #include <QPointer>

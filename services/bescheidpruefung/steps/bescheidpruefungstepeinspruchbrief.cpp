@@ -3,23 +3,22 @@
 // margins, and the letter filled from the case kept as a PDF.
 #include "bescheidpruefungstepeinspruch.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-#include <services/musterbriefe/briefpdf.h>
-#include <services/musterbriefe/musterbriefdb.h>
-#include <services/musterbriefe/musterbrieftext.h>
-
+#include <platform/core/globalinst.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/resources/resourcemodule.h>
-#include <platform/core/globalinst.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/musterbriefe/briefpdf.h>
+#include <services/musterbriefe/musterbriefdb.h>
+#include <services/musterbriefe/musterbrieftext.h>
 
-#include <QFileInfo>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QRegularExpression>

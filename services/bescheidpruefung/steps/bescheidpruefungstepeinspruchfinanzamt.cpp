@@ -3,13 +3,12 @@
 // block may open.
 #include "bescheidpruefungstepeinspruchfinanzamt.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-#include <services/bescheidpruefung/wizards/finanzamtangaben.h>
-#include <services/musterbriefe/musterbrieftext.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/services/desktop.h>
 #include <platform/system/log.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <services/bescheidpruefung/wizards/finanzamtangaben.h>
+#include <services/musterbriefe/musterbrieftext.h>
 
 #include <QLabel>
 #include <QRegularExpression>

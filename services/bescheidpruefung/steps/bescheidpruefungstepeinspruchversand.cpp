@@ -6,8 +6,6 @@
 #include "bescheidpruefungmessages.h"
 #include "bescheidpruefungwizardids.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/kltabataxcore.h>
 #include <platform/core/documentcontainer.h>
@@ -32,10 +30,11 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/safefile.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
-#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>

@@ -4,9 +4,8 @@
 // and the sending, mailing and keeping of the objection with its files.
 // The step lays the options out; the widgets of the sending are this
 // object's to fill, follow and read.
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/elster/elstersignaturelist.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <QList>
 #include <QObject>

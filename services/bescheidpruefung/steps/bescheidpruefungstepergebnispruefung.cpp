@@ -1,24 +1,21 @@
 #include "bescheidpruefungstepergebnispruefung.h"
 
 #include "bescheidpruefunginfocenter.h"
-
 #include "bescheidpruefungwizardids.h"
-
-#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
-
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 #include <platform/core/eurotype.h>
 #include <platform/core/globalinst.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/widgets/zoomslider.h>
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 #include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QEvent>

@@ -3,9 +3,9 @@
 // the full comparison 2566) for a person in the main window's viewer. The
 // main window lives above this library: the program installs the hook at
 // start-up. Without it the user is told that the view is not available.
-#include <functional>
-
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 

@@ -4,26 +4,25 @@
 // name; and the filling of the letter's placeholders.
 #include "bescheidpruefungwizarddata.h"
 
-#include <services/musterbriefe/musterbriefdb.h>
-
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/projektindex.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/projektindex.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/appcontext.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltresources.h>
+#include <services/musterbriefe/musterbriefdb.h>
 
-#include <QTextDocumentFragment>
 #include <QDir>
 #include <QRegExp>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTextDocumentFragment>
 #include <QVariant>
 
 namespace {

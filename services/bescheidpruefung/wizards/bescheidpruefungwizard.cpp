@@ -2,32 +2,31 @@
 
 #include "bescheidpruefungwizarddata.h"
 
-#include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
-#include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
-#include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
-#include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
-
-#include <platform/core/eurotype.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/kltabataxcore.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/widgets/zoomslider.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 
 #include <QEvent>
-#include <QJsonDocument>
 #include <QFile>
+#include <QJsonDocument>
 #include <QMetaObject>
 #include <QVariant>
 

@@ -2,9 +2,8 @@
 // The window of the assessment check: four steps (overview, check, result,
 // objection) over one BescheidpruefungWizardData, and the retrieval of a new
 // assessment that comes before it.
-#include <services/bescheidpruefung/steps/bescheidpruefungwizardids.h>
-
 #include <platform/gui/wizard.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungwizardids.h>
 
 #include <QString>
 

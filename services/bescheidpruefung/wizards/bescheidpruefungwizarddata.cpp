@@ -1,31 +1,31 @@
 #include "bescheidpruefungwizarddata.h"
 
-#include <platform/core/bescheidfrist.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/bescheidfrist.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/modeyears.h>
-#include <platform/core/project.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/personenlist.h>
+#include <platform/core/project.h>
+#include <platform/core/projektindex.h>
+#include <platform/elster/elsterbds.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/personenlist.h>
-#include <platform/core/projektindex.h>
-#include <platform/elster/elsterbds.h>
+#include <platform/forms/bescheidtabellen.h>
 #include <platform/gui/kltsurvey.h>
 #include <platform/gui/kxcommonapplication.h>
-#include <platform/forms/bescheidtabellen.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/resources/resourcetable.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/vergleiche.h>
 #include <platform/taxcalc/zeigesteuer.h>
 
+#include <QMetaObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <QMetaObject>
 
 namespace {
 const char* const SourceFile = "services/bescheidpruefung/wizards/bescheidpruefungwizarddata";

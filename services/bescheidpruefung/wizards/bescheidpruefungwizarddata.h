@@ -11,17 +11,17 @@
 // its check records: marks, objection texts, letter places, letterhead,
 // introduction, closing, sender) and the recorded program value in the
 // file properties.
-#include <services/musterbriefe/musterbrieftext.h>
 #include "einspruchtextblock.h"
 
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/identifikator.h>
 #include <platform/core/zdate.h>
-#include <platform/cloud/kltabataxcore.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elstertaxcore.h>
-#include <platform/taxcalc/vergleiche.h>
 #include <platform/gui/wizard.h>
+#include <platform/taxcalc/vergleiche.h>
+#include <services/musterbriefe/musterbrieftext.h>
 
 #include <QMap>
 #include <QPair>

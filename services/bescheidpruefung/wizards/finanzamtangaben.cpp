@@ -1,9 +1,8 @@
 #include "finanzamtangaben.h"
 
-#include <services/musterbriefe/musterbrieftext.h>
-
 #include <platform/core/projektindex.h>
 #include <platform/services/interaction.h>
+#include <services/musterbriefe/musterbrieftext.h>
 
 #include <QDialog>
 #include <QDialogButtonBox>

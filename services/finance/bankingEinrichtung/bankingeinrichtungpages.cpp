@@ -2,17 +2,16 @@
 
 #include "bankingeinrichtungwizard.h"
 
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/translation.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/services/desktop.h>
+#include <platform/services/literaltext.h>
+#include <platform/services/message.h>
+#include <platform/system/log.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <services/finance/core/zorvaneautokategorization.h>
 #include <services/finance/core/zorvaneplugin.h>
-
-#include <platform/cloud/cloudaccessmanager.h>
-#include <platform/expressions/parserreplace.h>
-#include <platform/core/translation.h>
-#include <platform/services/desktop.h>
-#include <platform/services/message.h>
-#include <platform/services/literaltext.h>
-#include <platform/system/log.h>
 
 #include <QHeaderView>
 #include <QLayout>

@@ -3,24 +3,24 @@
 #include "boxeinrichtungwizard.h"
 
 #include <platform/cloud/cloudaccessmanager.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
-#include <platform/services/message.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
 #include <platform/system/log.h>
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QPixmap>
-#include <QUrl>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {

@@ -2,18 +2,17 @@
 
 #include "boxeinrichtungpages.h"
 
-#include <services/finance/core/zorvaneplugin.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxdialogfactory.h>
 #include <platform/services/guards.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QApplication>
 #include <QProgressDialog>

@@ -1,8 +1,7 @@
 #include "zorvaneautokategorization.h"
 
-#include <platform/imports/sks0001.h>
-
 #include <autocategorization/manager.h>
+#include <platform/imports/sks0001.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>
 

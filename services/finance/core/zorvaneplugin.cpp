@@ -4,8 +4,8 @@
 #include "zorvaneautokategorization.h"
 
 #include <platform/cloud/cloudaccessmanager.h>
-#include <platform/core/datenbase.h>
 #include <platform/cloud/nimbrautils.h>
+#include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/imports/bookingmatch.h>
 #include <platform/imports/sks0001.h>

@@ -1,12 +1,11 @@
 #include "kontoeinrichtungdaten.h"
 
-#include <services/finance/core/zorvaneplugin.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/jsonreader.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

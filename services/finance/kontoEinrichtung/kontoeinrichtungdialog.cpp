@@ -2,8 +2,6 @@
 
 #include "kontoeinrichtungpage5.h"
 
-#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
-
 #include <platform/core/jsonreader.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxdialogfactory.h>
@@ -12,6 +10,7 @@
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 
 #include <QCheckBox>
 #include <QCompleter>

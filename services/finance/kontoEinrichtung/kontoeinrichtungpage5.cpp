@@ -1,19 +1,17 @@
 #include "kontoeinrichtungpage5.h"
 
 #include "kontoeinrichtungdialog.h"
-
-#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include "kontoname.h"
 
-#include <services/finance/core/zorvaneplugin.h>
-
 #include <platform/core/jsonreader.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/translation.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/services/guards.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -4,19 +4,17 @@
 #include "bookingoverviewstyle.h"
 #include "boxitemuploaddialog.h"
 
-#include <services/finance/core/zorvaneplugin.h>
-
-#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/cloudlogindialog.h>
-#include <platform/core/kxformfield.h>
-#include <platform/imports/sks0001.h>
 #include <platform/gui/kxprofilechangeaction.h>
 #include <platform/gui/kxprogressdialog.h>
+#include <platform/imports/sks0001.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/dialogbutton.h>
 #include <platform/services/guards.h>
@@ -26,6 +24,7 @@
 #include <platform/widgets/button.h>
 #include <platform/widgets/kltcss.h>
 #include <platform/widgets/zoomslider.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -5,8 +5,8 @@
 #include "bookingoverviewmodel.h"
 #include "bookingoverviewstyle.h"
 
-#include <platform/core/eurotype.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/eurotype.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/bookingoverviewshared.h>

@@ -7,14 +7,13 @@
 #include "bookingoverviewtoolbar.h"
 #include "documentspage.h"
 
-#include <services/finance/core/zorvaneplugin.h>
-
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/bookingoverviewdialogresult.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/system/log.h>
 #include <platform/widgets/kltpopupflyout.h>
 #include <platform/widgets/zoomslider.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QLineEdit>
 #include <QStackedWidget>

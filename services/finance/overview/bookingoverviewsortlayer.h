@@ -10,8 +10,8 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
-#include <QSet>
 #include <QPointer>
+#include <QSet>
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "bookingoverviewtreeview.h"
 
 #include "bookingoverviewfiltermodel.h"
-#include "bookingoverviewnavigationmodel.h"
 #include "bookingoverviewkeys.h"
 #include "bookingoverviewmodel.h"
+#include "bookingoverviewnavigationmodel.h"
 #include "bookingoverviewstyle.h"
 
 #include <platform/gui/bookingoverviewshared.h>

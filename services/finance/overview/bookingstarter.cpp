@@ -1,10 +1,10 @@
 #include "bookingstarter.h"
 
-#include <platform/gui/bookingfactory.h>
 #include <platform/core/kxformfield.h>
-#include <services/finance/core/zorvaneplugin.h>
+#include <platform/gui/bookingfactory.h>
 #include <platform/services/interaction.h>
 #include <platform/services/message.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QEvent>
 #include <QLabel>

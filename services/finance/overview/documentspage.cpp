@@ -6,14 +6,13 @@
 #include "bookingoverviewstyle.h"
 #include "invoicepreviewwidget.h"
 
-#include <services/finance/core/zorvaneplugin.h>
-
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/dokalodownloadmanager.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QPointer>
 #include <QSplitter>

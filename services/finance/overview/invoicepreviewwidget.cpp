@@ -2,11 +2,11 @@
 
 #include "bookingoverviewstyle.h"
 
-#include <platform/system/safefile.h>
 #include <platform/services/interaction.h>
-#include <platform/services/message.h>
-#include <platform/widgets/zoomslider.h>
 #include <platform/services/literaltext.h>
+#include <platform/services/message.h>
+#include <platform/system/safefile.h>
+#include <platform/widgets/zoomslider.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,13 +1,12 @@
 #include "otheryearbookings.h"
 
-#include <services/finance/core/caseyear.h>
-#include <services/finance/core/zorvaneplugin.h>
-
 #include <platform/services/dialogbutton.h>
 #include <platform/services/interaction.h>
 #include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
+#include <services/finance/core/caseyear.h>
+#include <services/finance/core/zorvaneplugin.h>
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

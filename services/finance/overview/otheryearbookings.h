@@ -4,11 +4,11 @@
 // When such a case is opened they are taken out of the lines they were in,
 // the user is told how many there are and why, and may look at them and
 // remove them; nothing is deleted without the user's word.
+#include <platform/core/boxitem.h>
+
 #include <QDialog>
 #include <QList>
 #include <QString>
-
-#include <platform/core/boxitem.h>
 
 class QTableWidget;
 class QPushButton;

@@ -1,9 +1,9 @@
 #include "tachodeclaration.h"
 
-#include <platform/core/eurotype.h>
 #include <platform/core/datenbase.h>
-#include <platform/expressions/parserexpression.h>
+#include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 

@@ -1,9 +1,8 @@
 #pragma once
 // The page of a declaration mode (VAT, trade tax): the definition's lines
 // with the values of the declaration's data object, then the result.
-#include <services/tacho/core/tachodata.h>
-
 #include <platform/core/eurotype.h>
+#include <services/tacho/core/tachodata.h>
 
 class Varlist;
 

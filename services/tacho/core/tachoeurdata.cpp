@@ -4,10 +4,9 @@
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
 #include <platform/system/log.h>
-
-#include <QSqlQuery>
 #include <platform/system/testflags.h>
 
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace KLT {

@@ -2,10 +2,9 @@
 // The income-surplus page of the tax tacho ("Gewinnermittlung"): the profit
 // or loss, then the blocks of "TACHOEURDATA" over the categories of the
 // chart of accounts with their booked accounts.
-#include <services/tacho/core/tachodata.h>
-
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>
+#include <services/tacho/core/tachodata.h>
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "tachosteuerdata.h"
 
 #include <platform/core/eurotype.h>
-#include <platform/expressions/parserexpression.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/tsteuer.h>

@@ -1,19 +1,17 @@
 // The filing deadline, filing choice, case id, ELSTER field and filing
 // property macros, expanded as form texts meet them.
-#include <tests/steuer/assicall.h>
-#include <tests/support/testmain.h>
-
 #include <inc/repdef/repdefsp.h>
-
+#include <platform/casefile/fallinfo.h>
 #include <platform/cloud/abgabechoicecore.h>
 #include <platform/core/datehelper.h>
-#include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/system/log.h>
+#include <tests/steuer/assicall.h>
+#include <tests/support/testmain.h>
 
 #include <QTemporaryDir>
 #include <QUuid>

@@ -1,18 +1,13 @@
 // The case data macros that read the case's numbers, persons and
 // computation, the letter folders, and the title of the last dialog.
-#include <tests/inc/repdef/reportstate.h>
-#include <tests/support/testmain.h>
-
 #include <inc/repdef/repdefsp.h>
-#include <steuer/assfunc.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/core/musterbriefdirectory.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
-#include <platform/expressions/parserstruct.h>
 #include <platform/core/project.h>
 #include <platform/core/varkelparameter.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
@@ -20,8 +15,10 @@
 #include <platform/system/log.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
-
+#include <steuer/assfunc.h>
+#include <tests/inc/repdef/reportstate.h>
 #include <tests/platform/taxcalc/taxcase.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 

@@ -1,22 +1,19 @@
 // Title, icon, case data, summary and truncation macros, and the logbook's
 // values, as texts expand them.
-#include <tests/inc/repdef/reportstate.h>
-#include <tests/support/testmain.h>
-
 #include <inc/repdef/repdefsp.h>
-#include <steuer/assfunc.h>
-
-#include <platform/core/globalinst.h>
 #include <platform/cloud/globalnewsmanager.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/project.h>
+#include <platform/elster/abgabe.h>
 #include <platform/expressions/parserfunction.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/project.h>
-#include <platform/elster/abgabe.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>
-
+#include <steuer/assfunc.h>
+#include <tests/inc/repdef/reportstate.h>
 #include <tests/platform/taxcalc/taxcase.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,17 +1,16 @@
 // "$GETNOTIZENRTF": the notes of the case's pages as the print lists them,
 // read back from the RTF row by row.
-#include <tests/support/testmain.h>
-
 #include <inc/repdef/repdefsp.h>
-
 #include <platform/casefile/casenotes.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QRegularExpression>
+
 #include <cmath>
 
 namespace {

@@ -1,15 +1,12 @@
-#include <tests/inc/repdef/reportstate.h>
-#include <tests/support/testmain.h>
-
 #include <inc/repdef/repdefsp.h>
-
 #include <platform/core/globalinst.h>
+#include <platform/core/project.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
-#include <platform/core/project.h>
 #include <platform/system/log.h>
-
+#include <tests/inc/repdef/reportstate.h>
 #include <tests/platform/taxcalc/taxcase.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

@@ -1,9 +1,7 @@
-#include <tests/support/testmain.h>
-
 #include <inc/repdef/repdefsp.h>
-
 #include <platform/expressions/parserreplace.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QMap>

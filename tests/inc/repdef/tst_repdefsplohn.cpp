@@ -1,10 +1,8 @@
-#include <tests/support/testmain.h>
-
 #include <inc/repdef/repdefsp.h>
-
 #include <platform/expressions/parserreplace.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

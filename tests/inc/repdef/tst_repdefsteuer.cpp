@@ -1,23 +1,20 @@
-#include <tests/steuer/assicall.h>
-#include <tests/support/testmain.h>
-
 #include <inc/repdef/repdefsp.h>
-
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/project.h>
+#include <platform/elster/elsterbds.h>
 #include <platform/expressions/parserfunction.h>
 #include <platform/expressions/parserreplace.h>
-#include <platform/expressions/parserstruct.h>
-#include <platform/core/project.h>
 #include <platform/expressions/parserstringhelper.h>
-#include <platform/elster/elsterbds.h>
+#include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
-
 #include <tests/platform/taxcalc/taxcase.h>
+#include <tests/steuer/assicall.h>
+#include <tests/support/testmain.h>
 
 #include <QTemporaryDir>
 

@@ -1,23 +1,23 @@
 #pragma once
 // A main window with an empty income-tax case in the active slot, the ini,
 // options and case files in a temporary folder.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/otherinstance.h>
-
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxautosave.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/otherinstance.h>
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 struct CaseFixture : QuonFixture {
     std::unique_ptr<kxQvkMainWindow> window;

@@ -2,29 +2,29 @@
 #include "casefixture.h"
 
 #include <mainapp/casefiles/casesave.h>
-#include <mainapp/commands/commandids.h>
 #include <mainapp/caseopen/lastprojects.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/modes/modedecisions.h>
+#include <platform/casefile/casefileroad.h>
 #include <platform/casefile/casefilewriter.h>
+#include <platform/casefile/caselock.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
-#include <platform/casefile/caselock.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/services/appcontext.h>
-#include <platform/system/log.h>
 #include <platform/services/interactiontest.h>
+#include <platform/services/literaltext.h>
+#include <platform/system/log.h>
 #include <platform/system/testflags.h>
 #include <tests/support/testmain.h>
 
-#include <platform/casefile/casefileroad.h>
-#include <platform/services/literaltext.h>
-
 #include <QSignalSpy>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/mount.h>
+
+#include <cerrno>
 
 using namespace KltServices::Interaction;
 

@@ -1,9 +1,6 @@
 // The sample case of the income-surplus mode, its working copy in the save
 // folder and its master beside the program; a chosen case checked in its own
 // mode before the mode switch takes it; the IBAN calculator.
-#include <tests/mainapp/casefiles/casefixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/commands/commandids.h>
 #include <mainapp/imports/ibandialog.h>
 #include <platform/casefile/dateifabrik.h>
@@ -11,6 +8,8 @@
 #include <platform/gui/kxevent.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/casefiles/casefixture.h>
+#include <tests/support/testmain.h>
 
 #include <QLabel>
 #include <QLineEdit>

@@ -3,9 +3,9 @@
 // the answer holds (saved, or the file left as it was); a case only looked
 // at (its pages opened one after the other) is not asked about at all.
 #include <mainapp/commands/commandids.h>
+#include <platform/casefile/autosavestore.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
-#include <platform/casefile/autosavestore.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>

@@ -5,8 +5,8 @@
 #include "casefixture.h"
 
 #include <mainapp/commands/commandids.h>
-#include <platform/core/globalinst.h>
 #include <platform/casefile/samplecasegenerator.h>
+#include <platform/core/globalinst.h>
 #include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
 

@@ -1,12 +1,11 @@
 // The spouses' cases: the taxpayer or the spouse saved alone as a new case
 // file while the open case stays joint and keeps its file, name and lock;
 // the taxpayer of another file taken in as the spouse.
-#include <tests/mainapp/casefiles/casefixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/caselock.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/casefiles/casefixture.h>
+#include <tests/support/testmain.h>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;

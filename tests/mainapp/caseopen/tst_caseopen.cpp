@@ -1,13 +1,8 @@
 // Opening and saving a case through the main window: the load and save
 // wrappers, the lock and the auto-save copy around them, the open road by
 // the file's header, the case password, and bad files that change nothing.
-#include <platform/gui/overlaywizard.h>
-#include <tests/support/testmain.h>
-#include <tests/mainapp/quonfixture.h>
-
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/modes/modedecisions.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casefilewriter.h>
 #include <platform/casefile/dateifabrik.h>
@@ -19,9 +14,12 @@
 #include <platform/gui/kxautosave.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/gui/overlaywizard.h>
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

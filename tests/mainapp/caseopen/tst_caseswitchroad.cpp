@@ -14,8 +14,8 @@
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/kltdateixml.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/kxformpage.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxformpage.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
 #include <platform/services/literaltext.h>

@@ -3,11 +3,7 @@
 // files never written over, symbolic links not followed, the report; the
 // save question's two answers, the cases without it, and what every
 // takeover leaves (no password, no file name).
-#include <tests/support/testmain.h>
-#include <tests/mainapp/quonfixture.h>
-
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
@@ -18,6 +14,8 @@
 #include <platform/gui/kxevent.h>
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

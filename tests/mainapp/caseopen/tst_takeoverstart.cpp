@@ -1,12 +1,7 @@
 // Choosing a takeover source (startDueAuswahl), handing it to the takeover
 // command, the deceased check, the folders of earlier sources, and the
 // offers of next year's program when one is installed.
-#include <platform/gui/overlaywizard.h>
-#include <tests/support/testmain.h>
-#include <tests/mainapp/quonfixture.h>
-
 #include <mainapp/window/kxqvkmainwindow.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optiongroup.h>
@@ -15,9 +10,12 @@
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
+#include <platform/gui/overlaywizard.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QCoreApplication>
 #include <QDir>

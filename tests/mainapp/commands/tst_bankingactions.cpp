@@ -2,19 +2,18 @@
 // messages, invoice details, calculator, banking set-up) and the bank
 // connections of the account database read through the window's hook; the
 // automatic retrieval decision after load and takeover.
-#include <platform/core/optionsglobal.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/casestate.h>
-
 #include <mainapp/imports/glimoraautomatic.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/startup.h>
 #include <platform/core/datehelper.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/imports/bankverbindungen.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
 #include <QSqlDatabase>

@@ -2,9 +2,6 @@
 // check (1584 to 1587) on the main window: the retrieval kinds, the ELSTER
 // module check by date and options, the takeover hints, the update flags and
 // the update offer over a local update folder.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/casestate.h>
-
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/caseprotocol.h>
 #include <platform/core/datehelper.h>
@@ -17,6 +14,8 @@
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/casestate.h>
 #include <tests/support/testmain.h>
 
 #include <QCryptographicHash>

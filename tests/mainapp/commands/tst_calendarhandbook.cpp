@@ -5,12 +5,12 @@
 #include <mainapp/window/kxcalendar.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/projektindex.h>
+#include <platform/elster/dokumentvorschau.h>
 #include <platform/gui/kxevent.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <tests/mainapp/quonfixture.h>
-#include <platform/elster/dokumentvorschau.h>
 #include <tests/support/testmain.h>
 
 #include <QDateEdit>

@@ -1,9 +1,6 @@
 // The commands that end the current case: close with and without the cloud
 // flag, a new file in the cash-basis mode twice, back to client management
 // and the client-management mode switch.
-#include <tests/mainapp/postedcommands.h>
-#include <tests/mainapp/quonfixture.h>
-
 #include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mandverw/mvlink.h>
@@ -15,6 +12,8 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
+#include <tests/mainapp/postedcommands.h>
+#include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
 #include <QSignalSpy>

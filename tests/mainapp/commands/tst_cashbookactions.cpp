@@ -2,30 +2,30 @@
 // after a VAT pre-return on a real SQLite cash book, the count texts of the
 // booking aids, the result texts of the takeover into the forms and the
 // lines the takeover writes.
+#include <mainapp/caseopen/eurtakeover.h>
 #include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/cashbook/cashbookreview.h>
 #include <mainapp/cashbook/cashbookview.h>
-#include <mainapp/caseopen/eurtakeover.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <platform/core/caseprotocol.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/imports/eurlines.h>
-#include <platform/core/datenbase.h>
+#include <platform/core/caseprotocol.h>
 #include <platform/core/datehelper.h>
+#include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/imports/eurlines.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
 #include <platform/services/literaltext.h>
-#include <platform/services/appcontext.h>
 #include <platform/system/log.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;

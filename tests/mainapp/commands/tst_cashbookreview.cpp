@@ -7,18 +7,18 @@
 #include <mainapp/cashbook/cashbookview.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-#include <QApplication>
 #include <QWheelEvent>
-#include <QScrollBar>
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include <tests/mainapp/quonfixture.h>
-
 #include <mainapp/commands/commandavailability.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/gui/kxfensterstack.h>
@@ -7,6 +5,7 @@
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
 #include <QDir>

@@ -1,8 +1,6 @@
-#include <tests/mainapp/quonfixture.h>
-
 #include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxfensterstack.h>
@@ -12,11 +10,13 @@
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
 #include <platform/widgets/ribbon.h>
+#include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
 #include <QDialog>
 #include <QPointer>
 #include <QSignalSpy>
+
 #include <functional>
 
 namespace Ia = KltServices::Interaction;

@@ -1,8 +1,7 @@
-#include <tests/mainapp/quonfixture.h>
-
 #include <mainapp/commands/commandrouting.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
 #include <QFile>

@@ -5,8 +5,8 @@
 // Bearbeiten > "Vorjahresvergleich" puts the year's sums beside the year
 // before's in the comparison report, which opens. A case not taken over
 // from last year gets the hint instead.
-#include <mainapp/cashbook/cashbookareas.h>
 #include <mainapp/caseopen/eurvorjahr.h>
+#include <mainapp/cashbook/cashbookareas.h>
 #include <mainapp/window/menuroads.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>

@@ -1,12 +1,12 @@
 // The exit command in the FENKO edition: the way out is chosen before
 // anything is closed; "Programm beenden" is remembered for a second exit.
-#include <tests/mainapp/quonfixture.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
 #include <QSignalSpy>

@@ -5,6 +5,7 @@
 // reading, the two trips, the fuel receipt, the places, the driver).
 #include <platform/core/globalinst.h>
 #include <platform/gui/kxformpage.h>
+#include <platform/gui/kxformview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/logbook/fabuglobal.h>
 #include <platform/services/interactiontest.h>
@@ -17,8 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <platform/gui/kxformview.h>
-
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;

@@ -1,8 +1,8 @@
 // The declaration-kind choice (filterDlgPur): the application kind of the
 // wage-tax reduction, the declaration kind of the assessment declaration
 // with its switch question, the guided mode and the modes without a choice.
-#include <mainapp/startcenter/filterdlg.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/startcenter/filterdlg.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxcommonapplication.h>

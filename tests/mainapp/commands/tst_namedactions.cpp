@@ -2,34 +2,33 @@
 // first, the start dialog by program mode, a cancelled theme step, the
 // submission checklist and the retrieval set-up.
 #include <mainapp/cashbook/rechnungsbuch.h>
-#include <mainapp/window/kxcalendar.h>
-#include <services/musterbriefe/briefbogen.h>
-#include <services/musterbriefe/musterbriefdoc.h>
-#include <platform/services/desktop.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/commands/namedactions.h>
+#include <mainapp/window/kxcalendar.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/formularapp.h>
 #include <platform/gui/kxviewerregistry.h>
+#include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
+#include <services/musterbriefe/briefbogen.h>
+#include <services/musterbriefe/musterbriefdoc.h>
 #include <steuer/assfunc.h>
 #include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
-#include <QDialog>
-
-#include <QCoreApplication>
-#include <QSignalSpy>
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QStandardPaths>
 
 namespace {

@@ -24,10 +24,10 @@
 
 #include <QLineEdit>
 #include <QMenu>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QPushButton>
 #include <QTextCodec>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;

@@ -7,9 +7,9 @@
 #include <mainapp/cashbook/rechnungsbuchstamm.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/formpaths.h>
+#include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
-#include <platform/core/project.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>

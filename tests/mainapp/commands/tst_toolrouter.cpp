@@ -1,19 +1,19 @@
 // The router of the entry check and the tool dialogs
 // (kxQvkMainWindow::Aufruf_von_Tools): the entry-check variants as lists,
 // the aliases posting their command, the ids that are not its own.
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/commands/toolrouting.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/forms/formschema.h>
 #include <platform/forms/plausiliste.h>
-#include <platform/gui/kxdialogfactory.h>
-#include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxdialogfactory.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/window/windowfixture.h>

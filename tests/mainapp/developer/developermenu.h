@@ -4,8 +4,8 @@
 // "Dialoge"), pressing one, and keeping a window as a picture when
 // QUON_SCREENSHOT_DIR names a folder.
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <platform/core/programinfo.h>
 #include <platform/casefile/casefile.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/quonini.h>
 #include <platform/system/testflags.h>
 #include <tests/support/testmain.h>

@@ -2,19 +2,18 @@
 // without action, the option switches with their notes, the database
 // driver, the test flags kept in the ini, the posted batch takeover and the
 // numbers whose function this version does not have.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/developer/developercommands.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
-#include <platform/core/datenbase.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxevent.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QAction>
 #include <QTableWidget>

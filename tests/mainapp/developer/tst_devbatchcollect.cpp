@@ -3,17 +3,16 @@
 // files, each case is saved again and the report lists every file; the
 // developer is asked first, and the persons' selection, the open case and
 // its properties come back as they were.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/developer/devbatchcollect.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
-#include <platform/core/datenbase.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterstapel.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -10,9 +10,9 @@
 #include <platform/gui/kxmainprogressbar.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
-#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QDir>

@@ -3,12 +3,9 @@
 // cancelled; 97 twice leaves two modeless frames open; 98 runs a
 // window-modal frame and releases it; 103's overview page runs its links as
 // the program's links; 110 without a case says so and shows no filter.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
-#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/developer/devdialogs.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/gui/kltframedialog.h>
 #include <platform/gui/kltoverviewpage.h>
@@ -17,6 +14,8 @@
 #include <platform/gui/printdialog.h>
 #include <platform/services/dialogbutton.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QCheckBox>
 #include <QLabel>

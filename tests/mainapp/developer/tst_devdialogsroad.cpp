@@ -7,8 +7,8 @@
 // switched off there is the case's filter afterwards. The frame,
 // print and login dialogs are kept as pictures (QUON_SCREENSHOT_DIR).
 #include <mainapp/filter/themefilter.h>
-#include <platform/core/programinfo.h>
 #include <platform/casefile/casefile.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kltframedialog.h>
@@ -19,19 +19,19 @@
 #include <platform/services/dialogbutton.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
-#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QCheckBox>
-#include <QSignalSpy>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;

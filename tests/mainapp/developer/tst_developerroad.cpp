@@ -8,9 +8,9 @@
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
-#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QMenuBar>

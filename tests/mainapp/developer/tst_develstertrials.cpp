@@ -3,25 +3,24 @@
 // failed send that prints nothing (a sent one prints the copy of the
 // transmission), the annual data sent with its test mark and printed on the
 // JSON-TestPrinter, and 150 with and without a filing agent.
-#include <tests/mainapp/developer/develstertest.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/platform/elster/elsterfixture.h>
-#include <tests/platform/elster/elstertestpki.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/developer/developercommands.h>
 #include <mainapp/developer/develstertrials.h>
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabeagent.h>
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/druckauftrag.h>
 #include <platform/elster/einspruchdata.h>
 #include <platform/elster/elsterfelder.h>
-#include <platform/core/documentcontainer.h>
 #include <platform/elster/elsterspool.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/developer/develstertest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/platform/elster/elsterfixture.h>
+#include <tests/platform/elster/elstertestpki.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QJsonArray>

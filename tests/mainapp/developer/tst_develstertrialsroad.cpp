@@ -10,11 +10,11 @@
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/mainapp/developer/develstertest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/platform/elster/elstertestpki.h>
-#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QJsonArray>

@@ -3,9 +3,6 @@
 // rights list, its failures, the sample files, emptying a year's list, last
 // year's list shown with the case's hashes, and the takeover of last year's
 // case keeping that year's certificates as last year's.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/developer/devreceipts.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casetakeover.h>
@@ -14,6 +11,8 @@
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/vastbelegxml.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

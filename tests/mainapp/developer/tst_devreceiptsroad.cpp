@@ -11,11 +11,11 @@
 #include <platform/elster/belegabruf.h>
 #include <platform/services/dialogbutton.h>
 #include <platform/services/interactiontest.h>
-#include <platform/widgets/radiochoicedialog.h>
 #include <platform/system/testflags.h>
+#include <platform/widgets/radiochoicedialog.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
-#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QInputDialog>

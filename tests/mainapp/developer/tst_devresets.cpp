@@ -2,12 +2,9 @@
 // filing lists with their documents, a year's assessments (the views shown
 // anew whenever a list went), the sending service's data of both persons,
 // and one person's data edited as JSON with the account's access data masked.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/developer/devresets.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/views/varlistcollect.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>
@@ -16,6 +13,8 @@
 #include <platform/services/dialogbutton.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/radiochoicedialog.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QInputDialog>
 #include <QPushButton>

@@ -3,9 +3,6 @@
 // and reads the active case when shown; 76 runs the copy dialog modally over
 // the darkened main window, copies the open cash book and releases the
 // dialog afterwards.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/developer/debugcommands.h>
 #include <mainapp/developer/devsmalldialogs.h>
 #include <mainapp/window/kxqvkmainwindow.h>
@@ -16,6 +13,8 @@
 #include <platform/gui/monatesteuerjahrdebugdlg.h>
 #include <platform/services/guards.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QLabel>
 #include <QPointer>

@@ -5,11 +5,11 @@
 // with its employment, and the copy dialog copies the case's cash book into
 // a chosen file equal to it. Both windows are kept as pictures
 // (QUON_SCREENSHOT_DIR).
-#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/developer/devsmalldialogs.h>
-#include <platform/core/programinfo.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/databasecopydlg.h>
@@ -17,9 +17,9 @@
 #include <platform/services/guards.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
-#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QLabel>

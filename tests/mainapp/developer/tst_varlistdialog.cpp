@@ -1,15 +1,14 @@
 // The variable-list window: what each art collects, in which order and
 // under which captions; the assessment JSON as HTML; the shortcuts' slots
 // open, hide and re-open the one window, and say when there is nothing.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/views/varlistcollect.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/projektindex.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/tsteuer.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;

@@ -10,7 +10,6 @@
 // that the PIN and the password reach no log and no option.
 #include <mainapp/harness/einspruchtest.h>
 #include <mainapp/harness/testkonto.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/optionsglobal.h>

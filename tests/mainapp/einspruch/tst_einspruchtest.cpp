@@ -2,11 +2,10 @@
 // the documents of a filing record against them, the objection record as
 // JSON without its producer.
 #include <mainapp/harness/einspruchtest.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/optionsglobal.h>
 #include <platform/core/documentcontainer.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>
 #include <platform/system/log.h>

@@ -3,12 +3,8 @@
 // position, explanation lines, a record given twice), the passes and their
 // references, the sending-service channel's early ends, the login to the
 // test service, and the records the value check flags.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-#include <tests/tools/dienst/dienstfixture.h>
-
-#include <mainapp/harness/bescheidabholtest.h>
 #include <mainapp/filing/bescheidwertcheck.h>
+#include <mainapp/harness/bescheidabholtest.h>
 #include <mainapp/harness/testharness.h>
 #include <mainapp/harness/testkonto.h>
 #include <platform/core/datenbase.h>
@@ -16,6 +12,9 @@
 #include <platform/core/varlist.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterbds.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
 
 #include <QDir>
 #include <QFile>

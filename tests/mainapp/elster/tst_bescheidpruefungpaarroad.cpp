@@ -19,20 +19,20 @@
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/datehelper.h>
 #include <platform/elster/abgabe.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/forms/bescheidtabellen.h>
+#include <platform/gui/kxformularpreview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/overviewbutton.h>
+#include <platform/widgets/segmentedcontrol.h>
 #include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
-#include <platform/gui/kxformularpreview.h>
-#include <platform/widgets/segmentedcontrol.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
@@ -44,9 +44,9 @@
 #include <tests/support/testmain.h>
 
 #include <QJsonArray>
-#include <QPrinter>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>

@@ -8,7 +8,10 @@
 // document in the saved file, the page "NB[B]" opened afterwards, and what
 // the tax office received.
 #include <mainapp/commands/commandids.h>
+#include <mainapp/views/viewcontroller.h>
 #include <platform/casefile/casefile.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/kltabataxcore.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/druck.h>
@@ -17,8 +20,8 @@
 #include <platform/elstergui/elstersignaturedialog.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
-#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>
 #include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
@@ -30,33 +33,30 @@
 #include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
-#include <tests/tools/dienst/dienstfixture.h>
-#include <mainapp/views/viewcontroller.h>
-#include <platform/cloud/cloudaccessmanager.h>
-#include <platform/cloud/kltabataxcore.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
+#include <tests/tools/dienst/dienstfixture.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QPointer>
-#include <QPainter>
-#include <QDialogButtonBox>
-#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextBrowser>

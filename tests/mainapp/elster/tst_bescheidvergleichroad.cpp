@@ -12,14 +12,14 @@
 //  - report: with one relevant deviation left unread, forward asks to go on
 //    checking and stays; "Drucken" under "Alles" opens the preview, which is
 //    printed into a PDF file.
-#include <platform/elstergui/druckdialog.h>
-#include <platform/elster/elsterfelder.h>
-#include <platform/elstergui/elsterwizard.h>
 #include <platform/casefile/casefile.h>
+#include <platform/elster/elsterfelder.h>
+#include <platform/elstergui/druckdialog.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/bescheidtabellen.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxformularpreview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/accordionheader.h>
 #include <platform/widgets/accordionpart.h>

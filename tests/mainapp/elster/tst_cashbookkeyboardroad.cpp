@@ -12,8 +12,8 @@
 // quarter, Kz. 83 15,50 €.
 #include <mainapp/cashbook/cashbookdate.h>
 #include <mainapp/cashbook/cashbookview.h>
-#include <mainapp/modes/eurstartassi.h>
 #include <mainapp/filing/ustvaabgabe.h>
+#include <mainapp/modes/eurstartassi.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/datenbase.h>
 #include <platform/gui/kxmainwidgetfactory.h>
@@ -27,12 +27,12 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QTableView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 

@@ -7,12 +7,9 @@
 // order, tax number, assessment date); after saving, the file holds the
 // marks, the letter's texts and the recorded program value.
 #include <mainapp/commands/commandids.h>
-#include <platform/elster/druck.h>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/elster/druck.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/elstergui/elsterwizard.h>
@@ -28,6 +25,8 @@
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>

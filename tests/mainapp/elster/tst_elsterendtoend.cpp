@@ -8,8 +8,8 @@
 #include <mainapp/commands/commandids.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/dokumentvorschau.h>
-#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/elster/printchoice.h>
@@ -21,14 +21,14 @@
 #include <tests/support/testmain.h>
 
 #include <QAction>
-#include <QLabel>
-#include <QScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;

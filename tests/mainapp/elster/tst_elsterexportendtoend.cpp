@@ -5,8 +5,8 @@
 // second entry, the ELSTER print of the taxpayer writes a PDF naming her and
 // her tax number, and the IBAN calculator of the Extras menu makes an IBAN.
 #include <mainapp/filing/assessmentfiles.h>
-#include <platform/casefile/casefile.h>
 #include <mainapp/imports/ibandialog.h>
+#include <platform/casefile/casefile.h>
 #include <platform/elster/elsterbds.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>

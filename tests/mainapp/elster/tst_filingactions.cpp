@@ -5,13 +5,13 @@
 // after (the clock through its seam), the wizard kinds the framework asks
 // for, and the small filing slots reached by name.
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/casefile/samplecasegenerator.h>
-#include <platform/elstergui/abawizard.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/elsterbds.h>
+#include <platform/elstergui/abawizard.h>
 #include <platform/elstergui/elstereinstellungen.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/abgabechoicedialog.h>
@@ -20,16 +20,16 @@
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
-#include <platform/widgets/overviewbutton.h>
 #include <platform/system/testflags.h>
+#include <platform/widgets/overviewbutton.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <tests/mainapp/postedcommands.h>
 #include <tests/mainapp/servicepages.h>
 #include <tests/mainapp/window/windowfixture.h>
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <tests/support/testmain.h>
 
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 

@@ -8,15 +8,15 @@
 #include <mainapp/commands/commandids.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/documentcontainer.h>
-#include <platform/elstergui/druckdialog.h>
 #include <platform/elster/elsterbds.h>
+#include <platform/elstergui/druckdialog.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
-#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/elster/printchoice.h>
 #include <tests/mainapp/filingsteps.h>
+#include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>

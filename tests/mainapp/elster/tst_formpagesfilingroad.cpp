@@ -10,10 +10,6 @@
 // assessment retrieved through the assessment check, one point marked, the
 // objection letter saved as PDF and read back (a single taxpayer's letter).
 #include <mainapp/window/localservices.h>
-#include <platform/gui/kxmainwidgetfactory.h>
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
-#include <tests/mainapp/filingsteps.h>
-#include <tests/mainapp/taxofficerun.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/dokumentvorschau.h>
@@ -21,13 +17,17 @@
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elsterspool.h>
 #include <platform/elstergui/elsterwizard.h>
-#include <platform/gui/kxformpage.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxformpage.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/infocenter.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/taxofficerun.h>
 #include <tests/support/testmain.h>
 
 #include <QAbstractButton>

@@ -2,19 +2,19 @@
 // refusal, the submission wizard by option and its print answer, the flags
 // of the income-surplus mode and its missing-data warning, the quick print
 // with one and with two returns, and doPrint with nothing selected.
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/views/viewcontroller.h>
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/forms/formschema.h>
-#include <platform/core/kxformfield.h>
-#include <platform/resources/resourcemodule.h>
+#include <platform/gui/formulartype.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/formulartype.h>
+#include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/safefile.h>
 #include <tests/mainapp/postedcommands.h>

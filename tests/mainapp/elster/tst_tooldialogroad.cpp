@@ -4,11 +4,11 @@
 // who helped with the return, refuses an incomplete entry with its reason
 // and keeps a complete one in the options.
 #include <mainapp/commands/commandids.h>
-#include <platform/elstergui/elstereinstellungen.h>
 #include <platform/elster/elstersettings.h>
-#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/elstergui/elstereinstellungen.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxformview.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -16,9 +16,9 @@
 
 #include <QAction>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStandardPaths>
 
 namespace Interaction = KltServices::Interaction;

@@ -18,13 +18,13 @@
 #include <platform/accounting/kontverify.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
-#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxformview.h>
+#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltpopupflyout.h>
-#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/eurroad.h>
+#include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/taxofficerun.h>

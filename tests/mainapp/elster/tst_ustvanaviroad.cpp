@@ -12,9 +12,9 @@
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/elsterspool.h>
 #include <platform/elstergui/elsterwizard.h>
+#include <platform/gui/kxformview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/programrun.h>

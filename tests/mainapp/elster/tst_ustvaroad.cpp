@@ -5,17 +5,17 @@
 // the local tax office; the receipt shown, the quarter's bookings locked (a
 // new booking in it refused, a change reversed), the case saved and read
 // back with the return's ticket, the filing record and the lock date.
-#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/filing/ustvaabgabe.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>
+#include <platform/gui/kxformview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/filingsteps.h>
@@ -25,11 +25,11 @@
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 
-#include <QJsonDocument>
 #include <QAction>
+#include <QJsonDocument>
 #include <QLabel>
-#include <QTextBrowser>
 #include <QPushButton>
+#include <QTextBrowser>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;

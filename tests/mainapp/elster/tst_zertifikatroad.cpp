@@ -10,9 +10,9 @@
 #include <mainapp/commands/commandids.h>
 #include <platform/core/optiongroup.h>
 #include <platform/elstergui/druckdialog.h>
-#include <platform/elstergui/elsterwizard.h>
 #include <platform/elstergui/elstereinstellungen.h>
 #include <platform/elstergui/elstersignaturedialog.h>
+#include <platform/elstergui/elsterwizard.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/services/interactiontest.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>

@@ -4,8 +4,8 @@
 // port with an account made for the run, the test configuration in the run's
 // temporary folder (named by QUON_ELSTER_TESTKONFIG), the user's options and
 // quon started as a process of its own in the run's home.
-#include <tests/support/testmain.h>
 #include <tests/platform/elster/elstertestpki.h>
+#include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
 #include <QDir>

@@ -11,10 +11,10 @@
 #include <tests/support/testmain.h>
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <memory>
-#include <QRandomGenerator>
 
 using KltPlatformApi::LogCapture;
 using KltPlatformApi::LogLevel;

@@ -12,10 +12,10 @@
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/dokumentvorschau.h>
+#include <tests/mainapp/elstertest/elsterrun.h>
 #include <tests/mainapp/filingsteps.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
-#include <tests/mainapp/elstertest/elsterrun.h>
 #include <tests/platform/elster/elstertestpki.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>

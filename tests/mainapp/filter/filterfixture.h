@@ -2,13 +2,12 @@
 // A case in the active slot with the shipped form set and a navigation tree:
 // either the form set's own, or one top-level node per theme of the form set.
 #include <mainapp/modes/modedecisions.h>
-
 #include <platform/core/datenbase.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/formschema.h>
-#include <platform/core/kxformfield.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/resources/resourcemodule.h>
 

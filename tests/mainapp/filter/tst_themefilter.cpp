@@ -4,10 +4,8 @@
 #include "filterfixture.h"
 
 #include <mainapp/filter/themefilter.h>
-
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
-
 #include <tests/support/testmain.h>
 
 #include <QCheckBox>

@@ -4,7 +4,6 @@
 #include "filterfixture.h"
 
 #include <mainapp/filter/themefilterentry.h>
-
 #include <tests/support/testmain.h>
 
 namespace {

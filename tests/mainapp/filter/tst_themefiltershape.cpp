@@ -5,16 +5,14 @@
 #include "filterfixture.h"
 
 #include <mainapp/filter/themefilter.h>
-
 #include <platform/core/kxtooltips.h>
 #include <platform/gui/kxprofilechangeaction.h>
 #include <platform/services/desktop.h>
-
 #include <tests/support/testmain.h>
 
 #include <QScrollArea>
-#include <QSet>
 #include <QScrollBar>
+#include <QSet>
 
 namespace {
 

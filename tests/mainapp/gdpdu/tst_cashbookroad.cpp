@@ -8,15 +8,15 @@
 // GDPdU export is valid against the DTD and its journal holds the 50
 // bookings; Abschluss > "Jahresabschluss durchführen"; saved, and the cash
 // book read back from the case file: booked, closed and locked.
-#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/cashbook/cashbookreview.h>
 #include <mainapp/cashbook/cashbookview.h>
 #include <mainapp/modes/eurstartassi.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/varlist.h>
 #include <platform/core/quonini.h>
+#include <platform/core/varlist.h>
 #include <platform/gui/kltoverviewpage.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>

@@ -4,7 +4,6 @@
 // the form references and reference calculations: a case opened from the
 // start center, the developer slots invoked by name on the main window.
 #include <mainapp/commands/commandids.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>
 #include <platform/core/projektindex.h>

@@ -2,9 +2,6 @@
 // calculation test, its trees beside the case, the earlier years, the
 // assessment absence check, the ELSTER fill test with its option, and the
 // checker rows.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/harness/calculationtest.h>
 #include <mainapp/window/taxcomputation.h>
 #include <platform/casefile/casefile.h>
@@ -14,6 +11,8 @@
 #include <platform/elster/elsterbds.h>
 #include <platform/system/testflags.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

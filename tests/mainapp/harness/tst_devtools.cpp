@@ -1,28 +1,27 @@
 // The colour scheme switch, the resource check and the dialog openers of the
 // developer tools, on a main window with the program's start-up
 // registrations of these tools.
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/developer/devtools.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-#include <tests/mainapp/harness/palettechanges.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxdialogidtable.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/services/desktop.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/zwindialog.h>
 #include <platform/resources/resourcemodule.h>
+#include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/kltstyle.h>
+#include <tests/mainapp/harness/palettechanges.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
-#include <QMenu>
 #include <QFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
 

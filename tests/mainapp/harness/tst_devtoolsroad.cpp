@@ -5,21 +5,21 @@
 // its rename, leaves an earlier list whole); the resource check
 // over the program's dialog table finds every page; the open case's
 // computation goes out as XML (71) and comes back in (72).
-#include <platform/core/programinfo.h>
 #include <mainapp/views/varlisthtmldlg.h>
 #include <platform/casefile/casefile.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
-#include <platform/system/safefile.h>
-#include <platform/system/testflags.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
+#include <platform/system/safefile.h>
+#include <platform/system/testflags.h>
 #include <platform/widgets/kltstyle.h>
+#include <tests/mainapp/harness/palettechanges.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
-#include <tests/mainapp/harness/palettechanges.h>
 
 #include <QDir>
 #include <QFile>

@@ -4,14 +4,13 @@
 #include <mainapp/harness/takeovertest.h>
 #include <mainapp/harness/testharness.h>
 #include <mainapp/harness/testrunner.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/startupsupportoptions.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

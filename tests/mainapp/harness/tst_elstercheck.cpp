@@ -1,16 +1,15 @@
 // The ELSTER check and preview test of the test mode: where its preamble
 // ends, what each pass validates and previews, the preview PDFs, the VAT
 // advance return, and the options put back exactly on every way out.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/filing/elstercheck.h>
 #include <mainapp/harness/elstertest.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/views/viewcontroller.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/elstergui/druckdialog.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

@@ -5,20 +5,20 @@
 // with that booking named. And a user's road: the case opened in the
 // program, "Entwickler > Buchhaltung > Buchungen des Kassenbuchs prüfen"
 // names the booking without an account in the log.
-#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/caseopen/eurtakeover.h>
-#include <platform/core/programinfo.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/programinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
 #include <platform/core/varlist.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/developer/developermenu.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
-#include <tests/mainapp/developer/developermenu.h>
 #include <tests/support/testmain.h>
 
 #include <QDir>

@@ -1,9 +1,8 @@
 // The form regression test's pieces: the selection, the compare of the
 // reference set with the generated one, and the lock beside the case.
-#include <tests/support/testmain.h>
-
 #include <mainapp/harness/formtest.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,19 +1,18 @@
 // The form-id list "formulare.csv" and the tax computations' XML import and
 // export of the developer commands.
 #include <mainapp/developer/debugcommands.h>
-#include <mainapp/views/formularliste.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/developer/devtools.h>
+#include <mainapp/views/formularliste.h>
 #include <mainapp/views/steuerxml.h>
 #include <mainapp/views/varlisthtmldlg.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/translate.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
 #include <platform/taxcalc/tsteuer.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 

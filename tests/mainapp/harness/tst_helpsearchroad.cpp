@@ -10,7 +10,6 @@
 // (scripts/make-regression-references.sh --search); QUON_HELPSEARCH_SCREENSHOT
 // keeps a picture of the window.
 #include <mainapp/commands/commandids.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/search/indexer.h>
 #include <platform/services/interactiontest.h>

@@ -4,9 +4,8 @@
 // its modes, a short reference, the count lines, the wait for the indexes
 // up to the run's time limit and the reference beside the case.
 #include <mainapp/harness/helpsearchtest.h>
-#include <tests/support/testmain.h>
-
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 using KltPlatformApi::LogCapture;
 using KltPlatformApi::LogLevel;

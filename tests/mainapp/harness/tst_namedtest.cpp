@@ -1,10 +1,9 @@
 // The named tests' pieces: the test-flag lines of the environment block and
 // the test exports into streams and files, with their refusals.
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/harness/namedtest.h>
 #include <platform/core/projektindex.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

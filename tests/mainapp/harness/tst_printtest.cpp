@@ -2,13 +2,12 @@
 // it logs, the print options it sets and that a test run's loop is ended on
 // every road (also without a view controller, where nothing is printed).
 #include <mainapp/harness/printtest.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxtestrun.h>
 #include <platform/gui/startupsupportoptions.h>
 #include <platform/system/log.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 using KltPlatformApi::LogCapture;
 using KltPlatformApi::LogLevel;

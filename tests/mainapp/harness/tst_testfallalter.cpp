@@ -1,14 +1,12 @@
 // The case-age and origin check, on a case the test writes now (a shipped
 // case would age out of any limit).
 #include <mainapp/harness/testharness.h>
+#include <platform/casefile/casefile.h>
+#include <platform/casefile/fallinfo.h>
+#include <platform/core/datehelper.h>
+#include <platform/core/globalinst.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
-
-#include <platform/core/globalinst.h>
-
-#include <platform/casefile/casefile.h>
-#include <platform/core/datehelper.h>
-#include <platform/casefile/fallinfo.h>
 
 #include <QTemporaryDir>
 

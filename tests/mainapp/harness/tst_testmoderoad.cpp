@@ -1,14 +1,13 @@
 // The test mode from the program's own start-up path: "-TEST" with the IO
 // test over cases written by the case writer, through kx_runApplication with
 // the program's hooks; the exit code is the run's outcome.
-#include <tests/mainapp/quonfixture.h>
-#include <platform/forms/csvimporttest.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/window/kxquonapplication.h>
 #include <platform/casefile/casefile.h>
+#include <platform/forms/csvimporttest.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/startupsupportoptions.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

@@ -4,21 +4,19 @@
 // compare, the conversion save, the protocol export and the exit code.
 #include <mainapp/harness/testharness.h>
 #include <mainapp/harness/testrunner.h>
-#include <tests/mainapp/quonfixture.h>
-#include <platform/forms/csvimporttest.h>
-#include <tests/support/testmain.h>
-
-#include <platform/core/globalinst.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/caseprotocol.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/varkelparameter.h>
+#include <platform/forms/csvimporttest.h>
 #include <platform/gui/startupsupportoptions.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <functional>

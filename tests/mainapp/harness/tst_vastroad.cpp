@@ -3,6 +3,8 @@
 // kx_runApplication with the program's hooks (the exit code is the run's
 // outcome), and a developer's road to the reference export: a case opened
 // from the start center, the export slots invoked by name on the main window.
+#include "vastfixture.h"
+
 #include <mainapp/harness/testharness.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/optionsglobal.h>
@@ -12,7 +14,6 @@
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
-#include "vastfixture.h"
 
 #include <QDir>
 #include <QFile>

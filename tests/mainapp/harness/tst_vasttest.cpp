@@ -1,6 +1,8 @@
 // The pre-filled certificate data references: the case data listed by
 // origin, the file names of the reference lists, the export's messages,
 // the variable-list dump and the deletion reference test.
+#include "vastfixture.h"
+
 #include <mainapp/harness/prefilltest.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/eurotype.h>
@@ -10,7 +12,6 @@
 #include <platform/gui/kxtestrun.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
-#include "vastfixture.h"
 
 #include <QDir>
 #include <QFile>

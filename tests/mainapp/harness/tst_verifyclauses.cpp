@@ -1,10 +1,9 @@
 // Verify clauses of the sub-mode: extraction, severity, number and the
 // read-only evaluation on the active case.
 #include <mainapp/harness/testharness.h>
+#include <platform/core/projektindex.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
-
-#include <platform/core/projektindex.h>
 
 #include <QRegularExpression>
 

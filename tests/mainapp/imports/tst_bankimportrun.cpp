@@ -3,10 +3,10 @@
 // with a bank's Windows-1252 export; the case file holds every row once and
 // both equal card payments, categorised; the same file again adds nothing
 // and says so; a backup labelled "nach_CSV-Import" was made.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/imports/csvwizzarddlg.h>
 #include <mainapp/imports/importdecisions.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/imports/kximporttree.h>

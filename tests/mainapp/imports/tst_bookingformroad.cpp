@@ -7,16 +7,16 @@
 // and its amount moves to that line. The computation's special expenses
 // follow by the amounts; the case is saved, the program ended, started
 // again, the file opened: the form and the bookings behind it are as left.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/imports/importdecisions.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/bookingoverviewdialogresult.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/categorydialog.h>
-#include <platform/gui/kxformpage.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxformpage.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
@@ -36,13 +36,12 @@
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
 
-#include <QLineEdit>
-
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>

@@ -4,8 +4,9 @@
 // equal card payments of one day among them; the same file again adds
 // nothing and says so; no backup is made; saved under a name of the user's,
 // the case file carries the cash book.
-#include <mainapp/startcenterwindow/klt_startcenter.h>
+#include <mainapp/cashbook/cashbookreview.h>
 #include <mainapp/imports/importdecisions.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
 #include <platform/resources/resourcemodule.h>
@@ -15,6 +16,7 @@
 #include <tests/mainapp/savedcashbook.h>
 #include <tests/support/testmain.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -23,8 +25,6 @@
 #include <QSqlQuery>
 #include <QTextCodec>
 #include <QToolButton>
-#include <mainapp/cashbook/cashbookreview.h>
-#include <QDialog>
 
 namespace {
 // Imported turnovers wait in the review list; the user books them all.

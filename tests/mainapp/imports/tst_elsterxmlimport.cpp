@@ -10,11 +10,11 @@
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/core/kxformfield.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/imports/aescrypt.h>
 #include <platform/services/interactiontest.h>

@@ -4,8 +4,8 @@
 // cash-basis mode with the answers in the opened case, without an error, and
 // the temporary case file it went through is gone. Two temporary names an
 // earlier run left behind are skipped and kept.
-#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/modes/eurstartassi.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>

@@ -1,35 +1,34 @@
-#include <tests/mainapp/window/windowfixture.h>
+#include <mainapp/cashbook/cashbookactions.h>
+#include <mainapp/cashbook/cashbookreview.h>
+#include <mainapp/filing/ustvaabgabe.h>
 #include <mainapp/imports/formimport.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/imports/importdecisions.h>
+#include <mainapp/imports/kximporttreedialog.h>
+#include <platform/accounting/kontenplan.h>
 #include <platform/accounting/kontoglobal.h>
-#include <platform/imports/eurlines.h>
-#include <platform/gui/kxnaviview.h>
-#include <platform/gui/kxfensterstack.h>
-#include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/accounting/kontverify.h>
 #include <platform/accounting/ossmeldung.h>
-#include <platform/accounting/kontenplan.h>
-#include <mainapp/cashbook/cashbookactions.h>
-#include <mainapp/filing/ustvaabgabe.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/quonini.h>
-#include <mainapp/imports/kximporttreedialog.h>
-#include <platform/imports/sks0001.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/imports/eurlines.h>
+#include <platform/imports/sks0001.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
 #include <platform/services/literaltext.h>
 #include <platform/system/log.h>
+#include <tests/mainapp/window/windowfixture.h>
+#include <tests/support/testmain.h>
 
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
-#include <mainapp/cashbook/cashbookreview.h>
-#include <QDialog>
 
 namespace {
 // Imported turnovers wait in the review list; the user books them all.

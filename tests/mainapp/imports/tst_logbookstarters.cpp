@@ -1,9 +1,9 @@
 // The starters of the logbook's assistants and the mode-change stub: which
 // pages the assistants get, what a cancel still does, the unsaved-changes
 // question of the logbook takeover, and the import ids that reach them.
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/views/myrosterassi.h>
 #include <mainapp/caseopen/logbooktakeover.h>
+#include <mainapp/views/myrosterassi.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>

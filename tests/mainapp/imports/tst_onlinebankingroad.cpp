@@ -4,6 +4,7 @@
 // Importieren > Zelvanto-Import. The bookings land in the cash book, each
 // account notes its import state, a second import adds nothing; the saved
 // case file holds the turnovers and the import state.
+#include <mainapp/cashbook/cashbookreview.h>
 #include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/casefile/casefile.h>
@@ -16,6 +17,7 @@
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
@@ -23,8 +25,6 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QToolButton>
-#include <mainapp/cashbook/cashbookreview.h>
-#include <QDialog>
 
 namespace {
 // Imported turnovers wait in the review list; the user books them all.

@@ -6,20 +6,20 @@
 // adds nothing and says so; a camt.053 file with a bad entry takes nothing
 // and names its line; a QIF file whose bad date holds a macro and markup
 // says why with the file's text exactly as it stands.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/imports/importdecisions.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
-#include <platform/imports/sks0001.h>
 #include <platform/gui/bookingoverviewshared.h>
+#include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/overview/bankingoverview.h>
+#include <services/finance/overview/bookingoverviewbookings.h>
 #include <services/finance/overview/bookingoverviewfiltermodel.h>
 #include <services/finance/overview/bookingoverviewkeys.h>
+#include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/bookingoverviewmainpage.h>
 #include <services/finance/overview/bookingoverviewmodel.h>
-#include <services/finance/overview/bookingoverviewbookings.h>
-#include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/bookingoverviewnavigation.h>
 #include <services/finance/overview/bookingoverviewnavigationmodel.h>
 #include <services/finance/overview/bookingoverviewpages.h>

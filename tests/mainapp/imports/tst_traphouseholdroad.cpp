@@ -11,11 +11,11 @@
 // anything more.
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/fallinfo.h>
-#include <platform/core/projektindex.h>
 #include <platform/core/formpaths.h>
+#include <platform/core/projektindex.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/formularapp.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/overview/bookingstarter.h>

@@ -2,10 +2,9 @@
 // a Velmo file, the whitespace compare, the program PDF from the preview and
 // the records of "velmovergleich.csv".
 #include <mainapp/harness/importtest.h>
+#include <platform/system/log.h>
 #include <tests/platform/velmo/velmofixture.h>
 #include <tests/support/testmain.h>
-
-#include <platform/system/log.h>
 
 #include <QTemporaryDir>
 

@@ -3,18 +3,17 @@
 // writer, PDFs of the ELSTER print, Velmo results), the exit code the run's
 // outcome; and a user's road to the Velmo comparison: the developer slot
 // invoked by name on the main window, folder and target chosen.
-#include <tests/mainapp/programrun.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/platform/velmo/velmofixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/elster/jahressteuerdata.h>
 #include <platform/gui/kxmainprogressbar.h>
-#include <platform/resources/resourcemodule.h>
 #include <platform/imports/velmo.h>
+#include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/platform/velmo/velmofixture.h>
+#include <tests/support/testmain.h>
 
 #include <QClipboard>
 #include <QGuiApplication>

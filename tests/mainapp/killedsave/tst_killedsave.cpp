@@ -2,9 +2,8 @@
 // again on the same case each time: every start comes up, offers the copy
 // the killed instance left, reads the case and leaves no lock behind.
 // QUON_KILL_ROUNDS raises the number of rounds (by hand: 100).
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QDirIterator>

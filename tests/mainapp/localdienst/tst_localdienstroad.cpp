@@ -7,19 +7,19 @@
 // store, never in the options or the log. A service another program of the
 // user runs on the folder is used and left running; a service that cannot
 // be set up says so in German.
-#include <mainapp/startcenterwindow/cloudflyout.h>
 #include <mainapp/casefiles/cloudserverdlg.h>
-#include <mainapp/window/localservices.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/startcenterwindow/cloudflyout.h>
+#include <mainapp/window/localservices.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/cloud/secretstore.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltsurvey.h>
-#include <platform/widgets/infocenter.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
+#include <platform/widgets/infocenter.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/pagebrowser.h>
 #include <tests/mainapp/programrun.h>

@@ -5,17 +5,17 @@
 // case; the spouse's calendar belongs to a couple; the calculator counts;
 // the notes on a file are shown when it is opened; Datei > Öffnen offers
 // the open dialog with the recent files; the cash book's status is told.
+#include <mainapp/casefiles/fileproperties.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/window/infocolumnwidgets.h>
 #include <mainapp/window/kxcalendar.h>
 #include <mainapp/window/menuroads.h>
 #include <mainapp/window/taschenrechner.h>
-#include <mainapp/casefiles/fileproperties.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/gui/kxfensterstack.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
+#include <platform/gui/kxfensterstack.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/infocenter.h>
 #include <platform/widgets/ribbon.h>
@@ -24,6 +24,7 @@
 #include <tests/mainapp/writtencase.h>
 #include <tests/support/testmain.h>
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,7 +33,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>

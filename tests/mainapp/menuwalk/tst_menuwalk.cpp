@@ -8,12 +8,12 @@
 // has one in the table, not only its name; the pages the navigation
 // entries and the default page open are opened, and no unknown dialog path
 // is logged on the way.
-#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/commands/commandavailability.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/commandrouting.h>
 #include <mainapp/commands/namedactions.h>
 #include <mainapp/imports/importdecisions.h>
+#include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/window/help.h>
 #include <mainapp/window/menuroads.h>
 #include <platform/gui/kxfensterstack.h>
@@ -31,11 +31,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QPainter>
+#include <QScreen>
 #include <QToolButton>
 
 namespace Interaction = KltServices::Interaction;

@@ -2,13 +2,12 @@
 // A main window in a known program mode, with the commands and GUI updates
 // it is sent recorded (and kept from running), the keyboard held still and
 // the mode-selection seams empty.
-#include <tests/mainapp/quonfixture.h>
-
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/projektindex.h>
 #include <platform/gui/kxevent.h>
 #include <platform/services/desktop.h>
+#include <tests/mainapp/quonfixture.h>
 
 #include <QCoreApplication>
 #include <QList>

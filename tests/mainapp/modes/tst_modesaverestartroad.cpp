@@ -11,9 +11,9 @@
 // open dialog's recent files (the file's mode picked) and its "Computer
 // durchsuchen", from Datei > Zuletzt geöffnete Fälle and from the command
 // line: it opens in its own mode, of its own year, with the same figures.
-#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/cashbook/cashbookview.h>
 #include <mainapp/filing/ustvaabgabe.h>
+#include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/accounting/kontverify.h>
 #include <platform/core/datenbase.h>

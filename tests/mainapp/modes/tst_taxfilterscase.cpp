@@ -1,11 +1,9 @@
 // The program's filter accessors (kxTaxFilters) read and write the words of
 // the slot's case: a new case starts without filter, an empty slot keeps
 // nothing, and each slot's case has its own words.
-#include <tests/support/testmain.h>
-
 #include <mainapp/modes/modedecisions.h>
-
 #include <platform/core/projektindex.h>
+#include <tests/support/testmain.h>
 
 class TaxFiltersOnCaseTest : public QObject
 {

@@ -1,7 +1,7 @@
-#include <mainapp/startcenterwindow/kxfilebutton.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/opendialog/opendialog.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>

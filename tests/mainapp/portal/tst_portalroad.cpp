@@ -5,11 +5,10 @@
 // offers and confirms the differences. The program starts the portal
 // component as a second process per request.
 #include <mainapp/commands/commandids.h>
-
 #include <platform/casefile/casefile.h>
+#include <platform/cloud/secretstore.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
-#include <platform/cloud/secretstore.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
 #include <steuer/yrmwebportal/yrmwebportal.h>

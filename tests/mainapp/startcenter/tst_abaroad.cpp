@@ -4,13 +4,13 @@
 // (startABA, as the forms' links call it), the wizard worked as a user
 // would (check, consent, send). Checked in the service's data folder: the
 // return with its PDF; in the case: the filing record and the account.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/kltabataxcore.h>
-#include <platform/elstergui/abawizard.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/belegabruf.h>
+#include <platform/elstergui/abawizard.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/programrun.h>

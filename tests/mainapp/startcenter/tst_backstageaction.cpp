@@ -1,7 +1,7 @@
+#include <mainapp/opendialog/opendialog.h>
 #include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/startcenterwindow/kxlinkaction.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/opendialog/opendialog.h>
 #include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>

@@ -4,9 +4,9 @@
 // account ticked, finishes and saves. Checked: the saved case holds that
 // visible account and its bookings only, the success message was shown, the
 // service logged the account and booking requests and never the password.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>

@@ -8,16 +8,18 @@
 // of this opening comes back in the next one (opened again from the info
 // column's booking starter, which selects the booking it is closed towards). A second road opens a
 // receipt's document from its documents menu and marks the receipt checked.
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
-#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/imports/sks0001.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
+#include <platform/widgets/button.h>
 #include <platform/widgets/label.h>
 #include <services/finance/core/zorvaneplugin.h>
 #include <services/finance/overview/bankingoverview.h>
@@ -31,10 +33,8 @@
 #include <services/finance/overview/bookingoverviewpages.h>
 #include <services/finance/overview/bookingoverviewtoolbar.h>
 #include <services/finance/overview/bookingstarter.h>
-#include <platform/widgets/button.h>
 #include <tests/mainapp/bankingcase.h>
 #include <tests/mainapp/cloudclientrun.h>
-#include <mainapp/commands/viewcommandids.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
@@ -42,16 +42,16 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QLineEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardPaths>
-#include <QJsonArray>
-#include <QListWidget>
-#include <QMenu>
-#include <QPushButton>
 #include <QTreeWidget>
 
 namespace Interaction = KltServices::Interaction;

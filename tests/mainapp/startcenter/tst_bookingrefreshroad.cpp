@@ -6,8 +6,9 @@
 // it; the saved case file holds the five items and both thumbnails, the
 // service logged one list and two thumbnail requests, and the info
 // column's booking starter lists the items.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
+#include <mainapp/commands/viewcommandids.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/cloudlogindialog.h>
@@ -17,7 +18,6 @@
 #include <services/finance/overview/bookingstarter.h>
 #include <tests/mainapp/bankingcase.h>
 #include <tests/mainapp/cloudclientrun.h>
-#include <mainapp/commands/viewcommandids.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>

@@ -4,14 +4,14 @@
 // stays), keeps the box active on page 2, finishes and saves. Checked: the
 // case's marks, the receipts of the box in the saved case, the service's
 // answer that the account's box is set up, and its call log.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/imports/sks0001.h>
 #include <platform/gui/kxwmcommand.h>
+#include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>

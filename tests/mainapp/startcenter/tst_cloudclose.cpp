@@ -7,8 +7,8 @@
 #include <mainapp/modes/modedecisions.h>
 #include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/startcenterwindow/kxfilebutton.h>
-#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>

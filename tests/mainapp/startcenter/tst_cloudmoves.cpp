@@ -5,10 +5,10 @@
 #include <mainapp/startcenterwindow/cloudfile.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
-#include <platform/core/casefileformat.h>
-#include <platform/core/globalinst.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
+#include <platform/core/casefileformat.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
 #include <platform/expressions/parserreplace.h>

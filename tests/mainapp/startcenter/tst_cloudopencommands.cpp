@@ -4,19 +4,19 @@
 // logged in, no entry in the store, another account's file, locked on
 // another computer, left open by an ended session, service gone).
 #include <mainapp/startcenterwindow/cloudfile.h>
-#include <platform/cloud/cloudaccessmanager.h>
-#include <platform/core/globalinst.h>
-#include <platform/casefile/kltdateixml.h>
-#include <platform/cloud/nimbrautils.h>
-#include <platform/core/optionsglobal.h>
-#include <platform/services/interactiontest.h>
 #include <platform/casefile/casefile.h>
+#include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/cloudaccessmanager.h>
+#include <platform/cloud/nimbrautils.h>
+#include <platform/core/globalinst.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/gui/kxformpage.h>
+#include <platform/services/interactiontest.h>
 #include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/formrun.h>
-#include <tests/mainapp/writtencase.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/writtencase.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 

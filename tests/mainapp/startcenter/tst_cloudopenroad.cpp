@@ -6,12 +6,12 @@
 // Checked: the working copy byte for byte as the store's file and its lock;
 // after the move the store no longer holds the case and the chosen local
 // file loads.
+#include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/startcenterwindow/cloudflyout.h>
 #include <mainapp/startcenterwindow/kxfilebutton.h>
-#include <mainapp/opendialog/opendialogpages.h>
-#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>

@@ -6,12 +6,12 @@
 // is given back through the hook the case selection calls, logout. Checked in
 // the service's data folder: the file, its lock, and a call log without
 // password or token.
-#include <mainapp/startcenterwindow/cloudflyout.h>
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/modes/modedecisions.h>
 #include <mainapp/opendialog/opendialogpages.h>
-#include <platform/cloud/cloudaccessmanager.h>
+#include <mainapp/startcenterwindow/cloudflyout.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/nimbrautils.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/gui/cloudlogindialog.h>

@@ -4,8 +4,8 @@
 // works out by hand with the result text above the steps (refund or back
 // payment, the next year's prepayments on a fixed day), then a raised gross
 // wage and the result moved by the hand-computed amount.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/datenbase.h>
 #include <platform/elster/druckpakete.h>

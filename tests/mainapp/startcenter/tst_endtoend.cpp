@@ -2,9 +2,9 @@
 // start center, a sample case, its values in the form view, saved under a
 // new name, quit; started again, the recent file clicked, the same values
 // under the new name.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
-#include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/commands/viewcommandids.h>
+#include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/gui/formularapp.h>

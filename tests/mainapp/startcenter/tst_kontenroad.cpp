@@ -7,8 +7,8 @@
 // saves. Checked: the service's banking log (one transaction, the name in
 // UTF-8, one PIN answer, automatic retrieval for that account), the saved
 // case's visible accounts, the PIN in no log and not in the case file.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/imports/sks0001.h>
@@ -26,8 +26,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,13 +1,13 @@
 // The program's life from the start center: which roads keep it running and
 // which end it, where "Neu" and an opened case lead, and the start center's
 // back button and size.
+#include <mainapp/opendialog/opendialog.h>
+#include <mainapp/opendialog/opendialogpages.h>
 #include <mainapp/startcenterwindow/klt_startcenter.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/window/kxquonapplication.h>
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/modetable.h>
-#include <mainapp/opendialog/opendialog.h>
-#include <mainapp/opendialog/opendialogpages.h>
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxcommonapplication.h>

@@ -6,9 +6,9 @@
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casepassword.h>
-#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/casefile/kltdateixml.h>
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxevent.h>

@@ -14,8 +14,8 @@
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
-#include <platform/gui/kxfensterstack.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kxcontrols.h>

@@ -2,8 +2,8 @@
 // the single employee's sample case from the start center, "Extras →
 // Prüfung der Eingaben" from the menu, the flyout with the case's messages,
 // a click on the first one opening its dialog on the dialog stack.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/forms/plausiliste.h>

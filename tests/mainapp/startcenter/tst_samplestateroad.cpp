@@ -6,12 +6,12 @@
 // computation view with the case's own result.
 #include <mainapp/commands/commandids.h>
 #include <platform/casefile/fallinfo.h>
-#include <platform/gui/bookingfactory.h>
-#include <platform/gui/kxnaviview.h>
-#include <services/finance/core/zorvaneplugin.h>
-#include <platform/gui/formularapp.h>
 #include <platform/core/projektindex.h>
+#include <platform/gui/bookingfactory.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
+#include <services/finance/core/zorvaneplugin.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>

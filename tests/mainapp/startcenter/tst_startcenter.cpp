@@ -1,12 +1,12 @@
+#include <mainapp/caseopen/lastprojects.h>
 #include <mainapp/startcenterwindow/cloudfile.h>
 #include <mainapp/startcenterwindow/klt_startcenter.h>
 #include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/caseopen/lastprojects.h>
 #include <mainapp/window/modetable.h>
 #include <platform/casefile/dateifabrik.h>
-#include <platform/core/globalinst.h>
 #include <platform/casefile/kltdateixml.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxevent.h>

@@ -7,8 +7,8 @@
 // A picture of each part at 1024x768.
 #include <mainapp/commands/viewcommandids.h>
 #include <platform/core/datehelper.h>
-#include <platform/gui/kxnaviview.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/ribbon.h>
 #include <tests/mainapp/formrun.h>

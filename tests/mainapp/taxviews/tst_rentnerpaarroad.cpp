@@ -9,9 +9,9 @@
 // there. Pictures of the details at 1280x800 and 1024x768.
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>

@@ -7,14 +7,14 @@
 // Then the income-surplus mode's sample case: the "Kontenplan" tab lists the
 // shipped chart, and a double click on 8400 puts 8400 into the field being
 // edited in the open dialog.
-#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <mainapp/opendialog/opendialogpages.h>
+#include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/project.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxformview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/kxformview.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/widgets/infocenter.h>

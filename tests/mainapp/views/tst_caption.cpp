@@ -1,13 +1,12 @@
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <platform/core/programinfo.h>
 #include <mainapp/window/modetable.h>
+#include <platform/casefile/casefile.h>
+#include <platform/core/programinfo.h>
+#include <platform/core/translation.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/system/testflags.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
-
-#include <platform/casefile/casefile.h>
-#include <platform/expressions/parserreplace.h>
-#include <platform/core/translation.h>
-#include <platform/system/testflags.h>
 
 #include <QDir>
 #include <QFileInfo>

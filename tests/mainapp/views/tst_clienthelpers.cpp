@@ -1,8 +1,8 @@
 // The info column's plan by mode, the client text, the sample-letter folders
 // and the interview switch's decisions over a small navigation tree.
 #include <mainapp/clients/clientdatabase.h>
-#include <mainapp/views/infocenterplan.h>
 #include <mainapp/modes/interviewswitch.h>
+#include <mainapp/views/infocenterplan.h>
 #include <mainapp/views/sampleletterfolders.h>
 #include <platform/core/musterbriefdirectory.h>
 #include <platform/core/optionsglobal.h>

@@ -1,16 +1,15 @@
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/window/taxcomputation.h>
 #include <mainapp/commands/viewcommandids.h>
 #include <mainapp/views/viewcontroller.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/taxcomputation.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casetakeover.h>
 #include <platform/core/globalinst.h>
 #include <platform/gui/formularapp.h>
 #include <platform/gui/kxviewerregistry.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

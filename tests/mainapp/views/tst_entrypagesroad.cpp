@@ -8,9 +8,9 @@
 #include <platform/core/datapath.h>
 #include <platform/core/formpaths.h>
 #include <platform/core/projektindex.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <tests/mainapp/formrun.h>

@@ -1,19 +1,17 @@
 #include <mainapp/modes/eurstartassi.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <tests/mainapp/quonfixture.h>
 #include <platform/casefile/kltdateixml.h>
-#include <tests/support/testmain.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varlist.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
-
-#include <QDir>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>

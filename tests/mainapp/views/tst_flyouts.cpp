@@ -1,19 +1,16 @@
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/startup.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <mainapp/window/videopopup.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/visitednodes.h>
 #include <platform/gui/kxevent.h>
-#include <platform/widgets/kltflyout.h>
-
 #include <platform/services/interactiontest.h>
-
-#include <QListWidget>
+#include <platform/widgets/kltflyout.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QCommandLinkButton>
+#include <QListWidget>
 
 class TestFlyouts : public QObject
 {

@@ -1,12 +1,11 @@
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxhelpbrowser.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/services/desktop.h>
 #include <platform/widgets/kltresources.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // started again, the file opened, every value as entered.
 #include <mainapp/startcenterwindow/kxfilebutton.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/kxnaviview.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

@@ -1,12 +1,11 @@
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/help.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/startup.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/gui/kxevent.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxquonhelp.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDialog>
 #include <QDir>

@@ -1,19 +1,18 @@
 // The wage-tax computation in the computation view of the wage-tax reduction
 // and salary calculator modes; the amounts are worked out by hand in
 // docs/taxcalc.md ("Wage tax").
-#include <mainapp/window/kxqvkmainwindow.h>
-#include <mainapp/window/taxcomputation.h>
 #include <mainapp/commands/viewcommandids.h>
 #include <mainapp/views/viewcontroller.h>
-#include <tests/mainapp/formrun.h>
-#include <tests/mainapp/programrun.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
+#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/window/taxcomputation.h>
 #include <platform/gui/formularapp.h>
 #include <platform/gui/kxviewerregistry.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
+#include <tests/mainapp/formrun.h>
+#include <tests/mainapp/programrun.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QAction>
 #include <QDir>

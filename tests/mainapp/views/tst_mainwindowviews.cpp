@@ -1,11 +1,10 @@
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/translation.h>
 #include <platform/gui/formularapp.h>
 #include <platform/widgets/ribbon.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QMenuBar>
 #include <QStackedWidget>

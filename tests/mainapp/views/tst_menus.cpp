@@ -1,11 +1,10 @@
 #include <mainapp/commands/commandavailability.h>
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/gui/kxquonhelp.h>
 #include <platform/gui/kxwmcommand.h>
 #include <platform/widgets/ribbon.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,9 @@
 #include <mainapp/window/kxqvkmainwindow.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QSignalSpy>
 

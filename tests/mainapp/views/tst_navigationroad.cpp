@@ -11,8 +11,8 @@
 #include <platform/casefile/casefile.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/kxnaviview.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

@@ -6,15 +6,14 @@
 // and identification number.
 #include <mainapp/commands/commandids.h>
 #include <mainapp/views/lesezeichenflyout.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casenotes.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserreplace.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/kxnotedialog.h>
 #include <platform/gui/kxnotesoverview.h>
-#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

@@ -12,8 +12,8 @@
 #include <platform/casefile/caselock.h>
 #include <platform/casefile/kltdateixml.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/kxnaviview.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
@@ -24,10 +24,10 @@
 #include <QMenuBar>
 #include <QStackedWidget>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 
 namespace Interaction = KltServices::Interaction;
 namespace Kind = Interaction::Kind;

@@ -4,12 +4,12 @@
 // spouse's pages are in the navigation; once the marital status is set to
 // "ledig" in the form view, the spouse's pages leave the navigation.
 #include <platform/casefile/casefile.h>
-#include <platform/expressions/parserfunction.h>
-#include <platform/elster/abgabe.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/kxnaviview.h>
+#include <platform/elster/abgabe.h>
+#include <platform/expressions/parserfunction.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

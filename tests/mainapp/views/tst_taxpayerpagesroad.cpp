@@ -13,10 +13,10 @@
 // page, and the log holds no error. The pictures go to QUON_SCREENSHOT_DIR
 // when it is set.
 #include <platform/core/projektindex.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxformpage.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/gui/softhyphens.h>
-#include <platform/gui/formularapp.h>
 #include <platform/system/log.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>

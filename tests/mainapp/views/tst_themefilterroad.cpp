@@ -4,14 +4,13 @@
 // rental topic; once the rental bit is set and the view rebuilt, the rental
 // topic shows. The assistant functions answer from the same filter.
 #include <mainapp/modes/modedecisions.h>
-#include <services/finance/core/zorvaneplugin.h>
-#include <steuer/assfunc.h>
-
 #include <platform/casefile/casefile.h>
-#include <platform/expressions/parserexpression.h>
 #include <platform/core/projektindex.h>
+#include <platform/expressions/parserexpression.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/services/interactiontest.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <steuer/assfunc.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>

@@ -1,13 +1,12 @@
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/views/viewcontroller.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/optionsglobal.h>
-
-#include <platform/gui/kxfensterstack.h>
 #include <platform/gui/formularapp.h>
 #include <platform/gui/formulartype.h>
+#include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxviewerregistry.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QPointer>
 

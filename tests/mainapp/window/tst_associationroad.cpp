@@ -4,32 +4,31 @@
 // changes a value and goes back to the platform (1306), the platform's copy
 // holds the change.
 #include <mainapp/clients/ekvconnector.h>
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/casefile/casefile.h>
 #include <platform/core/datenbase.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/core/varlist.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/gui/kxevent.h>
-#include <platform/gui/kxhelpbrowser.h>
-#include <platform/logbook/fabuglobal.h>
-#include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/kxformview.h>
+#include <platform/gui/kxhelpbrowser.h>
+#include <platform/gui/kxmessagebridge.h>
+#include <platform/logbook/fabuglobal.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <platform/system/messagebus.h>
 #include <platform/system/wmregistry.h>
-#include <platform/services/interactiontest.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 

@@ -1,6 +1,6 @@
 #include "windowfixture.h"
-#include <mainapp/window/dependentprograms.h>
 
+#include <mainapp/window/dependentprograms.h>
 #include <platform/core/quonini.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxnaviview.h>

@@ -10,8 +10,8 @@
 #include <platform/core/projektindex.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/gui/kxevent.h>
-#include <platform/gui/mandantglobal.h>
 #include <platform/gui/kxmessagebridge.h>
+#include <platform/gui/mandantglobal.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <tests/mainapp/programrun.h>

@@ -1,7 +1,7 @@
 // The programs of the program's own folder that must end before it quits:
 // through the lister seam, and once for real from /proc.
-#include <mainapp/window/kxqvkmainwindow.h>
 #include <mainapp/window/dependentprograms.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <mandverw/mvlink.h>
 #include <platform/core/varkelparameter.h>
 #include <platform/services/interactiontest.h>

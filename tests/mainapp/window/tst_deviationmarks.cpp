@@ -4,8 +4,8 @@
 // check asks for resolves to an image of the program's resources, and a
 // rich-text label of the program showing the check's image markup draws
 // that image, pixel for pixel as the image itself, not a placeholder.
-#include <services/bescheidpruefung/steps/bescheidpruefungviewerhook.h>
 #include <platform/widgets/label.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungviewerhook.h>
 #include <tests/support/testmain.h>
 
 #include <QImage>

@@ -5,9 +5,9 @@
 // there; the flyouts' help links too, and the tacho's "Hilfe" in the
 // what-if mode.
 #include <mainapp/window/help.h>
+#include <platform/core/optionsglobal.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/services/appcontext.h>
-#include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>
 #include <services/tacho/tachoflyout.h>
 #include <tests/mainapp/programrun.h>

@@ -3,11 +3,10 @@
 // the label's pixels are the plain image's, not an empty space or the
 // missing-image placeholder.
 #include <mainapp/window/startup.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/support/testmain.h>
-
 #include <platform/expressions/parserreplace.h>
 #include <platform/widgets/kltresources.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/support/testmain.h>
 
 #include <QDirIterator>
 #include <QFile>

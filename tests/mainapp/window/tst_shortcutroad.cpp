@@ -4,11 +4,10 @@
 // keyboard back by itself: on a desktop without a window manager (and for a
 // dialog without a parent) nobody else gives it back, and the key went
 // nowhere.
+#include <platform/core/projektindex.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
-
-#include <platform/core/projektindex.h>
 
 #include <QApplication>
 #include <QFileInfo>

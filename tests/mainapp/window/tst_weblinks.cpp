@@ -4,16 +4,15 @@
 // cannot be opened is said to the user, with the address to open by hand.
 #include <mainapp/window/help.h>
 #include <mainapp/window/startup.h>
-#include <tests/mainapp/quonfixture.h>
-#include <tests/mainapp/servicepages.h>
-#include <tests/support/testmain.h>
-
 #include <platform/core/project.h>
 #include <platform/core/translation.h>
 #include <platform/gui/kxquonhelp.h>
 #include <platform/gui/webpages.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/quonfixture.h>
+#include <tests/mainapp/servicepages.h>
+#include <tests/support/testmain.h>
 
 #include <QDirIterator>
 #include <QFile>

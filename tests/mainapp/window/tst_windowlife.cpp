@@ -4,29 +4,28 @@
 // bookmarks of the case, the interview's plan and its steps, the tree-node
 // query and the status of the counts.
 #include <mainapp/casefiles/backuprestore.h>
-#include <mainapp/developer/devwindows.h>
 #include <mainapp/casefiles/casesave.h>
+#include <mainapp/developer/devwindows.h>
 #include <mainapp/imports/importdecisions.h>
-#include <mainapp/views/lesezeichenflyout.h>
 #include <mainapp/modes/lotseview.h>
-
+#include <mainapp/views/lesezeichenflyout.h>
 #include <platform/casefile/casebookmarks.h>
-#include <platform/core/translation.h>
-#include <platform/services/desktop.h>
-#include <platform/system/moduleinfo.h>
-#include <platform/widgets/kltflyout.h>
-#include <platform/widgets/kxfontchecker.h>
 #include <platform/casefile/casefile.h>
-#include <platform/core/globalinst.h>
 #include <platform/casefile/casenotes.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
+#include <platform/core/translation.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/abgabepreviewbutton.h>
 #include <platform/gui/kxnaviview.h>
+#include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
+#include <platform/system/moduleinfo.h>
 #include <platform/system/safefile.h>
+#include <platform/widgets/kltflyout.h>
+#include <platform/widgets/kxfontchecker.h>
 #include <tests/mainapp/servicepages.h>
 #include <tests/mainapp/window/windowfixture.h>
 #include <tests/support/testmain.h>

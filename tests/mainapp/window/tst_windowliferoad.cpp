@@ -6,28 +6,27 @@
 #include <mainapp/casefiles/backuprestore.h>
 #include <mainapp/commands/commandids.h>
 #include <mainapp/imports/importdecisions.h>
-#include <mainapp/views/lesezeichenflyout.h>
 #include <mainapp/modes/lotseview.h>
-
+#include <mainapp/views/lesezeichenflyout.h>
+#include <mainapp/views/viewcontroller.h>
 #include <platform/casefile/casebookmarks.h>
-#include <platform/cloud/newsmanager.h>
 #include <platform/casefile/casefile.h>
+#include <platform/cloud/newsmanager.h>
+#include <platform/core/kxformfield.h>
 #include <platform/core/projektindex.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxfensterstack.h>
-#include <platform/core/kxformfield.h>
+#include <platform/gui/kxformview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxnaviview.h>
-#include <platform/gui/kxformview.h>
+#include <platform/resources/resourcemodule.h>
 #include <platform/services/interactiontest.h>
+#include <tests/mainapp/cloudclientrun.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
 #include <tests/support/testmain.h>
-#include <tests/mainapp/cloudclientrun.h>
 #include <tests/tools/dienst/dienstfixture.h>
-#include <mainapp/views/viewcontroller.h>
-#include <platform/resources/resourcemodule.h>
 
 #include <QAbstractButton>
 #include <QDockWidget>

@@ -2,6 +2,9 @@
 
 #include <mainapp/commands/commandids.h>
 #include <mainapp/modes/modedecisions.h>
+#include <mainapp/window/startup.h>
+#include <mandverw/mvlink.h>
+#include <platform/core/varkelparameter.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/testflags.h>
@@ -9,9 +12,6 @@
 #include <tests/support/testmain.h>
 
 #include <QProcess>
-#include <mainapp/window/startup.h>
-#include <mandverw/mvlink.h>
-#include <platform/core/varkelparameter.h>
 
 #include <unistd.h>
 

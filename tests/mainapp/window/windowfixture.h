@@ -1,12 +1,11 @@
 #pragma once
 // A main window on a fresh program state, with an empty active case.
-#include <tests/mainapp/quonfixture.h>
-
 #include <mainapp/window/kxqvkmainwindow.h>
+#include <platform/core/projektindex.h>
 #include <platform/gui/bookingfactory.h>
 #include <platform/gui/kxautosave.h>
-#include <platform/core/projektindex.h>
 #include <platform/gui/kxviewerregistry.h>
+#include <tests/mainapp/quonfixture.h>
 
 #include <memory>
 

@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/cloud/secretstore.h>
+#include <tests/support/testmain.h>
 
 #include <QElapsedTimer>
 #include <QFile>

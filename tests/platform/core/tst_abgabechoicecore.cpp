@@ -1,10 +1,9 @@
 // The ways of filing a person may choose and the choice kept in the case.
-#include <tests/support/testmain.h>
-
 #include "abgabefall.h"
 
 #include <platform/cloud/abgabechoicecore.h>
 #include <platform/core/optionsglobal.h>
+#include <tests/support/testmain.h>
 
 using KLT::AbgabeChoiceCore;
 using Way = AbgabeChoiceCore::AbgabeValueType;

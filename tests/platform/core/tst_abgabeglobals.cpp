@@ -1,11 +1,10 @@
 // The filing deadline by §149 AO and the reasons of a mandatory assessment
 // by §46(2) EStG, read from the case's records.
-#include <tests/support/testmain.h>
-
 #include "abgabefall.h"
 
 #include <platform/core/abgabeglobals.h>
 #include <platform/core/datehelper.h>
+#include <tests/support/testmain.h>
 
 using KLT::AbgabeGlobals;
 

@@ -1,8 +1,7 @@
 // The objection deadline by the Abgabenordnung and the public holidays of
 // the federal states.
-#include <tests/support/testmain.h>
-
 #include <platform/core/bescheidfrist.h>
+#include <tests/support/testmain.h>
 
 class TestBescheidFrist : public QObject
 {

@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/boxitem.h>
+#include <tests/support/testmain.h>
 
 // The booking record: its JSON form, validity, categories and sources.
 class TestBoxItem : public QObject {

@@ -1,8 +1,6 @@
 // Case files: a case written and read back is the same case; bad files are
 // refused and change nothing; a save that fails at any write leaves a file
 // that loads as the old or the new case.
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casefilewriter.h>
 #include <platform/casefile/casepassword.h>
@@ -13,6 +11,7 @@
 #include <platform/core/modeyears.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,13 +1,12 @@
 // Huge, hostile and broken case files end with an error in bounded memory
 // and time, never with an abort; a failed save says what went wrong.
-#include <tests/support/casestate.h>
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casefilewriter.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <tests/support/casestate.h>
+#include <tests/support/testmain.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,10 +14,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 

@@ -3,15 +3,14 @@
 // and neither switching the protection off in the file nor a crafted
 // iteration count opens or stalls it. Older protected files still open and
 // are written in the new form.
-#include <tests/support/casestate.h>
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <tests/support/casestate.h>
+#include <tests/support/testmain.h>
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

@@ -1,22 +1,22 @@
 // The lock of the open case, the auto-save copy and the case's document
 // folder: what another instance sees, what a crash leaves, what clean-up
 // removes.
-#include <tests/support/testmain.h>
-#include <tests/support/otherinstance.h>
-
 #include <platform/casefile/autosavestore.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/caselock.h>
 #include <platform/core/documentcontainer.h>
 #include <platform/core/optionsglobal.h>
+#include <tests/support/otherinstance.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 using QuonTest::OtherInstance;
 

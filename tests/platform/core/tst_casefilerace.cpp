@@ -1,9 +1,6 @@
 // Two instances saving one case: the lock is taken before the first byte,
 // so exactly one save succeeds and the file holds its data. A lock file
 // left empty or garbled by a power cut does not lock the case for ever.
-#include <tests/support/casestate.h>
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/autosavestore.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casefileroad.h>
@@ -12,16 +9,19 @@
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
+#include <tests/support/casestate.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QLockFile>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The steps around reading and writing a case: the second read between
 // wage-tax reduction and tax preview, the lock after each real save, and the
 // auto-save copy that is no real save.
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/autosavestore.h>
 #include <platform/casefile/casefileroad.h>
 #include <platform/casefile/casefilewriter.h>
@@ -10,6 +8,7 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,14 +1,13 @@
 // The sample case shipped in resources/samples/ is written by the case
 // writer from the case built here; the test checks that the shipped file is
 // exactly that case. QUON_WRITE_SAMPLES=1 writes it anew.
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/dateifabrik.h>
 #include <platform/casefile/fallinfo.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QRegularExpression>

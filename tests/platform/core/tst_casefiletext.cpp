@@ -3,11 +3,10 @@
 // as character references; a text XML cannot carry (a control character,
 // a lone surrogate, U+FFFE/U+FFFF) as Base64 of its UTF-16LE form in
 // "<name>64". Older programs and the reader rely on exactly these bytes.
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

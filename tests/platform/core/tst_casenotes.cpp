@@ -1,11 +1,10 @@
 // The notes of a case: one per page, kept with the case in its file.
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casenotes.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,13 +2,12 @@
 // the copy that turns previous-year data into a case of the program's year
 // (into the default slot only), the split of a couple's case and the
 // deletion of the spouse's data.
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casetakeover.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/project.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

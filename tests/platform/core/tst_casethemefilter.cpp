@@ -1,13 +1,12 @@
 // The theme filter word and its companion word belong to the case: they are
 // written with it, read back with it, copied with it, and a file that
 // carries an unreadable word is damaged.
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
+#include <tests/support/testmain.h>
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/datapath.h>
+#include <tests/support/testmain.h>
 
 class TestDataPath : public QObject
 {

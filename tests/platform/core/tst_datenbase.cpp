@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/datenbaseregistry.h>
+#include <tests/support/testmain.h>
 
 #include <memory>
 

@@ -2,15 +2,13 @@
 // private temporary and extracted copies, and the documents inside the case file
 // (format 1.2), also encrypted in a protected case; older files stay
 // readable.
-#include <tests/support/testmain.h>
-
-#include <tests/support/casestate.h>
-
 #include <platform/casefile/casefile.h>
-#include <platform/core/casefileformat.h>
 #include <platform/casefile/casepassword.h>
-#include <platform/core/documentcontainer.h>
 #include <platform/casefile/fallinfo.h>
+#include <platform/core/casefileformat.h>
+#include <platform/core/documentcontainer.h>
+#include <tests/support/casestate.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/germanamount.h>
+#include <tests/support/testmain.h>
 
 // The one reading of German amounts: the forms a user types and the ones
 // bank and exchange files write, and the cases where the form fields' and

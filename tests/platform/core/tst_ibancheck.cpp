@@ -2,10 +2,9 @@
 // an IBAN: the cases where the program's former hand checks disagreed. The
 // German IBAN made from bank code and account number is pinned through the
 // IBAN calculator's test (tst_musterfall), which makes it the same way.
-#include <tests/support/testmain.h>
-
 #include <platform/core/ibancheck.h>
 #include <platform/core/kxformfield.h>
+#include <tests/support/testmain.h>
 
 using KLT_Validate::IbanVerdict;
 

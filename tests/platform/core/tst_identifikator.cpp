@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/identifikator.h>
+#include <tests/support/testmain.h>
 
 class TestIdentifikator : public QObject
 {

@@ -1,10 +1,9 @@
-#include <tests/support/residentmemory.h>
-#include <tests/support/testmain.h>
-
+#include <platform/casefile/kltdateixml.h>
 #include <platform/core/boxitem.h>
 #include <platform/core/jsonreader.h>
-#include <platform/casefile/kltdateixml.h>
 #include <platform/core/optionsglobal.h>
+#include <tests/support/residentmemory.h>
+#include <tests/support/testmain.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

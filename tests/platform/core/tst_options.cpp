@@ -1,8 +1,7 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

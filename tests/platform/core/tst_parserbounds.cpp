@@ -1,10 +1,9 @@
-#include <tests/support/testmain.h>
-
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserhooks.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QElapsedTimer>

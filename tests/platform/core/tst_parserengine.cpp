@@ -1,13 +1,12 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/globalinst.h>
+#include <platform/core/projektindex.h>
+#include <platform/core/translation.h>
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserhooks.h>
 #include <platform/expressions/parserreplace.h>
-#include <platform/core/projektindex.h>
-#include <platform/core/translation.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <memory>
 

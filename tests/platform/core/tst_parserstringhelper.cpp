@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <platform/expressions/parserfunction.h>
 #include <platform/expressions/parserstringhelper.h>
+#include <tests/support/testmain.h>
 
 class TstParserStringHelper : public QObject
 {

@@ -1,10 +1,9 @@
 // A person's data deleted or copied by owner: personal record, the person's
 // lists, records that name their owner, the persons of the case.
-#include <tests/support/testmain.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/core/personcopy.h>
 #include <platform/core/project.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

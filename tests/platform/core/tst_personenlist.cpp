@@ -1,8 +1,7 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/address.h>
 #include <platform/core/personenlist.h>
 #include <platform/core/projektindex.h>
+#include <tests/support/testmain.h>
 
 #include <QMetaProperty>
 

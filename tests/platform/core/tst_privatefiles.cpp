@@ -1,16 +1,15 @@
 // The program's settings, options, log and data folders are the user's
 // alone whatever the umask: folders 0700, files 0600.
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefilewriter.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/quonini.h>
 #include <platform/system/log.h>
 #include <platform/system/privatefiles.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
-#include <QSaveFile>
 #include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 

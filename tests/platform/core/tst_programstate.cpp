@@ -1,8 +1,7 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/globalinst.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 using KltPlatformApi::LogCapture;
 

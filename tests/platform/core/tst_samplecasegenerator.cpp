@@ -1,13 +1,12 @@
 // The sample-case generator and its configuration reader: the five shipped
 // configurations generate their cases; a bad configuration of any kind is
 // refused with a German text that names the fault, and changes nothing.
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/fallinfo.h>
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
-#include <platform/casefile/samplecasegenerator.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/translation.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 using KltPlatformApi::LogCapture;
 using KltPlatformApi::LogLevel;

@@ -1,10 +1,9 @@
 // The child lookup of the data tree is a hash kept beside the children; it
 // must always answer what a walk over the children in order answers: the
 // first child of the key, or none.
-#include <tests/support/testmain.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/varlist.h>
+#include <tests/support/testmain.h>
 
 #include <functional>
 #include <memory>

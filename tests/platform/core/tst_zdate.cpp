@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/datehelper.h>
+#include <tests/support/testmain.h>
 
 namespace QTest {
 template <>

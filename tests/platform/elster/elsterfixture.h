@@ -1,11 +1,10 @@
 #pragma once
 // A case like the sample case (2018, a married couple, one child) in the
 // active slot, and the options that point the transport at a test spool.
-#include <tests/platform/elster/taxofficerun.h>
-#include <tests/support/casestate.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
+#include <tests/platform/elster/taxofficerun.h>
+#include <tests/support/casestate.h>
 
 namespace ElsterTest {
 

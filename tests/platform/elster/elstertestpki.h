@@ -3,6 +3,7 @@
 // signed (valid or expired) or of a foreign CA, each protected by a PIN.
 // Also a running local tax office on a spool folder of the test.
 #include <tests/support/testmain.h>
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,13 +11,13 @@
 #include <QProcess>
 #include <QString>
 
-#include <initializer_list>
-
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+
+#include <initializer_list>
 
 namespace ElsterTestPki {
 

@@ -1,12 +1,10 @@
 // Filing records: the JSON form round-trips exactly for every kind and
 // document type, and the container keeps them in the case's
 // "AbgabeAbgabeliste" (one JSON entry a line, older entries untouched).
-#include <tests/support/testmain.h>
-
-#include <tests/support/casestate.h>
-
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/abgabe.h>
+#include <tests/support/casestate.h>
+#include <tests/support/testmain.h>
 
 class TestAbgabeDaten : public QObject
 {

@@ -2,17 +2,16 @@
 // printer the user chose (here a PDF file) and saved as a PDF, a PDF as it
 // is, a text page as a PDF of its text; a failed save is told, nothing half
 // written is left.
-#include <tests/support/testmain.h>
-
 #include <platform/elster/dokumentvorschau.h>
 #include <platform/elster/elsterpdf.h>
 #include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>

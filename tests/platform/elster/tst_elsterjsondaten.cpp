@@ -2,10 +2,6 @@
 // writes them), the return of given data sent to the local tax office with
 // its test mark, print jobs on the private printer "JSON-TestPrinter", and
 // the filing agent's form models.
-#include <tests/support/testmain.h>
-
-#include <platform/expressions/parserreplace.h>
-
 #include "elsterfixture.h"
 #include "elstertestpki.h"
 
@@ -15,6 +11,8 @@
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/elstertaxcore.h>
 #include <platform/elster/jahressteuerdata.h>
+#include <platform/expressions/parserreplace.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QJsonArray>

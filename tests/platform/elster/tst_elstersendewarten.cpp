@@ -2,8 +2,6 @@
 // taken is taken back on cancel and on time-out (and then truly not
 // processed), one it has taken is waited for; the progress window of the
 // submission shows the seconds and its cancel button takes the return back.
-#include <tests/support/testmain.h>
-
 #include "elsterfixture.h"
 #include "elstertestpki.h"
 
@@ -11,6 +9,7 @@
 #include <platform/elster/elstertaxcore.h>
 #include <platform/elstergui/elsterwizard.h>
 #include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QJsonDocument>

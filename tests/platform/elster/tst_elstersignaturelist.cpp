@@ -3,17 +3,16 @@
 // PIN (which is never kept), added, chosen, edited and removed through the
 // options and the list's dialogs, and the chosen one signing what goes to
 // the local tax office, which names that holder as the signer.
-#include <tests/support/testmain.h>
-
 #include "elsterfixture.h"
 #include "elstertestpki.h"
 
 #include <platform/core/optiongroup.h>
 #include <platform/elster/elsterkrypto.h>
-#include <platform/elstergui/elstersignaturedialog.h>
 #include <platform/elster/elstersignaturelist.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/elstergui/elstersignaturedialog.h>
 #include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QJsonDocument>

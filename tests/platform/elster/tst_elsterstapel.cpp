@@ -1,14 +1,12 @@
 // The batch-filing table keeps each validated return once per case file
 // and person in its file, reads back what it wrote, and never overwrites a
 // file it cannot read.
-#include <tests/support/testmain.h>
-
 #include "elsterfixture.h"
 
 #include <platform/core/personenlist.h>
-
 #include <platform/elster/elsterstapel.h>
 #include <platform/elster/elstertaxcore.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QFileInfo>

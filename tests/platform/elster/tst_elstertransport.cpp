@@ -3,8 +3,6 @@
 // transmissions, what a failed certificate or a bad answer leaves, the
 // filing record and its documents, PDFs read by pdftotext, the assessment
 // retrieval, objections, printing and the ELSTER stack.
-#include <tests/support/testmain.h>
-
 #include "elsterfixture.h"
 #include "elstertestpki.h"
 #include "taxofficerun.h"
@@ -13,12 +11,13 @@
 #include <platform/elster/elsterbds.h>
 #include <platform/elster/elstersettings.h>
 #include <platform/elster/elsterspool.h>
-#include <platform/elstergui/elsterstapeldlg.h>
 #include <platform/elster/elstertaxcore.h>
+#include <platform/elstergui/elsterstapeldlg.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QJsonArray>

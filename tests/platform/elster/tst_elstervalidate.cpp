@@ -1,16 +1,14 @@
 // validate builds the return's data set from the case by the field table
 // and reports missing, too long and too often given fields by name.
-#include <tests/support/testmain.h>
-
-#include <QMap>
-
 #include "elsterfixture.h"
 
 #include <platform/core/personenlist.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/elster/elstertaxcore.h>
+#include <tests/support/testmain.h>
 
 #include <QJsonArray>
+#include <QMap>
 
 class TestElsterValidate : public QObject
 {

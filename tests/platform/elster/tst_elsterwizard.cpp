@@ -1,10 +1,9 @@
 // The batch wizard puts a checked return on the ELSTER stack and says so;
 // a return with errors stays in the check step and nothing is stacked.
-#include <tests/support/testmain.h>
-
 #include "elsterfixture.h"
 
 #include <platform/elstergui/elsterwizard.h>
+#include <tests/support/testmain.h>
 
 #include <QPushButton>
 #include <QSignalSpy>

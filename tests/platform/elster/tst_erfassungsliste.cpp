@@ -4,14 +4,13 @@
 // ("ohne"), and a field of the transmission carries its number ("elster").
 // The test walks the whole form set and holds each field against what the
 // computation, the transmission's table and the README do with it.
-#include <tests/support/testmain.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/elsterfelder.h>
 #include <platform/forms/formschema.h>
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QHash>

@@ -1,9 +1,8 @@
 // The form alignment: the dialog keeps its offsets in the options (bounded
 // to 10 mm), and the printed forms' page moves by them.
-#include <tests/support/testmain.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/elstergui/druckdialog.h>
+#include <tests/support/testmain.h>
 
 #include <QBuffer>
 #include <QPageLayout>

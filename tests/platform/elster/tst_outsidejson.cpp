@@ -2,14 +2,13 @@
 // their JSON through the bounded reader: what the writers write is read, the
 // same text naming a key twice in one object is refused (Qt 5 alone would
 // take it and keep memory for the duplicate for good).
-#include <tests/support/testmain.h>
-
 #include <platform/elster/abadaten.h>
 #include <platform/elster/abgabe.h>
 #include <platform/elster/einspruchdata.h>
 #include <platform/elster/elsterapi.h>
 #include <platform/elster/elsterspool.h>
 #include <platform/elster/jahressteuerdata.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QTemporaryDir>

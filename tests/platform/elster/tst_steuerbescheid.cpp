@@ -2,12 +2,12 @@
 // damaged input is refused with an error; the person's assessment list in
 // the case keeps every entry with its date, the latest as the current one,
 // also through the case file.
-#include <tests/support/testmain.h>
-
 #include "elsterfixture.h"
 
 #include <platform/casefile/casefile.h>
 #include <platform/elster/elsterbds.h>
+#include <tests/support/testmain.h>
+
 #include <QTemporaryDir>
 
 namespace {

@@ -3,8 +3,6 @@
 // the checks of the program and of the tax office, and a return sent signed
 // to the local tax office, which keeps what it checked and answers with a
 // receipt that the case keeps with its filing record.
-#include <tests/support/testmain.h>
-
 #include "elsterfixture.h"
 #include "elstertestpki.h"
 #include "taxofficerun.h"
@@ -12,6 +10,7 @@
 #include <platform/core/documentcontainer.h>
 #include <platform/elster/ustvadata.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 #include <tools/finanzamt/ustvapruefung.h>
 
 #include <QDir>

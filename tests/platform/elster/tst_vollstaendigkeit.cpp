@@ -1,11 +1,10 @@
 // The completeness check before sending: what a return lacks for the office,
 // one German line each; the account only for a refund.
-#include <tests/support/testmain.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/kxformfield.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/vollstaendigkeit.h>
+#include <tests/support/testmain.h>
 
 namespace {
 void setze(Steuer* s, const char* record, const char* field, const QString& value)

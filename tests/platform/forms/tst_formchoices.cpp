@@ -3,8 +3,6 @@
 // marks, no box in place of a parenthesis), chosen in the page's drop-down
 // it passes the field's check and stores the entry's value, and the stored
 // value is shown again as that entry.
-#include <tests/support/testmain.h>
-
 #include <platform/core/formpaths.h>
 #include <platform/core/kxformfield.h>
 #include <platform/core/projektindex.h>
@@ -13,6 +11,7 @@
 #include <platform/gui/kxformview.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/widgets/kxcontrols.h>
+#include <tests/support/testmain.h>
 
 #include <QAbstractItemView>
 #include <QComboBox>

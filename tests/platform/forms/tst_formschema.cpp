@@ -1,12 +1,11 @@
 // The form set's schema: what it holds, how it is read, and that it knows
 // every data path and navigation node the program's code names.
-#include <tests/support/testmain.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/project.h>
 #include <platform/forms/formschema.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/resources/resourcemodule.h>
+#include <tests/support/testmain.h>
 
 #include <QDirIterator>
 #include <QFile>

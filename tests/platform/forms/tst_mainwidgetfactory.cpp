@@ -1,16 +1,16 @@
 // Dialogs by dialog path: the form-set view of a navigation node as a dialog
 // of the dialog stack, the last one opened again, unknown paths logged.
 #include <platform/core/optionsglobal.h>
-#include <tests/support/testmain.h>
-#include <QPushButton>
-#include <QPointer>
-#include <QDialogButtonBox>
-#include <tests/platform/forms/plausifixture.h>
-
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxformview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/system/log.h>
-#include <platform/gui/kxformview.h>
+#include <tests/platform/forms/plausifixture.h>
+#include <tests/support/testmain.h>
+
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPushButton>
 
 namespace {
 

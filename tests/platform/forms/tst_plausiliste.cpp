@@ -1,21 +1,20 @@
 // The entry check: the form set's checks, run over a case with the form
 // engine and filtered by the filter-mode bits, and the list that shows them.
-#include <tests/support/testmain.h>
-#include <tests/platform/forms/plausifixture.h>
-
 #include <platform/expressions/parserexpression.h>
 #include <platform/expressions/parserstruct.h>
 #include <platform/forms/plausiliste.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxformpage.h>
+#include <platform/gui/kxformview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
+#include <tests/platform/forms/plausifixture.h>
+#include <tests/support/testmain.h>
 
 #include <QLabel>
 #include <QSet>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <platform/gui/kxformview.h>
 
 namespace {
 

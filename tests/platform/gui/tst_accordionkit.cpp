@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 namespace {
 // An accordion with n parts, each with a simple header and a content label.
 struct Fixture {

@@ -2,9 +2,6 @@
 // when missing, the copy a killed instance left is offered for its case,
 // taken only when the user agrees, and removed once the case is saved or
 // the user declines.
-#include <tests/support/casestate.h>
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/autosavestore.h>
 #include <platform/casefile/casefile.h>
 #include <platform/casefile/casefileroad.h>
@@ -12,23 +9,25 @@
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
-#include <platform/gui/kxautosave.h>
-#include <platform/gui/kxmainwindow.h>
 #include <platform/core/quonini.h>
 #include <platform/expressions/parserreplace.h>
+#include <platform/gui/kxautosave.h>
+#include <platform/gui/kxmainwindow.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
-#include <platform/system/log.h>
 #include <platform/services/literaltext.h>
+#include <platform/system/log.h>
+#include <tests/support/casestate.h>
+#include <tests/support/testmain.h>
 
 #include <QLockFile>
-
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace Kind = KltServices::Interaction::Kind;
 using KltServices::Interaction::ScriptGuard;

@@ -1,12 +1,12 @@
 // Entry in the form view: typed checks, the stored value kept on bad input,
 // undo, the change mark and announcement, repeated records, the keyboard.
-#include <tests/support/testmain.h>
-
+#include <platform/core/formpaths.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/kxformpage.h>
 #include <platform/gui/formularapp.h>
+#include <platform/gui/kxformpage.h>
 #include <platform/gui/kxviewerregistry.h>
 #include <platform/widgets/infocenter.h>
+#include <tests/support/testmain.h>
 
 #include <QAbstractItemDelegate>
 #include <QComboBox>
@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <platform/core/formpaths.h>
 
 namespace {
 

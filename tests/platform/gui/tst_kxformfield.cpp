@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/kxformfield.h>
+#include <tests/support/testmain.h>
 
 namespace {
 kxFieldSchema field(kxFieldType type, int decimals = 0)

@@ -1,11 +1,10 @@
 // The open-dialogs walk of the main window: which nodes of the navigation
 // tree it visits, that it logs each (one not opened as error) and that only
 // the test run's mode ends the event loop after the last.
-#include <tests/support/testmain.h>
-
 #include <platform/gui/kxmainwindow.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QCoreApplication>
 #include <QTimer>

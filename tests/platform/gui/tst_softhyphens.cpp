@@ -2,9 +2,8 @@
 // hyphenates them at ("|" stands for the soft hyphen), never inside a part,
 // and short words, names without a known joint and the rest of the text as
 // they are.
-#include <tests/support/testmain.h>
-
 #include <platform/gui/softhyphens.h>
+#include <tests/support/testmain.h>
 
 #include <QFontMetrics>
 

@@ -1,14 +1,13 @@
-#include <tests/support/testmain.h>
-
+#include <platform/core/formpaths.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/kxmainwindow.h>
 #include <platform/gui/formularapp.h>
 #include <platform/gui/formulartype.h>
+#include <platform/gui/kxmainwindow.h>
 #include <platform/gui/kxviewerregistry.h>
+#include <tests/support/testmain.h>
 
 #include <QLabel>
 #include <QStackedWidget>
-#include <platform/core/formpaths.h>
 
 namespace {
 struct CaseGuard {

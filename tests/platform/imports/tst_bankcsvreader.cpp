@@ -1,8 +1,7 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/germanamount.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/bookingmatch.h>
+#include <tests/support/testmain.h>
 
 #include <QCryptographicHash>
 #include <QFile>

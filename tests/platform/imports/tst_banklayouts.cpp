@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/imports/bankcsvreader.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 

@@ -1,10 +1,9 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/bookingmatch.h>
 #include <platform/imports/sks0001.h>
 #include <platform/imports/statementreader.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 

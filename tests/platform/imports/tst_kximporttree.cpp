@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/imports/kximporttree.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,8 @@
-#include <tests/support/testmain.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/projektindex.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
+#include <tests/support/testmain.h>
 
 #include <QTemporaryDir>
 

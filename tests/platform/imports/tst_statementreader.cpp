@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <platform/imports/kximporttree.h>
 #include <platform/imports/statementreader.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 

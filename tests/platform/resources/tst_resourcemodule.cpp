@@ -1,8 +1,7 @@
-#include <tests/support/testmain.h>
-
 #include <autocategorization/manager.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/safefile.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,9 @@
 // Resource tables: rows in source order, columns by name, a table name that
 // is no plain identifier refused; the data folder's copy of an installed
 // resource file.
-#include <tests/support/testmain.h>
-
 #include <platform/resources/resourcemodule.h>
 #include <platform/resources/resourcetable.h>
+#include <tests/support/testmain.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

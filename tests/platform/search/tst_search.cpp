@@ -11,9 +11,9 @@
 #include <tests/support/testmain.h>
 
 #include <QDeadlineTimer>
-#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>

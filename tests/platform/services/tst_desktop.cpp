@@ -1,8 +1,7 @@
-#include <tests/support/testmain.h>
-
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QApplication>
 #include <QTemporaryDir>

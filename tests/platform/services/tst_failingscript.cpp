@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <platform/services/interactiontest.h>
 #include <platform/services/message.h>
+#include <tests/support/testmain.h>
 
 #include <QCoreApplication>
 #include <QProcess>

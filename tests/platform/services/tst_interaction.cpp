@@ -1,19 +1,18 @@
-#include <tests/support/testmain.h>
-
 #include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <tests/support/testmain.h>
 
 #include <QDialog>
-
-#include <cerrno>
-#include <memory>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <cerrno>
+#include <memory>
 
 using namespace KltServices;
 using KltPlatformApi::LogCapture;

@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <platform/system/lazymodule.h>
 #include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 

@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <tests/support/testmain.h>
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

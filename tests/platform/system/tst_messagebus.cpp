@@ -1,9 +1,9 @@
-#include <tests/support/testmain.h>
-
 #include <platform/system/log.h>
 #include <platform/system/messagebus.h>
 #include <platform/system/wmregistry.h>
+#include <tests/support/testmain.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QDeadlineTimer>
 #include <QtEndian>
 
 #include <sys/stat.h>

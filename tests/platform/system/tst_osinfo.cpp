@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/system/osinfo.h>
+#include <tests/support/testmain.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>

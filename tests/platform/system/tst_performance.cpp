@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <platform/system/log.h>
 #include <platform/system/performance.h>
+#include <tests/support/testmain.h>
 
 using namespace KltPlatformApi;
 

@@ -11,10 +11,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace {
 

@@ -1,9 +1,7 @@
-#include <tests/support/testmain.h>
-
+#include <platform/system/log.h>
 #include <platform/taxcalc/lohnberechnung.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
-
-#include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

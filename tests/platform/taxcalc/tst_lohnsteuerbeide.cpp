@@ -1,8 +1,6 @@
-#include <tests/support/testmain.h>
-
-#include <platform/taxcalc/lohnsteuerbeide.h>
-
 #include <platform/core/datenbase.h>
+#include <platform/taxcalc/lohnsteuerbeide.h>
+#include <tests/support/testmain.h>
 
 namespace {
 

@@ -1,13 +1,10 @@
-#include <tests/support/testmain.h>
-
 #include "papinterpreter.h"
 
+#include <platform/core/datenbase.h>
+#include <platform/system/log.h>
 #include <platform/taxcalc/lohnberechnung.h>
 #include <platform/taxcalc/lohnsteuerbeide.h>
-
-#include <platform/core/datenbase.h>
-
-#include <platform/system/log.h>
+#include <tests/support/testmain.h>
 
 #include <map>
 

@@ -1,6 +1,5 @@
-#include <tests/support/testmain.h>
-
 #include <platform/taxcalc/tarif.h>
+#include <tests/support/testmain.h>
 
 class TestTarif : public QObject
 {

@@ -1,12 +1,10 @@
-#include <tests/support/testmain.h>
-
-#include <platform/taxcalc/tsteuer.h>
-#include <platform/taxcalc/zeigesteuer.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/casefileformat.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
+#include <platform/taxcalc/tsteuer.h>
+#include <platform/taxcalc/zeigesteuer.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,11 +4,10 @@
 // (220.13 z + 2,397) z + 948.49, cut to whole euros).
 #include "taxcase.h"
 
-#include <tests/support/testmain.h>
-
 #include <platform/taxcalc/tsteuer.h>
 #include <platform/taxcalc/vergleiche.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <tests/support/testmain.h>
 
 using namespace TaxTestCase;
 

@@ -3,11 +3,10 @@
 // and a comparison definition given as XML text in place of the shipped one.
 #include "bescheidfall.h"
 
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
 
 struct PruefFall {
     PruefFall()

@@ -4,19 +4,17 @@
 // frame flash.
 #include "prueffall.h"
 
-#include <tests/support/testmain.h>
-
-#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
-#include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxnaviview.h>
+#include <platform/services/appcontext.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/widgets/accordionpart.h>
 #include <platform/widgets/overviewbutton.h>
 #include <platform/widgets/radiotoggle.h>
-#include <platform/services/appcontext.h>
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
+#include <tests/support/testmain.h>
 
 #include <QAction>
 #include <QMenu>

@@ -4,12 +4,6 @@
 // success message.
 #include "bescheidfall.h"
 
-#include <tests/support/testmain.h>
-
-#include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
-#include <services/bescheidpruefung/steps/bescheidpruefungmessages.h>
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/core/datehelper.h>
 #include <platform/services/appcontext.h>
@@ -19,13 +13,17 @@
 #include <platform/widgets/infobox.h>
 #include <platform/widgets/label.h>
 #include <platform/widgets/overviewbutton.h>
+#include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungmessages.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <tests/support/testmain.h>
 
 #include <QClipboard>
-#include <QLayout>
-#include <QTimer>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace KLT;
 

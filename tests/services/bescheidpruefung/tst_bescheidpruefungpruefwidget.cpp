@@ -4,16 +4,14 @@
 // and the shipped definition covering every compared value.
 #include "prueffall.h"
 
-#include <tests/support/testmain.h>
-
-#include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
-#include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
-#include <platform/widgets/overviewbutton.h>
-
 #include <platform/expressions/parserstruct.h>
 #include <platform/resources/kxxmldocument.h>
 #include <platform/taxcalc/zeigesteuer.h>
 #include <platform/widgets/accordionpart.h>
+#include <platform/widgets/overviewbutton.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
+#include <tests/support/testmain.h>
 
 #include <QDomDocument>
 #include <QScrollArea>

@@ -4,14 +4,12 @@
 // the option says at each call), and the PDF printed from the preview.
 #include "prueffall.h"
 
-#include <tests/support/testmain.h>
-
-#include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxformularpreview.h>
 #include <platform/services/interactiontest.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
+#include <tests/support/testmain.h>
 
 #include <QPrinter>
 #include <QProcess>

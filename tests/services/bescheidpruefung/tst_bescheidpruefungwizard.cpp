@@ -5,64 +5,60 @@
 // program's PDF printer, the e-mail and the copies for the user's files.
 #include "bescheidfall.h"
 
-#include <platform/system/safefile.h>
+#include <platform/casefile/samplecasegenerator.h>
+#include <platform/core/datehelper.h>
+#include <platform/core/documentcontainer.h>
+#include <platform/core/globalinst.h>
 #include <platform/core/optiongroup.h>
+#include <platform/core/project.h>
+#include <platform/elster/abgabe.h>
 #include <platform/elster/elstersignaturelist.h>
 #include <platform/elstergui/elstersignaturedialog.h>
-#include <tests/platform/elster/elstertestpki.h>
-
-#include <tests/support/testmain.h>
-
-#include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
-#include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
+#include <platform/forms/bescheidtabellen.h>
+#include <platform/gui/kxprogressdialog.h>
+#include <platform/services/desktop.h>
+#include <platform/services/interactiontest.h>
+#include <platform/system/safefile.h>
+#include <platform/taxcalc/zeigesteuer.h>
+#include <platform/widgets/accordionheader.h>
+#include <platform/widgets/label.h>
+#include <platform/widgets/overviewbutton.h>
+#include <platform/widgets/segmentedcontrol.h>
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
+#include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungmessages.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefaccordion.h>
-#include <platform/widgets/accordionheader.h>
-#include <services/bescheidpruefung/steps/bescheidpruefunginfocenter.h>
-#include <platform/gui/kxprogressdialog.h>
-#include <platform/widgets/label.h>
-#include <QApplication>
-#include <platform/widgets/overviewbutton.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungpruefwidget.h>
+#include <services/bescheidpruefung/steps/bescheidpruefungstepbescheiddownload.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepbescheidpruefung.h>
-#include <platform/widgets/segmentedcontrol.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepeinspruch.h>
 #include <services/bescheidpruefung/steps/bescheidpruefungstepergebnispruefung.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizard.h>
 #include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
 #include <services/musterbriefe/musterbrieftext.h>
+#include <tests/platform/elster/elstertestpki.h>
+#include <tests/support/testmain.h>
 
-#include <platform/casefile/samplecasegenerator.h>
-#include <platform/core/datehelper.h>
-#include <platform/core/globalinst.h>
-#include <platform/core/project.h>
-#include <platform/core/documentcontainer.h>
-#include <platform/elster/abgabe.h>
-#include <platform/forms/bescheidtabellen.h>
-#include <platform/services/desktop.h>
-#include <platform/services/interactiontest.h>
-#include <platform/taxcalc/zeigesteuer.h>
-
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QDialog>
-#include <QVBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
-#include <QTextDocument>
-#include <memory>
 #include <QListWidget>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <memory>
 
 using namespace KLT;
 namespace Interaction = KltServices::Interaction;

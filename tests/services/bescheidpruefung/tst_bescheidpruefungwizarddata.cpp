@@ -3,10 +3,6 @@
 // dialog entries.
 #include "bescheidfall.h"
 
-#include <tests/support/testmain.h>
-
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/casefile/samplecasegenerator.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/globalinst.h>
@@ -15,6 +11,8 @@
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <tests/support/testmain.h>
 
 #include <QSignalSpy>
 

@@ -2,11 +2,9 @@
 // initManualBescheidDialogData), as a table of cases.
 #include "bescheidfall.h"
 
-#include <tests/support/testmain.h>
-
-#include <services/bescheidpruefung/wizards/bescheidsektionen.h>
-
 #include <platform/forms/bescheidtabellen.h>
+#include <services/bescheidpruefung/wizards/bescheidsektionen.h>
+#include <tests/support/testmain.h>
 
 namespace S = KLT::BescheidSektionen;
 

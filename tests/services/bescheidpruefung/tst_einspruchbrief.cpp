@@ -3,14 +3,12 @@
 // data for ELSTER and the sending service.
 #include "bescheidfall.h"
 
-#include <tests/support/testmain.h>
-
-#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
-#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
-
 #include <platform/core/datehelper.h>
 #include <platform/forms/bescheidtabellen.h>
 #include <platform/taxcalc/zeigesteuer.h>
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
+#include <services/bescheidpruefung/wizards/bescheidpruefungwizarddata.h>
+#include <tests/support/testmain.h>
 
 using KLT::BescheidpruefungWizardData;
 

@@ -1,11 +1,5 @@
 // The objection letter's dialogs: bracket placeholders, the paragraph editor
 // and the objection dialog with its paragraph list.
-#include <tests/support/testmain.h>
-
-#include <services/bescheidpruefung/objectionletter/bescheideinspruchplatzhalter.h>
-#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
-#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchtextdialog.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/accordion.h>
@@ -13,6 +7,10 @@
 #include <platform/widgets/button.h>
 #include <platform/widgets/kltresources.h>
 #include <platform/widgets/radiotoggle.h>
+#include <services/bescheidpruefung/objectionletter/bescheideinspruchplatzhalter.h>
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchdialog.h>
+#include <services/bescheidpruefung/objectionletter/kltbescheideinspruchtextdialog.h>
+#include <tests/support/testmain.h>
 
 #include <QApplication>
 #include <QClipboard>

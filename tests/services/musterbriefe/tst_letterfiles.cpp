@@ -4,10 +4,10 @@
 // file as it was and nothing beside it; then it leaves the new one whole.
 #include "letterfixture.h"
 
+#include <platform/system/safefile.h>
 #include <services/musterbriefe/briefbogen.h>
 #include <services/musterbriefe/briefpdf.h>
 #include <services/musterbriefe/musterbriefdoc.h>
-#include <platform/system/safefile.h>
 #include <tests/support/testmain.h>
 
 #include <QDir>

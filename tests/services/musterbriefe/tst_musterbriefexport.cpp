@@ -1,10 +1,9 @@
 #include "letterfixture.h"
 
+#include <platform/system/log.h>
 #include <services/musterbriefe/musterbriefdoc.h>
 #include <services/musterbriefe/musterbriefexport.h>
 #include <tests/support/testmain.h>
-
-#include <platform/system/log.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,10 @@
 #include "letterfixture.h"
 
-#include <services/musterbriefe/musterbrieftext.h>
-#include <tests/support/testmain.h>
-
 #include <platform/core/modeyears.h>
 #include <platform/core/project.h>
 #include <platform/system/log.h>
+#include <services/musterbriefe/musterbrieftext.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QRegularExpression>

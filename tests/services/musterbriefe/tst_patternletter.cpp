@@ -1,10 +1,9 @@
 #include "letterfixture.h"
 
+#include <platform/services/interactiontest.h>
 #include <services/musterbriefe/musterbriefdoc.h>
 #include <services/musterbriefe/patternletter.h>
 #include <tests/support/testmain.h>
-
-#include <platform/services/interactiontest.h>
 
 #include <QProcess>
 #include <QRegularExpression>

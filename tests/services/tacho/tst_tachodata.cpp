@@ -1,11 +1,9 @@
 // The tacho definition reader and the block conditions of the income-tax page.
-#include <services/tacho/core/tachodata.h>
-#include <services/tacho/core/tachosteuerdata.h>
-
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/tsteuer.h>
-
+#include <services/tacho/core/tachodata.h>
+#include <services/tacho/core/tachosteuerdata.h>
 #include <tests/support/testmain.h>
 
 #include <QDomDocument>

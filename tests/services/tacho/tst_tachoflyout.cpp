@@ -1,17 +1,14 @@
 // The tacho flyout: the page by program mode, the what-if buttons and the
 // anchor; and the overview page that lays the page XML out.
-#include <services/tacho/tachoflyout.h>
-
-#include <services/tacho/core/tachoeurdata.h>
-#include <services/tacho/core/tachogstdata.h>
-#include <services/tacho/core/tachosteuerdata.h>
-#include <services/tacho/core/tachoustdata.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/gui/kltoverviewpage.h>
 #include <platform/widgets/kltpopupflyout.h>
-
+#include <services/tacho/core/tachoeurdata.h>
+#include <services/tacho/core/tachogstdata.h>
+#include <services/tacho/core/tachosteuerdata.h>
+#include <services/tacho/core/tachoustdata.h>
+#include <services/tacho/tachoflyout.h>
 #include <tests/support/testmain.h>
 
 #include <QLabel>

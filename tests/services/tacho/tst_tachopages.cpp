@@ -1,15 +1,13 @@
 // The page XML of the tacho builders, compared with pages written by hand.
+#include <platform/core/varlist.h>
+#include <platform/system/log.h>
+#include <platform/system/testflags.h>
+#include <platform/taxcalc/tsteuer.h>
 #include <services/tacho/core/tachodeclaration.h>
 #include <services/tacho/core/tachoeurdata.h>
 #include <services/tacho/core/tachogstdata.h>
 #include <services/tacho/core/tachosteuerdata.h>
 #include <services/tacho/core/tachoustdata.h>
-
-#include <platform/core/varlist.h>
-#include <platform/system/log.h>
-#include <platform/system/testflags.h>
-#include <platform/taxcalc/tsteuer.h>
-
 #include <tests/support/testmain.h>
 
 #include <QDomDocument>

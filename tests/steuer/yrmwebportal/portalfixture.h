@@ -4,11 +4,12 @@
 // an option store of its own, the component's short waits, and the
 // scripted login.
 #include "portalprogram.h"
+
+#include <platform/cloud/secretstore.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/quonini.h>
-#include <platform/cloud/secretstore.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>

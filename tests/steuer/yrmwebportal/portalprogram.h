@@ -4,6 +4,7 @@
 // of every quon process that other tests end meanwhile, and those would stop
 // to ask for it to be closed.
 #include <tests/support/testmain.h>
+
 #include <QDir>
 #include <QFile>
 #include <QString>

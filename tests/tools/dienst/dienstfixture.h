@@ -3,27 +3,27 @@
 // test names (salted hashes, never a clear password on disk), a test
 // certificate authority and a server certificate made with OpenSSL at run
 // time, and the service started on a free port of 127.0.0.1.
-#include <tests/support/testmain.h>
 #include <platform/casefile/casepassword.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/literaltext.h>
+#include <tests/support/testmain.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDeadlineTimer>
 #include <QProcess>
-
-#include <unistd.h>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include <memory>
 

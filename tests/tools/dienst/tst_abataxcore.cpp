@@ -2,12 +2,12 @@
 // service, through the program-wide cloud client.
 #include "dienstfixture.h"
 
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/cloud/kltabataxcore.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/casefile/samplecasegenerator.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/gui/kltabataxgui.h>
 #include <platform/services/interactiontest.h>

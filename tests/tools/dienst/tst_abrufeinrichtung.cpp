@@ -5,11 +5,11 @@
 // service's state in the clear.
 #include "dienstfixture.h"
 
+#include <platform/casefile/samplecasegenerator.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/casefile/samplecasegenerator.h>
 #include <platform/gui/abrufeinrichtung.h>
 #include <platform/gui/cloudlogindialog.h>
 #include <platform/services/interactiontest.h>

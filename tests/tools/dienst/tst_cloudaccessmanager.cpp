@@ -9,21 +9,21 @@
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSslConfiguration>
-#include <QSslCertificate>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
-
-#include <sys/stat.h>
 
 class tst_CloudAccessManager : public QObject
 {

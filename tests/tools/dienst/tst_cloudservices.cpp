@@ -2,16 +2,16 @@
 // the running stand-in service.
 #include "dienstfixture.h"
 
-#include <platform/core/boxitem.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/boxitem.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
 
 #include <QJsonArray>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTimer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 

@@ -6,8 +6,8 @@
 // visit's key, and outside text is shown as it stands.
 #include "dienstfixture.h"
 
-#include <platform/core/boxitem.h>
 #include <platform/cloud/cloudaccessmanager.h>
+#include <platform/core/boxitem.h>
 #include <tests/mainapp/pagebrowser.h>
 #include <tests/support/testmain.h>
 

@@ -14,10 +14,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {

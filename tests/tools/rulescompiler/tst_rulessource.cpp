@@ -1,7 +1,6 @@
+#include <autocategorization/manager.h>
 #include <tests/support/residentmemory.h>
 #include <tests/support/testmain.h>
-
-#include <autocategorization/manager.h>
 #include <tools/rulescompiler/rulessource.h>
 
 #include <QElapsedTimer>

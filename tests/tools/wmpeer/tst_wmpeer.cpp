@@ -1,14 +1,13 @@
+#include <platform/system/log.h>
+#include <platform/system/messagebus.h>
+#include <platform/system/wmregistry.h>
 #include <tests/support/residentmemory.h>
 #include <tests/support/testmain.h>
 
-#include <platform/system/messagebus.h>
-#include <platform/system/log.h>
-#include <platform/system/wmregistry.h>
-
 #include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <unistd.h>

@@ -10,19 +10,19 @@
 // lists its command.
 #include <mainapp/commands/commandavailability.h>
 #include <mainapp/window/menuroads.h>
-#include <services/musterbriefe/briefbogen.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
 #include <platform/elster/abgabe.h>
 #include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/formularapp.h>
 #include <platform/gui/kxfensterstack.h>
 #include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/formularapp.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/kltflyout.h>
 #include <platform/widgets/ribbon.h>
+#include <services/musterbriefe/briefbogen.h>
 #include <tests/mainapp/eurcase.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>

@@ -1,21 +1,19 @@
-#include <services/finance/bankingEinrichtung/bankingeinrichtungpages.h>
-#include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
-
+#include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
+#include <platform/core/projektindex.h>
+#include <platform/gui/kxdialogfactory.h>
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>
+#include <services/finance/bankingEinrichtung/bankingeinrichtungpages.h>
+#include <services/finance/bankingEinrichtung/bankingeinrichtungwizard.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include <services/finance/core/zorvaneplugin.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
-#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
-#include <platform/cloud/cloudaccessmanager.h>
-#include <platform/core/projektindex.h>
-#include <platform/gui/kxdialogfactory.h>
-#include <services/finance/core/zorvaneplugin.h>
-
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>

@@ -1,9 +1,11 @@
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxdialogfactory.h>
+#include <platform/services/appcontext.h>
+#include <platform/services/desktop.h>
+#include <platform/services/interactiontest.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
 #include <services/finance/boxEinrichtung/boxeinrichtungwizard.h>
-#include <platform/services/interactiontest.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
@@ -11,9 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
-
-#include <platform/services/appcontext.h>
-#include <platform/services/desktop.h>
 
 Q_DECLARE_METATYPE(QList<BoxAutomaticAccount>)
 

@@ -1,11 +1,10 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/germanamount.h>
 #include <platform/imports/bankcsvreader.h>
 #include <platform/imports/sks0001.h>
 #include <platform/imports/statementreader.h>
 #include <platform/resources/resourcemodule.h>
 #include <services/finance/core/zorvaneautokategorization.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTextStream>

@@ -1,10 +1,9 @@
-#include <tests/support/testmain.h>
-
 #include <platform/core/datenbase.h>
 #include <platform/core/projektindex.h>
 #include <platform/core/zdate.h>
 #include <platform/imports/sks0001.h>
 #include <platform/resources/resourcemodule.h>
+#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,7 +1,6 @@
-#include <tests/support/testmain.h>
-
 #include <platform/resources/resourcemodule.h>
 #include <services/finance/core/zorvaneautokategorization.h>
+#include <tests/support/testmain.h>
 
 #include <QDataStream>
 #include <QFile>

@@ -1,10 +1,9 @@
-#include <tests/support/testmain.h>
-
 #include <autocategorization/constants.h>
 #include <autocategorization/rules_file.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/system/log.h>
 #include <services/finance/core/zorvaneautokategorization.h>
+#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QFile>

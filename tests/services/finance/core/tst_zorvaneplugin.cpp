@@ -1,9 +1,6 @@
 // The booking plug-in over the active case's booking table: answers without
 // a case, the change flag, refusals, the active services, and the refresh
 // from the stand-in service (a real peer on loopback).
-#include <services/finance/core/zorvaneplugin.h>
-#include <services/finance/core/caseyear.h>
-
 #include <platform/casefile/casefile.h>
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbase.h>
@@ -13,6 +10,8 @@
 #include <platform/imports/sks0001.h>
 #include <platform/system/log.h>
 #include <platform/system/testflags.h>
+#include <services/finance/core/caseyear.h>
+#include <services/finance/core/zorvaneplugin.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 

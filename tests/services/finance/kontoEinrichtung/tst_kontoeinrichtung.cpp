@@ -2,29 +2,28 @@
 // bodies, the readers of answer pages and account lists, the bank search and
 // completion against the running stand-in service, and the credential page's
 // dialog XML with service text that tries to break out of it.
-#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
-#include <services/finance/kontoEinrichtung/kontoeinrichtungdaten.h>
-#include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
-#include <services/finance/kontoEinrichtung/kontoeinrichtungpage5.h>
-#include <services/finance/kontoEinrichtung/kontoname.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/zwindialog.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interactiontest.h>
+#include <services/finance/boxEinrichtung/boxeinrichtungpages.h>
+#include <services/finance/kontoEinrichtung/kontoeinrichtungdaten.h>
+#include <services/finance/kontoEinrichtung/kontoeinrichtungdialog.h>
+#include <services/finance/kontoEinrichtung/kontoeinrichtungpage5.h>
+#include <services/finance/kontoEinrichtung/kontoname.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>

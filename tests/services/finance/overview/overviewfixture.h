@@ -3,12 +3,11 @@
 // and receipts in a model and filter model registered as the overview's
 // shared models, and an in-memory booking plug-in that stands for the case
 // (its items, visible accounts and category forms).
+#include <platform/gui/bookingfactory.h>
+#include <platform/gui/bookingoverviewshared.h>
 #include <services/finance/overview/bookingoverviewfiltermodel.h>
 #include <services/finance/overview/bookingoverviewkeys.h>
 #include <services/finance/overview/bookingoverviewmodel.h>
-
-#include <platform/gui/bookingfactory.h>
-#include <platform/gui/bookingoverviewshared.h>
 
 #include <QtTest>
 

@@ -4,17 +4,15 @@
 // that rebuilds the content after the main window's refresh.
 #include "servicesfixture.h"
 
-#include <services/finance/overview/bankingoverview.h>
-#include <services/finance/overview/bookingoverviewmainpage.h>
-#include <services/finance/overview/bookingoverviewpages.h>
-
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/kxprofilechangeaction.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
 #include <platform/widgets/button.h>
-
+#include <services/finance/overview/bankingoverview.h>
+#include <services/finance/overview/bookingoverviewmainpage.h>
+#include <services/finance/overview/bookingoverviewpages.h>
 #include <tests/support/testmain.h>
 
 #include <QPushButton>

@@ -4,26 +4,24 @@
 // downloaded into the private folder and handed to the desktop.
 #include "overviewfixture.h"
 
-#include <platform/gui/kxprogressdialog.h>
-#include <QApplication>
-#include <services/finance/overview/bookingoverviewaccordion.h>
-#include <services/finance/overview/bookingoverviewlistview.h>
-#include <services/finance/overview/documentspage.h>
-#include <services/finance/overview/invoicepreviewwidget.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/gui/bookingwidgetframe.h>
 #include <platform/gui/dokalodownloadmanager.h>
+#include <platform/gui/kxprogressdialog.h>
 #include <platform/services/desktop.h>
 #include <platform/services/interaction.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/safefile.h>
 #include <platform/widgets/label.h>
 #include <platform/widgets/zoomslider.h>
-
+#include <services/finance/overview/bookingoverviewaccordion.h>
+#include <services/finance/overview/bookingoverviewlistview.h>
+#include <services/finance/overview/documentspage.h>
+#include <services/finance/overview/invoicepreviewwidget.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QBuffer>
 #include <QLabel>

@@ -3,15 +3,13 @@
 // the category lookup, items of an unknown category, and the settings.
 #include "servicesfixture.h"
 
+#include <platform/system/log.h>
+#include <platform/widgets/segmentedcontrol.h>
 #include <services/finance/overview/bookingoverviewmainpage.h>
 #include <services/finance/overview/bookingoverviewnavigation.h>
 #include <services/finance/overview/bookingoverviewpages.h>
 #include <services/finance/overview/bookingoverviewtoolbar.h>
 #include <services/finance/overview/documentspage.h>
-
-#include <platform/system/log.h>
-#include <platform/widgets/segmentedcontrol.h>
-
 #include <tests/support/testmain.h>
 
 #include <QLineEdit>

@@ -5,14 +5,13 @@
 #include <services/finance/overview/bookingoverviewkeys.h>
 #include <services/finance/overview/bookingoverviewmodel.h>
 #include <services/finance/overview/textranks.h>
-
 #include <tests/support/testmain.h>
 
-#include <QMetaEnum>
 #include <QFile>
+#include <QMetaEnum>
 #include <QPersistentModelIndex>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 

@@ -3,12 +3,10 @@
 // row painted by the delegate.
 #include "overviewfixture.h"
 
+#include <platform/widgets/kltresources.h>
 #include <services/finance/overview/bookingoverviewnavigation.h>
 #include <services/finance/overview/bookingoverviewnavigationmodel.h>
 #include <services/finance/overview/bookingoverviewtreeview.h>
-
-#include <platform/widgets/kltresources.h>
-
 #include <tests/support/testmain.h>
 
 #include <QImage>

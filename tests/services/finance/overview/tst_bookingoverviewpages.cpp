@@ -3,15 +3,13 @@
 // category chosen in a page's navigation reaching its booking list.
 #include "overviewfixture.h"
 
+#include <platform/widgets/label.h>
 #include <services/finance/overview/bookingoverviewbookings.h>
 #include <services/finance/overview/bookingoverviewlistview.h>
 #include <services/finance/overview/bookingoverviewnavigation.h>
 #include <services/finance/overview/bookingoverviewnavigationmodel.h>
 #include <services/finance/overview/bookingoverviewpages.h>
 #include <services/finance/overview/bookingoverviewtreeview.h>
-
-#include <platform/widgets/label.h>
-
 #include <tests/support/testmain.h>
 
 #include <QSignalSpy>

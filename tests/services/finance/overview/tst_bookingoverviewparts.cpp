@@ -3,21 +3,19 @@
 // the list's rebuilds, empty texts, kept part states and data-path menus.
 #include "overviewfixture.h"
 
-#include <services/finance/overview/bookingoverviewaccordion.h>
-#include <services/finance/overview/bookingoverviewlistview.h>
-
 #include <platform/gui/dokalopreviewbutton.h>
 #include <platform/gui/kxnaviview.h>
 #include <platform/widgets/accordionpart.h>
 #include <platform/widgets/button.h>
 #include <platform/widgets/label.h>
-
+#include <services/finance/overview/bookingoverviewaccordion.h>
+#include <services/finance/overview/bookingoverviewlistview.h>
 #include <tests/support/testmain.h>
 
-#include <QLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimerEvent>

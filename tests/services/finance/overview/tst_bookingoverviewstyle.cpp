@@ -1,9 +1,8 @@
 // The overview's images are drawn from their files once and then kept:
 // what a row shows is the image drawn from its file, at its size.
-#include <services/finance/overview/bookingoverviewstyle.h>
-
 #include <platform/gui/bookingoverviewshared.h>
 #include <platform/widgets/kltresources.h>
+#include <services/finance/overview/bookingoverviewstyle.h>
 #include <tests/support/testmain.h>
 
 #include <QImage>

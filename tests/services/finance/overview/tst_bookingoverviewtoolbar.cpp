@@ -3,12 +3,10 @@
 // line by search and filters, and its close button.
 #include "servicesfixture.h"
 
-#include <services/finance/overview/bookingoverviewtoolbar.h>
-
 #include <platform/widgets/button.h>
 #include <platform/widgets/label.h>
 #include <platform/widgets/segmentedcontrol.h>
-
+#include <services/finance/overview/bookingoverviewtoolbar.h>
 #include <tests/support/testmain.h>
 
 #include <QAction>

@@ -1,11 +1,10 @@
 // The info column's booking starter: lists the case's items through the
 // booking plug-in without clearing its change flag, selects a booking by id
 // and asks for the overview.
-#include <services/finance/core/zorvaneplugin.h>
-#include <services/finance/overview/bookingstarter.h>
-
 #include <platform/core/projektindex.h>
 #include <platform/gui/bookingfactory.h>
+#include <services/finance/core/zorvaneplugin.h>
+#include <services/finance/overview/bookingstarter.h>
 #include <tests/support/testmain.h>
 
 #include <QLabel>

@@ -2,20 +2,18 @@
 // rows that read as waiting, the upload button following the waiting files,
 // a row taken away, and the ways out (Escape keeps it, the close buttons end
 // it, asking first while rows stand).
-#include <services/finance/overview/boxitemuploaddialog.h>
-
 #include <platform/services/dialogbutton.h>
 #include <platform/services/interactiontest.h>
 #include <platform/widgets/button.h>
 #include <platform/widgets/dropwidget.h>
 #include <platform/widgets/groupbox.h>
 #include <platform/widgets/progresscontrol.h>
-
+#include <services/finance/overview/boxitemuploaddialog.h>
 #include <tests/support/testmain.h>
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace KLT;

@@ -5,14 +5,12 @@
 // opens at the size the last one was left at.
 #include "servicesfixture.h"
 
-#include <services/finance/overview/bankingoverview.h>
-#include <services/finance/overview/bookingoverviewmainpage.h>
-
 #include <platform/cloud/cloudaccessmanager.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/gui/categorydialog.h>
 #include <platform/services/interactiontest.h>
-
+#include <services/finance/overview/bankingoverview.h>
+#include <services/finance/overview/bookingoverviewmainpage.h>
 #include <tests/support/testmain.h>
 #include <tests/tools/dienst/dienstfixture.h>
 

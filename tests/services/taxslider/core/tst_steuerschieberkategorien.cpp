@@ -3,8 +3,8 @@
 // private copy of the case (docs/taxcalc.md works the amounts out by hand).
 #include "taxslidercase.h"
 
-#include <services/taxslider/core/taxcategorydata.h>
 #include <platform/taxcalc/tsteuer.h>
+#include <services/taxslider/core/taxcategorydata.h>
 #include <tests/support/testmain.h>
 
 #include <QSignalSpy>

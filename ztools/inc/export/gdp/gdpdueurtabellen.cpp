@@ -1,8 +1,7 @@
 // The six tables of the income-surplus accounting.
-#include "gdpdutabellen.h"
-
 #include "gdpduexportsettings.h"
 #include "gdpduindex.h"
+#include "gdpdutabellen.h"
 #include "gdpdutablefile.h"
 
 #include <platform/accounting/kontjournal.h>
@@ -11,8 +10,8 @@
 #include <platform/core/address.h>
 #include <platform/core/bundesland.h>
 #include <platform/core/datenbase.h>
-#include <platform/core/varlist.h>
 #include <platform/core/eurotype.h>
+#include <platform/core/varlist.h>
 
 #include <QMap>
 

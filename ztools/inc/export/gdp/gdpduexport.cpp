@@ -9,8 +9,8 @@
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/datehelper.h>
 #include <platform/core/optionsglobal.h>
-#include <platform/expressions/parserreplace.h>
 #include <platform/core/quonini.h>
+#include <platform/expressions/parserreplace.h>
 #include <platform/resources/resourcemodule.h>
 #include <platform/services/desktop.h>
 #include <platform/services/message.h>

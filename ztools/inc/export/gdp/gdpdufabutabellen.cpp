@@ -1,8 +1,7 @@
 // The ten tables of the logbook for one export year.
-#include "gdpdutabellen.h"
-
 #include "gdpduexportsettings.h"
 #include "gdpduindex.h"
+#include "gdpdutabellen.h"
 #include "gdpdutablefile.h"
 
 #include <platform/logbook/fabuglobal.h>

@@ -14,11 +14,11 @@
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

@@ -4,13 +4,13 @@
 // ledger; the VAT statement; the lock date after the export.
 #include "gdpdufixture.h"
 
+#include <platform/core/datehelper.h>
+#include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
 #include <ztools/inc/export/gdp/gdpduexport.h>
 #include <ztools/inc/export/gdp/gdpduexportsettings.h>
 #include <ztools/inc/export/gdp/gdpdutabellen.h>
 #include <ztools/inc/export/gdp/gdpdutablefile.h>
-#include <platform/core/datehelper.h>
-#include <platform/services/interactiontest.h>
-#include <tests/support/testmain.h>
 
 #include <QDomDocument>
 #include <QFile>

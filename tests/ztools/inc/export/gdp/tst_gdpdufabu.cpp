@@ -4,11 +4,11 @@
 // Python's csv module against the logbook.
 #include "gdpdufixture.h"
 
+#include <tests/support/testmain.h>
 #include <ztools/inc/export/gdp/gdpduexport.h>
 #include <ztools/inc/export/gdp/gdpduexportsettings.h>
 #include <ztools/inc/export/gdp/gdpdutabellen.h>
 #include <ztools/inc/export/gdp/gdpdutablefile.h>
-#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

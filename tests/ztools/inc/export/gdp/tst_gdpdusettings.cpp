@@ -1,8 +1,8 @@
 // The export settings: init by kind and years, the selection checks, and the
 // index document's column types, delimiters and resource files.
+#include <tests/support/testmain.h>
 #include <ztools/inc/export/gdp/gdpduexportsettings.h>
 #include <ztools/inc/export/gdp/gdpduindex.h>
-#include <tests/support/testmain.h>
 
 #include <QDir>
 #include <QDomDocument>

@@ -2,11 +2,11 @@
 // (its answer remembered within a run, closing it is no), the Windows-1252
 // text with a clear report of a character it cannot hold, and a file that
 // cannot be written is not counted.
+#include <platform/services/interactiontest.h>
+#include <tests/support/testmain.h>
 #include <ztools/inc/export/gdp/gdpduexportsettings.h>
 #include <ztools/inc/export/gdp/gdpduindex.h>
 #include <ztools/inc/export/gdp/gdpdutablefile.h>
-#include <platform/services/interactiontest.h>
-#include <tests/support/testmain.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,14 +4,14 @@
 // a second start while a wizard runs.
 #include "gdpdufixture.h"
 
-#include <ztools/inc/export/gdp/gdpduexportsettings.h>
-#include <ztools/inc/export/gdp/gdpduwizzard.h>
-#include <ztools/inc/export/gdp/gdpduwizzardDlg.h>
 #include <platform/core/datenbaseregistry.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/services/interactiontest.h>
 #include <platform/system/log.h>
 #include <tests/support/testmain.h>
+#include <ztools/inc/export/gdp/gdpduexportsettings.h>
+#include <ztools/inc/export/gdp/gdpduwizzard.h>
+#include <ztools/inc/export/gdp/gdpduwizzardDlg.h>
 
 #include <QComboBox>
 #include <QFile>

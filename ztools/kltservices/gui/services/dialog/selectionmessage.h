@@ -12,8 +12,8 @@
 // and the answer is no choice; a test's interaction script takes precedence.
 #include <platform/services/appcontext.h>
 #include <platform/services/dialogbutton.h>
-#include <platform/services/interaction.h>
 #include <platform/services/guards.h>
+#include <platform/services/interaction.h>
 #include <platform/widgets/overviewbutton.h>
 #include <platform/widgets/selectionmessageboxbase.h>
 

@@ -1,45 +1,43 @@
 // Named special actions of the main window: names that pages, menus and
 // in-text links ("slot:///main/specialAction(QString=...)") hand to the window.
-#include <mainapp/commands/viewcommandids.h>
-#include <mainapp/commands/commandids.h>
-#include <mainapp/window/kxqvkmainwindow.h>
+#include <mainapp/cashbook/cashbookactions.h>
 #include <mainapp/cashbook/rechnungsbuch.h>
 #include <mainapp/cashbook/rechnungsbuchstamm.h>
-
-#include <mainapp/cashbook/cashbookactions.h>
-#include <mainapp/startcenter/filterdlg.h>
-#include <mainapp/window/kxcalendar.h>
-#include <mainapp/window/help.h>
+#include <mainapp/commands/commandids.h>
 #include <mainapp/commands/namedactions.h>
-
+#include <mainapp/commands/viewcommandids.h>
+#include <mainapp/startcenter/filterdlg.h>
+#include <mainapp/window/help.h>
+#include <mainapp/window/kxcalendar.h>
+#include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/accounting/kontoglobal.h>
 #include <platform/core/identifikator.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/project.h>
 #include <platform/core/projektindex.h>
-#include <platform/gui/kxcommonapplication.h>
-#include <platform/gui/kxfensterstack.h>
-#include <platform/gui/kxmainwidgetfactory.h>
-#include <platform/gui/kxnaviview.h>
-#include <platform/gui/kxwmcommand.h>
-#include <platform/gui/formularapp.h>
 #include <platform/elster/belegabruf.h>
 #include <platform/elstergui/druckdialog.h>
 #include <platform/elstergui/elstersignaturedialog.h>
 #include <platform/gui/abrufeinrichtung.h>
 #include <platform/gui/cloudlogindialog.h>
+#include <platform/gui/formularapp.h>
+#include <platform/gui/kxcommonapplication.h>
+#include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxmainwidgetfactory.h>
+#include <platform/gui/kxnaviview.h>
+#include <platform/gui/kxwmcommand.h>
 #include <platform/services/appcontext.h>
 #include <platform/services/desktop.h>
 #include <platform/services/guards.h>
-#include <services/musterbriefe/briefbogen.h>
-#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 #include <platform/services/interaction.h>
+#include <platform/services/literaltext.h>
 #include <platform/services/message.h>
 #include <platform/system/log.h>
 #include <platform/taxcalc/zeigesteuer.h>
-#include <platform/services/literaltext.h>
+#include <services/musterbriefe/briefbogen.h>
 #include <services/tacho/tachoflyout.h>
 #include <steuer/assfunc.h>
+#include <ztools/kltservices/gui/services/dialog/selectionmessage.h>
 
 #include <QDir>
 #include <QMetaObject>
