@@ -1,4 +1,5 @@
 #include <mainapp/cashbook/cashbookactions.h>
+
 #include <mainapp/cashbook/cashbookreview.h>
 #include <mainapp/commands/commandids.h>
 #include <platform/accounting/kontoglobal.h>

@@ -3,6 +3,7 @@
 // household and the health insurance's co-payments (40, 41) into the pages
 // of the income-tax case (docs/formats.md, "Form import file").
 #include <mainapp/imports/formimport.h>
+
 #include <mainapp/window/kxqvkmainwindow.h>
 #include <platform/core/kxformfield.h>
 #include <platform/core/quonini.h>

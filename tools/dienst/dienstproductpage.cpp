@@ -12,13 +12,10 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
-#include <iterator>
-
 namespace Dienst {
 
 namespace {
 
-const QByteArray CookieName = "zelvanto";
 const QString Base = QStringLiteral("/zelvanto");
 
 QString esc(const QString& text)
@@ -78,16 +75,15 @@ Reply htmlPage(int status, const QString& title, const QString& accountName, con
     return reply;
 }
 
-Reply redirect(const QString& to, const QByteArray& cookie = QByteArray())
+// setCookie: the value of a Set-Cookie header, or empty.
+Reply redirect(const QString& to, const QByteArray& setCookie = QByteArray())
 {
     Reply reply;
     reply.status = 303;
     reply.contentType = "text/plain; charset=utf-8";
     reply.headers = {{"Location", to.toUtf8()}, {"Cache-Control", "no-store"}, {"Referrer-Policy", "no-referrer"}};
-    if (!cookie.isEmpty())
-        reply.headers.append(qMakePair(QByteArray("Set-Cookie"),
-                                       CookieName + '=' + cookie + "; Path=/zelvanto; HttpOnly; SameSite=Strict; Max-Age="
-                                           + QByteArray::number(ProductPage::VisitSeconds)));
+    if (!setCookie.isEmpty())
+        reply.headers.append(qMakePair(QByteArray("Set-Cookie"), setCookie));
     return reply;
 }
 
@@ -150,62 +146,23 @@ QString errorText(const Reply& reply)
 
 } // namespace
 
-void ProductPage::forgetOld()
-{
-    const qint64 now = steadyMs();
-    for (auto it = m_tickets.begin(); it != m_tickets.end();)
-        it = it->expiresMs <= now ? m_tickets.erase(it) : std::next(it);
-    for (auto it = m_visits.begin(); it != m_visits.end();)
-        it = it->expiresMs <= now ? m_visits.erase(it) : std::next(it);
-    // Bounded, whatever a caller sends.
-    if (m_tickets.size() > 1000)
-        m_tickets.clear();
-    if (m_visits.size() > 1000)
-        m_visits.clear();
-}
-
 Reply ProductPage::ticket(const Caller& caller)
 {
-    forgetOld();
-    const QByteArray secret = newSecretHex();
-    m_tickets.insert(sha256Hex(secret),
-                     Ticket{caller.accountId, caller.accountName, steadyMs() + qint64(TicketSeconds) * 1000});
+    const QByteArray secret = m_visits.issue(caller);
     return jsonReply(200, QJsonObject{{QStringLiteral("path"),
                                        QStringLiteral("%1/start?ticket=%2").arg(Base, QString::fromLatin1(secret))}});
 }
 
-ProductPage::Visit* ProductPage::visitOf(const Request& request)
-{
-    for (const QByteArray& part : request.cookie.split(';')) {
-        const QByteArray item = part.trimmed();
-        if (!item.startsWith(CookieName + '='))
-            continue;
-        auto it = m_visits.find(sha256Hex(item.mid(CookieName.size() + 1)));
-        if (it == m_visits.end() || it->expiresMs <= steadyMs())
-            continue;
-        it->expiresMs = steadyMs() + qint64(VisitSeconds) * 1000;
-        return &*it;
-    }
-    return nullptr;
-}
-
 Reply ProductPage::start(const Request& request)
 {
-    forgetOld();
-    const auto it = m_tickets.find(sha256Hex(request.query.value(QStringLiteral("ticket")).toLatin1()));
-    if (it == m_tickets.end())
+    const auto ticket = m_visits.redeem(request);
+    if (!ticket)
         return expired();
-    // One use only: the address in the browser's history opens nothing.
-    const Ticket t = *it;
-    m_tickets.erase(it);
-    const QByteArray cookie = newSecretHex();
     Visit visit;
-    visit.account = t.account;
-    visit.accountName = t.accountName;
-    visit.expiresMs = steadyMs() + qint64(VisitSeconds) * 1000;
+    visit.account = ticket->account;
+    visit.accountName = ticket->accountName;
     visit.formKey = QString::fromLatin1(newSecretHex());
-    m_visits.insert(sha256Hex(cookie), visit);
-    return redirect(Base + QLatin1Char('/'), cookie);
+    return redirect(Base + QLatin1Char('/'), m_visits.open(visit));
 }
 
 Reply ProductPage::handle(const Request& request)
@@ -215,7 +172,7 @@ Reply ProductPage::handle(const Request& request)
     const bool post = request.method == QLatin1String("POST");
     if (call == QLatin1String("/start") && get)
         return start(request);
-    Visit* visit = visitOf(request);
+    Visit* visit = m_visits.find(request);
     if (!visit)
         return expired();
     if (get && (call.isEmpty() || call == QLatin1String("/")))

@@ -8,9 +8,9 @@
 // cookie of the visit, so it is worth nothing afterwards. Every form carries
 // the visit's form key. The steps are those of the API (Banking), so the
 // program sees what the page set up.
+#include "dienstbrowservisits.h"
 #include "dienststate.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -33,11 +33,6 @@ public:
     Reply handle(const Request& request);
 
 private:
-    struct Ticket {
-        QString account;
-        QString accountName;
-        qint64 expiresMs = 0;
-    };
     struct Visit {
         QString account;
         QString accountName;
@@ -60,12 +55,9 @@ private:
     Reply pinStep(Visit& visit, const QMap<QString, QStringList>& form);
     // Retrieves the queued accounts until one waits for a PIN; then the PIN page, else the overview.
     Reply retrieveQueued(Visit& visit);
-    Visit* visitOf(const Request& request);
-    void forgetOld();
 
     Banking& m_banking;
-    QHash<QByteArray, Ticket> m_tickets; // key: SHA-256 of the ticket
-    QHash<QByteArray, Visit> m_visits;   // key: SHA-256 of the cookie
+    BrowserVisits<Visit> m_visits{"zelvanto", "/zelvanto", TicketSeconds, VisitSeconds};
 };
 
 } // namespace Dienst

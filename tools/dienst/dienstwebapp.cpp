@@ -10,13 +10,10 @@
 #include <QJsonObject>
 #include <QTimeZone>
 
-#include <iterator>
-
 namespace Dienst {
 
 namespace {
 
-const QByteArray CookieName = "tavirel";
 const QString Base = QStringLiteral("/app");
 
 QString esc(const QString& text)
@@ -73,40 +70,11 @@ bool WebApp::isWebAppPath(const QString& path)
     return path == QLatin1String("/") || path == Base || path.startsWith(Base + QLatin1Char('/'));
 }
 
-void WebApp::forgetOld()
-{
-    const qint64 now = steadyMs();
-    for (auto* table : {&m_tickets, &m_visits}) {
-        for (auto it = table->begin(); it != table->end();)
-            it = it->expiresMs <= now ? table->erase(it) : std::next(it);
-        // Bounded, whatever a caller sends.
-        if (table->size() > 1000)
-            table->clear();
-    }
-}
-
 Reply WebApp::ticket(const Caller& caller)
 {
-    forgetOld();
-    const QByteArray secret = newSecretHex();
-    m_tickets.insert(sha256Hex(secret), Visit{caller.accountId, caller.accountName, steadyMs() + qint64(TicketSeconds) * 1000});
+    const QByteArray secret = m_visits.issue(caller);
     return jsonReply(200, QJsonObject{{QStringLiteral("path"),
                                        QStringLiteral("%1/start?ticket=%2").arg(Base, QString::fromLatin1(secret))}});
-}
-
-const WebApp::Visit* WebApp::visitOf(const Request& request)
-{
-    for (const QByteArray& part : request.cookie.split(';')) {
-        const QByteArray item = part.trimmed();
-        if (!item.startsWith(CookieName + '='))
-            continue;
-        auto it = m_visits.find(sha256Hex(item.mid(CookieName.size() + 1)));
-        if (it == m_visits.end() || it->expiresMs <= steadyMs())
-            continue;
-        it->expiresMs = steadyMs() + qint64(VisitSeconds) * 1000;
-        return &*it;
-    }
-    return nullptr;
 }
 
 Reply WebApp::frontPage() const
@@ -120,17 +88,11 @@ Reply WebApp::frontPage() const
 
 Reply WebApp::start(const Request& request)
 {
-    forgetOld();
-    const auto it = m_tickets.find(sha256Hex(request.query.value(QStringLiteral("ticket")).toLatin1()));
-    if (it == m_tickets.end())
+    const auto ticket = m_visits.redeem(request);
+    if (!ticket)
         return htmlPage(403, QStringLiteral("Sitzung abgelaufen"), QString(),
                         QStringLiteral("<p class=\"fehler\">Diese Adresse ist nicht mehr gültig.</p>") + HowToOpen);
-    // One use only: the address in the browser's history opens nothing.
-    Visit visit = *it;
-    m_tickets.erase(it);
-    visit.expiresMs = steadyMs() + qint64(VisitSeconds) * 1000;
-    const QByteArray cookie = newSecretHex();
-    m_visits.insert(sha256Hex(cookie), visit);
+    const QByteArray cookie = m_visits.open(Visit{ticket->account, ticket->accountName});
     Reply reply;
     reply.status = 303;
     reply.contentType = "text/plain; charset=utf-8";
@@ -139,8 +101,7 @@ Reply WebApp::start(const Request& request)
     reply.headers = {{"Location", Base.toUtf8()},
                      {"Cache-Control", "no-store"},
                      {"Referrer-Policy", "no-referrer"},
-                     {"Set-Cookie", CookieName + '=' + cookie + "; Path=/app; HttpOnly; SameSite=Strict; Max-Age="
-                                        + QByteArray::number(VisitSeconds)}};
+                     {"Set-Cookie", cookie}};
     return reply;
 }
 
@@ -192,7 +153,7 @@ Reply WebApp::handle(const Request& request)
         return start(request);
     if (path != Base && path != Base + QLatin1Char('/'))
         return notFound(QStringLiteral("Diese Seite gibt es nicht."));
-    const Visit* visit = visitOf(request);
+    const Visit* visit = m_visits.find(request);
     if (!visit)
         return htmlPage(403, QStringLiteral("Nicht angemeldet"), QString(), HowToOpen);
     return caseList(*visit);

@@ -5,9 +5,8 @@
 // files with a one-time address (POST /api/v1/webapp/ticket, for the
 // logged-in account), which is traded at once for a cookie of the visit.
 // Plain HTML without script; every name from the store is escaped.
+#include "dienstbrowservisits.h"
 #include "dienststate.h"
-
-#include <QHash>
 
 namespace Dienst {
 
@@ -37,12 +36,9 @@ private:
     Reply frontPage() const;
     Reply start(const Request& request);
     Reply caseList(const Visit& visit);
-    const Visit* visitOf(const Request& request);
-    void forgetOld();
 
     CaseStore& m_cases;
-    QHash<QByteArray, Visit> m_tickets; // key: SHA-256 of the ticket
-    QHash<QByteArray, Visit> m_visits;  // key: SHA-256 of the cookie
+    BrowserVisits<Visit> m_visits{"tavirel", "/app", TicketSeconds, VisitSeconds};
 };
 
 } // namespace Dienst
