@@ -15,6 +15,7 @@
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/overview/bookingstarter.h>
+#include <tests/mainapp/bookinglines.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -43,8 +44,6 @@ bool writeQif(const QString& path)
                   "D02.07.2018\nT-120,00\nPFerienwerk Leipzig e.V.\nMFerienbetreuung Sommer 2018 Kind geb. 04.05.2011\n^\n")))
                   > 0;
 }
-
-KLT::BookingStarter* starter() { return mainWindow() ? mainWindow()->findChild<KLT::BookingStarter*>() : nullptr; }
 
 // The childcare line of the child's page shown, as the page shows it.
 qint64 shownCare()
@@ -110,11 +109,11 @@ private slots:
                 .thenWhen(
                     [n] {
                         FormularApp* app = shownForm(mainWindow());
-                        return starter() && app && app->getLastPages().size() == 1
+                        return bookingStarter() && app && app->getLastPages().size() == 1
                                && kxFormPaths::pathFor(app->getLastPages().first())
                                       == Child + QStringLiteral("{%1}").arg(n);
                     },
-                    QStringLiteral("Seite des Kindes %1").arg(n), [] { starter()->slotCheckVisibility(); });
+                    QStringLiteral("Seite des Kindes %1").arg(n), [] { bookingStarter()->slotCheckVisibility(); });
         };
         run.thenOpenSample(2)
             .then([&] {
@@ -133,7 +132,7 @@ private slots:
         showChild(1);
         run.then([&] {
             emmaBefore = shownCare();
-            QPushButton* assign = starter()->assignButton();
+            QPushButton* assign = bookingStarter()->assignButton();
             run.check(assign->isVisible(), QStringLiteral("Passende Buchungen übernehmen bei Emma"));
             if (assign->isVisible())
                 assign->click();
@@ -141,7 +140,7 @@ private slots:
         run.then([&] { emmaAfter = shownCare(); });
         showChild(2);
         run.then([&] {
-            QPushButton* assign = starter()->assignButton();
+            QPushButton* assign = bookingStarter()->assignButton();
             run.check(assign->isVisible(), QStringLiteral("Passende Buchungen übernehmen bei Paul"));
             if (assign->isVisible())
                 assign->click();

@@ -15,6 +15,7 @@
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/overview/bookingstarter.h>
+#include <tests/mainapp/bookinglines.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -57,29 +58,6 @@ const Line lines[] = {
 QString fixture()
 {
     return QuonTest::sourceDir() + QStringLiteral("/tests/services/finance/core/bookingset/wagner-direktbank.csv");
-}
-
-// Fields of the shown form typed in as the user does.
-void enter(ProgramRun& run, const QString& record, const QList<QPair<QString, QString>>& entries)
-{
-    FormularApp* app = shownForm(mainWindow());
-    run.check(app != nullptr, record);
-    if (!app)
-        return;
-    kxFormView* view = app->getFormView();
-    for (const auto& e : entries) {
-        const int row = view->rowOf(record, e.first);
-        run.check(row >= 0 && view->setFieldText(row, e.second), record + QLatin1Char('\\') + e.first);
-    }
-}
-
-KLT::BookingStarter* starter() { return mainWindow() ? mainWindow()->findChild<KLT::BookingStarter*>() : nullptr; }
-
-qint64 valueIn(const DatenBase* root, const QString& line)
-{
-    const DatenBase* record = root ? root->findDB(line.section(QLatin1Char('\\'), 0, -2)) : nullptr;
-    const Variable* v = record ? record->getVar(line.section(QLatin1Char('\\'), -1)) : nullptr;
-    return v ? v->value().toEuro().cents() : 0;
 }
 
 } // namespace
@@ -136,7 +114,7 @@ private slots:
             .then([&] {
                 runCommand(2001);
                 QCoreApplication::processEvents();
-                enter(run, QStringLiteral("Aa_[M]\\Aa0001_"),
+                enterFields(run, QStringLiteral("Aa_[M]\\Aa0001_"),
                       {{"aa1_Vorname", "Heinz"}, {"aa1_Name", "Wagner"}, {"aa1_Geburtsdatum", "14.08.1950"},
                        {"aa1_Familienstand", "verheiratet"}, {"aa1_VerheiratetSeit", "12.05.1975"},
                        {"aa1_Veranlagungsart", "Zusammenveranlagung"}});
@@ -144,7 +122,7 @@ private slots:
             .then([&] {
                 runCommand(2002);
                 QCoreApplication::processEvents();
-                enter(run, QStringLiteral("Aa_[M]\\Aa0006_"),
+                enterFields(run, QStringLiteral("Aa_[M]\\Aa0006_"),
                       {{"aa6_Vorname", "Gisela"}, {"aa6_Name", "Wagner"}, {"aa6_Geburtsdatum", "02.03.1953"}});
             })
             .then([&] { runCommand(3064); })
@@ -153,10 +131,10 @@ private slots:
             .then([&] { bookings = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count(); });
         for (const int page : pages) {
             run.then([&run, page] { run.check(openForm(mainWindow(), page) != nullptr, QString::number(page)); })
-                .thenWhen([] { return starter() && shownForm(mainWindow()); }, QStringLiteral("Formular mit Buchungen"),
+                .thenWhen([] { return bookingStarter() && shownForm(mainWindow()); }, QStringLiteral("Formular mit Buchungen"),
                           [&run, &shown, page] {
-                              starter()->slotCheckVisibility();
-                              QPushButton* assign = starter()->assignButton();
+                              bookingStarter()->slotCheckVisibility();
+                              QPushButton* assign = bookingStarter()->assignButton();
                               shown << QString::number(page) + QStringLiteral(": ")
                                            + (assign->isVisible() ? assign->text() : QStringLiteral("nichts"));
                               run.check(assign->isVisible(),
@@ -169,7 +147,7 @@ private slots:
         run.then([&] {
                for (const Line& l : lines)
                    after.insert(QString::fromLatin1(l.path),
-                                valueIn(GetSteuerPtr(ProjektIndex::activeIndex()), QString::fromLatin1(l.path)));
+                                savedCents(GetSteuerPtr(ProjektIndex::activeIndex()), QString::fromLatin1(l.path)));
                runCommand(3063);
            })
             .then([&] { startCsvImport(run); })
@@ -198,7 +176,7 @@ private slots:
         QStringList wrong;
         for (const Line& l : lines) {
             const QString path = QString::fromLatin1(l.path);
-            const qint64 saved = valueIn(loaded.steuer.get(), path);
+            const qint64 saved = savedCents(loaded.steuer.get(), path);
             if (saved != l.cents || after.value(path) != l.cents)
                 wrong << QStringLiteral("%1: %2 statt %3 (%4)").arg(path).arg(saved).arg(l.cents).arg(QString::fromLatin1(l.why));
         }

@@ -17,6 +17,7 @@
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/overview/bookingstarter.h>
+#include <tests/mainapp/bookinglines.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -64,28 +65,6 @@ const QString Child = QStringLiteral("Ki_[M]\\Ki0000_\\Ki0001_");
 
 // Fields of the shown form typed in as the user does (an entry of a
 // repeated record added with its button).
-void enter(ProgramRun& run, const QString& record, const QList<QPair<QString, QString>>& entries, int instance = -1)
-{
-    FormularApp* app = shownForm(mainWindow());
-    run.check(app != nullptr, record);
-    if (!app)
-        return;
-    kxFormView* view = app->getFormView();
-    for (const auto& e : entries) {
-        const int row = instance < 0 ? view->rowOf(record, e.first) : rowOfField(app, e.first, instance);
-        run.check(row >= 0 && view->setFieldText(row, e.second), record + QLatin1Char('\\') + e.first);
-    }
-}
-
-KLT::BookingStarter* starter() { return mainWindow() ? mainWindow()->findChild<KLT::BookingStarter*>() : nullptr; }
-
-qint64 valueIn(const DatenBase* root, const QString& line)
-{
-    const DatenBase* record = root ? root->findDB(line.section(QLatin1Char('\\'), 0, -2)) : nullptr;
-    const Variable* v = record ? record->getVar(line.section(QLatin1Char('\\'), -1)) : nullptr;
-    return v ? v->value().toEuro().cents() : 0;
-}
-
 } // namespace
 
 class TestSingleParentHouseholdRoad : public QObject
@@ -124,14 +103,14 @@ private slots:
             .then([&] {
                 runCommand(2001);
                 QCoreApplication::processEvents();
-                enter(run, QStringLiteral("Aa_[M]\\Aa0001_"),
+                enterFields(run, QStringLiteral("Aa_[M]\\Aa0001_"),
                       {{"aa1_Vorname", "Miriam"}, {"aa1_Name", "Keller"}, {"aa1_Geburtsdatum", "17.04.1988"},
                        {"aa1_Familienstand", "ledig"}});
             })
             .then([&] {
                 runCommand(2004);
                 QCoreApplication::processEvents();
-                enter(run, Child, {{"ki1_Vorname", "Emil"}, {"ki1_Geburtsdatum", "23.11.2016"}}, 0);
+                enterFields(run, Child, {{"ki1_Vorname", "Emil"}, {"ki1_Geburtsdatum", "23.11.2016"}}, 0);
             })
             .then([&] { runCommand(3064); })
             .then([&] { startCsvImport(run); })
@@ -148,7 +127,7 @@ private slots:
                 .thenWhen(
                     [page] {
                         FormularApp* app = shownForm(mainWindow());
-                        if (!starter() || !app)
+                        if (!bookingStarter() || !app)
                             return false;
                         return page != 0
                                || (app->getLastPages().size() == 1
@@ -156,8 +135,8 @@ private slots:
                     },
                     QStringLiteral("Formular mit Buchungen"),
                     [&run, &shown, page] {
-                        starter()->slotCheckVisibility();
-                        QPushButton* assign = starter()->assignButton();
+                        bookingStarter()->slotCheckVisibility();
+                        QPushButton* assign = bookingStarter()->assignButton();
                         shown << QString::number(page) + QStringLiteral(": ")
                                      + (assign->isVisible() ? assign->text() : QStringLiteral("nichts"));
                         run.check(assign->isVisible(),
@@ -170,7 +149,7 @@ private slots:
         run.then([&] {
                for (const Line& l : lines)
                    after.insert(QString::fromLatin1(l.path),
-                                valueIn(GetSteuerPtr(ProjektIndex::activeIndex()), QString::fromLatin1(l.path)));
+                                savedCents(GetSteuerPtr(ProjektIndex::activeIndex()), QString::fromLatin1(l.path)));
                runCommand(3063);
            })
             .then([&] { startCsvImport(run); })
@@ -199,7 +178,7 @@ private slots:
         QStringList wrong;
         for (const Line& l : lines) {
             const QString path = QString::fromLatin1(l.path);
-            const qint64 saved = valueIn(loaded.steuer.get(), path);
+            const qint64 saved = savedCents(loaded.steuer.get(), path);
             if (saved != l.cents || after.value(path) != l.cents)
                 wrong << QStringLiteral("%1: %2 statt %3 (%4)").arg(path).arg(saved).arg(l.cents).arg(QString::fromLatin1(l.why));
         }

@@ -19,6 +19,7 @@
 #include <platform/imports/sks0001.h>
 #include <platform/services/interactiontest.h>
 #include <services/finance/overview/bookingstarter.h>
+#include <tests/mainapp/bookinglines.h>
 #include <tests/mainapp/formrun.h>
 #include <tests/mainapp/programrun.h>
 #include <tests/mainapp/quonfixture.h>
@@ -67,28 +68,6 @@ QString fixture()
 
 // Fields of the shown form typed in as the user does (an entry of a
 // repeated record added with its button).
-void enter(ProgramRun& run, const QString& record, const QList<QPair<QString, QString>>& entries, int instance = -1)
-{
-    FormularApp* app = shownForm(mainWindow());
-    run.check(app != nullptr, record);
-    if (!app)
-        return;
-    kxFormView* view = app->getFormView();
-    for (const auto& e : entries) {
-        const int row = instance < 0 ? view->rowOf(record, e.first) : rowOfField(app, e.first, instance);
-        run.check(row >= 0 && view->setFieldText(row, e.second), record + QLatin1Char('\\') + e.first);
-    }
-}
-
-KLT::BookingStarter* starter() { return mainWindow() ? mainWindow()->findChild<KLT::BookingStarter*>() : nullptr; }
-
-qint64 valueIn(const DatenBase* root, const QString& line)
-{
-    const DatenBase* record = root ? root->findDB(line.section(QLatin1Char('\\'), 0, -2)) : nullptr;
-    const Variable* v = record ? record->getVar(line.section(QLatin1Char('\\'), -1)) : nullptr;
-    return v ? v->value().toEuro().cents() : 0;
-}
-
 } // namespace
 
 class TestTrapHouseholdRoad : public QObject
@@ -132,7 +111,7 @@ private slots:
             .then([&] {
                 runCommand(2001);
                 QCoreApplication::processEvents();
-                enter(run, QStringLiteral("Aa_[M]\\Aa0001_"),
+                enterFields(run, QStringLiteral("Aa_[M]\\Aa0001_"),
                       {{"aa1_Vorname", "Thomas"}, {"aa1_Name", "Neumann"}, {"aa1_Geburtsdatum", "03.02.1980"},
                        {"aa1_Familienstand", "verheiratet"}, {"aa1_VerheiratetSeit", "01.06.2008"},
                        {"aa1_Veranlagungsart", "Zusammenveranlagung"}});
@@ -140,22 +119,22 @@ private slots:
             .then([&] {
                 runCommand(2002);
                 QCoreApplication::processEvents();
-                enter(run, QStringLiteral("Aa_[M]\\Aa0006_"),
+                enterFields(run, QStringLiteral("Aa_[M]\\Aa0006_"),
                       {{"aa6_Vorname", "Sabine"}, {"aa6_Name", "Neumann"}, {"aa6_Geburtsdatum", "21.09.1982"}});
             })
             .then([&] {
                 runCommand(2004);
                 QCoreApplication::processEvents();
-                enter(run, Child, {{"ki1_Vorname", "Lena"}, {"ki1_Geburtsdatum", "12.03.2014"}}, 0);
+                enterFields(run, Child, {{"ki1_Vorname", "Lena"}, {"ki1_Geburtsdatum", "12.03.2014"}}, 0);
             })
-            .then([&] { enter(run, Child, {{"ki1_Vorname", "Jonas"}, {"ki1_Geburtsdatum", "05.07.2011"}}, 1); })
+            .then([&] { enterFields(run, Child, {{"ki1_Vorname", "Jonas"}, {"ki1_Geburtsdatum", "05.07.2011"}}, 1); })
             .then([&] { runCommand(3064); })
             .then([&] { startCsvImport(run); })
             .then([] {}) // the import runs from the event loop
             .then([&] {
                 bookings = Sks0001_(GetSteuerPtr(ProjektIndex::activeIndex())).count();
                 for (const Line& l : lines)
-                    before.insert(QString::fromLatin1(l.path), valueIn(GetSteuerPtr(ProjektIndex::activeIndex()),
+                    before.insert(QString::fromLatin1(l.path), savedCents(GetSteuerPtr(ProjektIndex::activeIndex()),
                                                                        QString::fromLatin1(l.path)));
             });
         for (const auto& page : pages) {
@@ -168,7 +147,7 @@ private slots:
                 .thenWhen(
                     [page] {
                         FormularApp* app = shownForm(mainWindow());
-                        if (!starter() || !app || app->getLastPages().size() != 1)
+                        if (!bookingStarter() || !app || app->getLastPages().size() != 1)
                             return false;
                         // a child's node shows that child's page
                         return page.first.isEmpty()
@@ -177,9 +156,9 @@ private slots:
                     },
                     QStringLiteral("Formular mit Buchungen"),
                           [&run, &shownRecords, page] {
-                              starter()->slotCheckVisibility();
+                              bookingStarter()->slotCheckVisibility();
 
-                              QPushButton* assign = starter()->assignButton();
+                              QPushButton* assign = bookingStarter()->assignButton();
                               shownRecords << (page.first.isEmpty() ? QString::number(page.second) : page.first)
                                                   + (assign->isVisible() ? QStringLiteral(": ") + assign->text()
                                                                          : QStringLiteral(": nichts"));
@@ -194,7 +173,7 @@ private slots:
         run.then([&] {
                for (const Line& l : lines)
                    after.insert(QString::fromLatin1(l.path),
-                                valueIn(GetSteuerPtr(ProjektIndex::activeIndex()), QString::fromLatin1(l.path)));
+                                savedCents(GetSteuerPtr(ProjektIndex::activeIndex()), QString::fromLatin1(l.path)));
                runCommand(3063);
            })
             .then([&] { startCsvImport(run); })
@@ -224,7 +203,7 @@ private slots:
         QStringList wrong;
         for (const Line& l : lines) {
             const QString path = QString::fromLatin1(l.path);
-            const qint64 grown = valueIn(loaded.steuer.get(), path) - before.value(path);
+            const qint64 grown = savedCents(loaded.steuer.get(), path) - before.value(path);
             if (grown != l.cents || after.value(path) - before.value(path) != l.cents)
                 wrong << QStringLiteral("%1: %2 statt %3 (%4)").arg(path).arg(grown).arg(l.cents).arg(QString::fromLatin1(l.why));
         }
