@@ -70,10 +70,9 @@ namespace {
 // A sample case just generated becomes one the user can work with: no file
 // of its own, its pages marked as filled in (the chosen samples of tax
 // data, of an assessment and of bank bookings keep the marks of their
-// takeover) and the sample marks in its properties. The Part also marks it
-// as changed; the program keeps an untouched sample unchanged, so that
-// closing it asks nothing (the sample-state road): only the user's own
-// edits make it ask.
+// takeover) and the sample marks in its properties. It is not marked as
+// changed: a sample is never saved, so closing an untouched one asks
+// nothing, and only the user's own edits make it ask.
 int finishGeneratedSample(kxQvkMainWindow* window)
 {
     const QString Private = QStringLiteral("Private");
