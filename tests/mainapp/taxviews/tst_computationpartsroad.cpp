@@ -244,11 +244,18 @@ private slots:
             QTextBrowser* text = resultBrowser();
             return text ? text->toPlainText().remove(QChar(0x00AD)) : QString();
         };
-        const auto tippe = [&run](int form, const QList<QPair<QString, QString>>& felder) {
+        // neu: a new entry of a repeated record made first with the page's
+        // "… hinzufügen" (the business page repeats).
+        const auto tippe = [&run](int form, const QList<QPair<QString, QString>>& felder, bool neu = false) {
             FormularApp* app = openForm(mainWindow(), form);
             run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite %1").arg(form));
             if (!app || app->formPages().isEmpty())
                 return;
+            if (neu) {
+                run.check(app->addButton()->isVisible() && app->addButton()->text() == QStringLiteral("Betrieb hinzufügen"),
+                          QStringLiteral("%1: Knopf %2").arg(form).arg(app->addButton()->text()));
+                QTest::keyClick(app->addButton(), Qt::Key_Space);
+            }
             if (focusedField().isEmpty())
                 app->focusField();
             for (const auto& [field, text] : felder) {
@@ -278,7 +285,8 @@ private slots:
                                        {QStringLiteral("aa1_Ort"), QStringLiteral("Koeln")}});
                           tippe(2027, {{QStringLiteral("Gewinn"), QStringLiteral("60000")},
                                        {QStringLiteral("Messbetrag"), QStringLiteral("1242,50")},
-                                       {QStringLiteral("Gewerbesteuer"), QStringLiteral("3106,25")}});
+                                       {QStringLiteral("Gewerbesteuer"), QStringLiteral("3106,25")}},
+                                true);
                           run.check(chooseMenuEntry(mainWindow(), QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
                                     QStringLiteral("Ansicht > Steuerberechnung"));
                       })
