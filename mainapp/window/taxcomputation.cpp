@@ -421,6 +421,7 @@ private:
             return angenommen ? QStringLiteral("   tatsächlich zu zahlende Gewerbesteuer (nicht angegeben, angenommen)")
                               : QStringLiteral("   tatsächlich zu zahlende Gewerbesteuer (§ 35 Abs. 1 Satz 5 EStG)");
         };
+        QStringList ohneSteuer;  // the businesses whose trade tax is assumed
         if (anzahl > 1) {
             // Each business by its own base amount and trade tax.
             for (int k = 0; k < anzahl; ++k) {
@@ -436,6 +437,8 @@ private:
                 zeile(QStringLiteral("      %1-facher Messbetrag (§ 35 Abs. 1 Satz 1 EStG)").arg(faktor),
                       c(b + QStringLiteral("Anrechnungsbetrag")), true);
                 const bool hier = m_t.getVar(b + QStringLiteral("GewerbesteuerAngenommen"), QString(), true)->toInt() == 1;
+                if (hier)
+                    ohneSteuer << QStringLiteral("Betrieb %1").arg(nummer);
                 zeile(QStringLiteral("   ") + steuerText(hier), c(b + QStringLiteral("Gewerbesteuer")), true);
                 zeile(QStringLiteral("      anrechenbar: der kleinere Betrag"), c(b + QStringLiteral("Anrechenbar")), true);
             }
@@ -449,11 +452,12 @@ private:
         zeileV("   Ermäßigungshöchstbetrag (§ 35 Abs. 1 Satz 2 EStG)", "Par35.Hoechstbetrag", true);
         zeileV("− Steuerermäßigung für Gewerbesteuer (§ 35 EStG): der kleinste Betrag", "Par35.Ermaessigung", true);
         if (angenommen)
-            hinweis(QStringLiteral("Die tatsächlich zu zahlende Gewerbesteuer ist nicht angegeben: Die Berechnung nimmt an, "
-                                   "dass sie den %1-fachen Messbetrag erreicht (ein Hebesatz von %2 % oder mehr). Erhebt "
+            hinweis(QStringLiteral("Die tatsächlich zu zahlende Gewerbesteuer%1 ist nicht angegeben: Die Berechnung nimmt an, "
+                                   "dass sie den %2-fachen Messbetrag erreicht (ein Hebesatz von %3 % oder mehr). Erhebt "
                                    "Ihre Gemeinde weniger, tragen Sie die Gewerbesteuer laut Bescheid bei den Einkünften "
                                    "aus Gewerbebetrieb ein.")
-                        .arg(faktor, vier ? QStringLiteral("400") : QStringLiteral("380")));
+                        .arg(ohneSteuer.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ohneSteuer.join(QStringLiteral(", "))),
+                             faktor, vier ? QStringLiteral("400") : QStringLiteral("380")));
     }
 
     // Next year's prepayments as the office would set them from this

@@ -381,6 +381,8 @@ private slots:
                                                              "Nicht angegeben")),
                  qPrintable(offen(zweiBetriebe)));
         QVERIFY2(!offen(zweiBetriebe).contains(QStringLiteral("Betrieb 2 – Tatsächlich")), qPrintable(offen(zweiBetriebe)));
+        QVERIFY2(zweiBetriebe.contains(QStringLiteral("Die tatsächlich zu zahlende Gewerbesteuer (Betrieb 1) ist nicht angegeben")),
+                 qPrintable(zweiBetriebe));
     }
 };
 
