@@ -1236,6 +1236,19 @@ private slots:
                               "Par35.Betrieb[1].Gewerbesteuer=206150;Par35.Ermaessigung=578900;FestzusetzendeEinkommensteuer=2757400;"
                               "Par35.GewerbesteuerAngenommen=1")
             << QStringList{g2 + QStringLiteral("Gewerbesteuer")};
+        // A couple: the husband's business at 300 %, the wife's two (450 %
+        // and a loss); each person's businesses on their own pages.
+        const QString f1 = QStringLiteral("Ge_[F]\\Ge0001_\\");
+        const QString f2 = QStringLiteral("Ge_[F]\\Ge0001_[1]\\");
+        QTest::newRow("a couple, the wife with two businesses")
+            << koeln + "Aa_[M]\\Aa0001_\\aa1_Familienstand=I:1;Aa_[M]\\Aa0006_\\aa6_Vorname=Anna;" + erster300 + f1
+                   + "Gewinn=E:4000000;" + f1 + "Messbetrag=E:54250;" + f1 + "Gewerbesteuer=E:244125;" + f2 + "Gewinn=E:-1000000"
+            << QStringLiteral("Gewerbebetrieb[0].Einkuenfte=6000000;Gewerbebetrieb[1].Einkuenfte=3000000;ZuVersteuerndesEinkommen=8992800;"
+                              "TariflicheEinkommensteuer=2096400;Par35.Anzahl=3;Par35.Betrieb[1].Anrechenbar=206150;"
+                              "Par35.Betrieb[2].Anrechenbar=0;Par35.Hoechstbetrag=2096400;Par35.Ermaessigung=578900;"
+                              "FestzusetzendeEinkommensteuer=1517500;Solidaritaetszuschlag=83462;"
+                              "ZahlungErstattungAbschlusszahlung=-1600962")
+            << QStringList();
     }
     void tradeTaxCreditPerBusiness()
     {
