@@ -5,6 +5,8 @@
 
 #include <platform/casefile/casetakeover.h>
 #include <platform/core/datenbase.h>
+#include <platform/core/formpaths.h>
+#include <platform/core/projektindex.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/identifikator.h>
 #include <platform/core/kxformfield.h>
@@ -46,11 +48,23 @@ void registerSteuerberechnung()
         const kxFieldSchema* f = schema ? schema->field(field) : nullptr;
         if (!f)
             return QString();
+        // An entry of a repeated record where the case holds several of them
+        // says which one ("Gewerbebetrieb – Betrieb 2").
+        QString titel = schema->title;
+        if (schema->repeat == kxRepeat::Index) {
+            Steuer* fall = GetSteuerPtr(ProjektIndex::activeIndex());
+            QList<DatenBase*> alle = fall ? kxFormPaths::instancesOf(fall, record, kxRepeat::Index) : QList<DatenBase*>();
+            std::stable_sort(alle.begin(), alle.end(),
+                             [](const DatenBase* x, const DatenBase* y) { return x->key().index < y->key().index; });
+            const int at = fall ? alle.indexOf(const_cast<DatenBase*>(fall->findDB(record))) : -1;
+            if (alle.size() > 1 && at >= 0)
+                titel = QStringLiteral("%1 – %2 %3").arg(titel, schema->repeatLabel).arg(at + 1);
+        }
         // A line named because it was left empty shows no value.
         const QString text = kxFieldCheck::formatDisplay(*f, wert);
         if (text.isEmpty())
-            return QStringLiteral("%1 – %2").arg(schema->title, f->label);
-        return QStringLiteral("%1 – %2: %3").arg(schema->title, f->label, text);
+            return QStringLiteral("%1 – %2").arg(titel, f->label);
+        return QStringLiteral("%1 – %2: %3").arg(titel, f->label, text);
     });
     // A takeover of last year's case keeps that year's result for the
     // comparison with the previous year.
@@ -238,7 +252,13 @@ private:
                 zeile(QStringLiteral("= Einkünfte aus Renten"), c(v("SonstigeEinkuenfte[%1].Renten.Einkuenfte")), true);
             }
             zeile(QStringLiteral("Einkünfte aus Land- und Forstwirtschaft"), c(v("LandUndForstwirtschaft[%1].Einkuenfte")));
-            zeile(QStringLiteral("Einkünfte aus Gewerbebetrieb"), c(v("Gewerbebetrieb[%1].Einkuenfte")));
+            // Several businesses: each one's profit, then their sum.
+            const int betriebe = m_t.getVar(v("Gewerbebetrieb[%1].AnzahlBetriebe"), QString(), true)->toInt();
+            if (betriebe > 1)
+                for (int n = 0; n < betriebe; ++n)
+                    zeile(QStringLiteral("Gewinn aus Gewerbebetrieb, Betrieb %1").arg(n + 1),
+                          c(v("Gewerbebetrieb[%1].Betrieb") + QStringLiteral("[%1].Einkuenfte").arg(n)), true);
+            zeile(QStringLiteral("Einkünfte aus Gewerbebetrieb"), c(v("Gewerbebetrieb[%1].Einkuenfte")), betriebe > 1);
             zeile(QStringLiteral("Einkünfte aus selbständiger Arbeit"), c(v("SelbstaendigeArbeit[%1].Einkuenfte")));
             zeile(QStringLiteral("Einkünfte aus Vermietung und Verpachtung"), c(v("VermietungUndVerpachtung[%1].Einkuenfte")));
             zeile(QStringLiteral("Einkünfte aus Leistungen (§ 22 Nr. 3 EStG)"), c(v("SonstigeEinkuenfte[%1].Leistungen.ZuBesteuern")));
@@ -386,8 +406,9 @@ private:
         m_html += zeilen;
     }
 
-    // §35: the three amounts the credit is the least of, and whether the
-    // trade tax was entered or assumed.
+    // §35: the amounts the credit is the least of, per business the base
+    // amount's multiple and the trade tax (entered or assumed), then the
+    // cap over all.
     void gewerbesteuer()
     {
         if (!c(QStringLiteral("Par35.Messbetrag")) && !c(QStringLiteral("Par35.Ermaessigung")))
@@ -395,20 +416,48 @@ private:
         const bool vier = m_t.getVar(QStringLiteral("Par35.Faktor"), QString(), true)->toInt() == 40;
         const QString faktor = vier ? QStringLiteral("4,0") : QStringLiteral("3,8");
         const bool angenommen = m_t.getVar(QStringLiteral("Par35.GewerbesteuerAngenommen"), QString(), true)->toInt() == 1;
-        zeileV("   Gewerbesteuer-Messbetrag", "Par35.Messbetrag", true);
-        zeile(QStringLiteral("   %1-facher Messbetrag (§ 35 Abs. 1 Satz 1 EStG)").arg(faktor),
-              c(QStringLiteral("Par35.Anrechnungsbetrag")), true);
-        zeile(angenommen ? QStringLiteral("   tatsächlich zu zahlende Gewerbesteuer (nicht angegeben, angenommen)")
-                         : QStringLiteral("   tatsächlich zu zahlende Gewerbesteuer (§ 35 Abs. 1 Satz 5 EStG)"),
-              c(QStringLiteral("Par35.Gewerbesteuer")), true);
+        const int anzahl = m_t.getVar(QStringLiteral("Par35.Anzahl"), QString(), true)->toInt();
+        const auto steuerText = [](bool angenommen) {
+            return angenommen ? QStringLiteral("   tatsächlich zu zahlende Gewerbesteuer (nicht angegeben, angenommen)")
+                              : QStringLiteral("   tatsächlich zu zahlende Gewerbesteuer (§ 35 Abs. 1 Satz 5 EStG)");
+        };
+        QStringList ohneSteuer;  // the businesses whose trade tax is assumed
+        if (anzahl > 1) {
+            // Each business by its own base amount and trade tax.
+            for (int k = 0; k < anzahl; ++k) {
+                const QString b = QStringLiteral("Par35.Betrieb[%1].").arg(k);
+                const int person = m_t.getVar(b + QStringLiteral("Person"), QString(), true)->toInt();
+                const int nummer = m_t.getVar(b + QStringLiteral("Nummer"), QString(), true)->toInt();
+                const bool paar = m_t.Grunddaten().getVeranlagungsart() == 2;
+                zeile(QStringLiteral("   Betrieb %1%2: Gewerbesteuer-Messbetrag")
+                          .arg(nummer)
+                          .arg(paar ? (person == 0 ? QStringLiteral(" (Steuerpflichtige Person)") : QStringLiteral(" (Ehegatte)"))
+                                    : QString()),
+                      c(b + QStringLiteral("Messbetrag")), true);
+                zeile(QStringLiteral("      %1-facher Messbetrag (§ 35 Abs. 1 Satz 1 EStG)").arg(faktor),
+                      c(b + QStringLiteral("Anrechnungsbetrag")), true);
+                const bool hier = m_t.getVar(b + QStringLiteral("GewerbesteuerAngenommen"), QString(), true)->toInt() == 1;
+                if (hier)
+                    ohneSteuer << QStringLiteral("Betrieb %1").arg(nummer);
+                zeile(QStringLiteral("   ") + steuerText(hier), c(b + QStringLiteral("Gewerbesteuer")), true);
+                zeile(QStringLiteral("      anrechenbar: der kleinere Betrag"), c(b + QStringLiteral("Anrechenbar")), true);
+            }
+            zeileV("   Summe der anrechenbaren Beträge der Betriebe", "Par35.Anrechenbar", true);
+        } else {
+            zeileV("   Gewerbesteuer-Messbetrag", "Par35.Messbetrag", true);
+            zeile(QStringLiteral("   %1-facher Messbetrag (§ 35 Abs. 1 Satz 1 EStG)").arg(faktor),
+                  c(QStringLiteral("Par35.Anrechnungsbetrag")), true);
+            zeile(steuerText(angenommen), c(QStringLiteral("Par35.Gewerbesteuer")), true);
+        }
         zeileV("   Ermäßigungshöchstbetrag (§ 35 Abs. 1 Satz 2 EStG)", "Par35.Hoechstbetrag", true);
         zeileV("− Steuerermäßigung für Gewerbesteuer (§ 35 EStG): der kleinste Betrag", "Par35.Ermaessigung", true);
         if (angenommen)
-            hinweis(QStringLiteral("Die tatsächlich zu zahlende Gewerbesteuer ist nicht angegeben: Die Berechnung nimmt an, "
-                                   "dass sie den %1-fachen Messbetrag erreicht (ein Hebesatz von %2 % oder mehr). Erhebt "
+            hinweis(QStringLiteral("Die tatsächlich zu zahlende Gewerbesteuer%1 ist nicht angegeben: Die Berechnung nimmt an, "
+                                   "dass sie den %2-fachen Messbetrag erreicht (ein Hebesatz von %3 % oder mehr). Erhebt "
                                    "Ihre Gemeinde weniger, tragen Sie die Gewerbesteuer laut Bescheid bei den Einkünften "
                                    "aus Gewerbebetrieb ein.")
-                        .arg(faktor, vier ? QStringLiteral("400") : QStringLiteral("380")));
+                        .arg(ohneSteuer.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ohneSteuer.join(QStringLiteral(", "))),
+                             faktor, vier ? QStringLiteral("400") : QStringLiteral("380")));
     }
 
     // Next year's prepayments as the office would set them from this

@@ -158,8 +158,8 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             for (int i = 0; i < int(std::size(vRows)); ++i)
                 t.append({kz(kzV[i]), v + QString::fromLatin1(vRows[i].feld), QString::fromUtf8(vRows[i].label) + wer, p,
                           false, vRows[i].len, 6});
-            // Anlage G: the business's profit, the trade-tax base amount and the
-            // trade tax actually payable (§35 EStG).
+            // Anlage G: each business with its profit, its trade-tax base amount
+            // and its trade tax actually payable (§35 EStG), a repeated record.
             const QString g = m ? QStringLiteral("Ge_[M]\\Ge0001_\\") : QStringLiteral("Ge_[F]\\Ge0001_\\");
             const Row gRows[] = {{"Gewinn", "Gewinn aus Gewerbebetrieb", false, 12},
                                  {"Messbetrag", "Gewerbesteuer-Messbetrag", false, 12},
@@ -167,7 +167,7 @@ const QList<ElsterFeldInfo>& kltElsterCore::feldTabelle()
             const char* kzG[] = {"1300101", "1300201", "1300301"};
             for (int i = 0; i < int(std::size(gRows)); ++i)
                 t.append({kz(kzG[i]), g + QString::fromLatin1(gRows[i].feld), QString::fromUtf8(gRows[i].label) + wer, p,
-                          false, gRows[i].len, 1});
+                          false, gRows[i].len, 6});
             // Anlage S: each freelance activity with its profit.
             const QString fb = m ? QStringLiteral("Fb_[M]\\Fb0001_\\") : QStringLiteral("Fb_[F]\\Fb0001_\\");
             t.append({kz("1400101"), fb + QStringLiteral("Gewinn"), QStringLiteral("Gewinn aus selbständiger Arbeit") + wer, p, false,

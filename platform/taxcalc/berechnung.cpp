@@ -220,11 +220,14 @@ void rechne(TSteuer& t, const Einheit& u)
     qint64 kvLohn = 0, pvLohn = 0, avLohn = 0, kistLohn = 0;
     qint64 kvRente = 0, pvRente = 0;
     qint64 gewerbe[2] = {0, 0}, lufSumme = 0, positiveEinkuenfte = 0;
-    // The business's profit without the slider's change (for the trade-tax
-    // base amount), the base amount and the trade tax of the assessments
-    // the user entered (Anlage G), -1 where none is entered.
-    qint64 gewerbeAnrechenbar[2] = {0, 0};
-    qint64 gewerbeGewinn[2] = {0, 0}, messbetragEingabe[2] = {-1, -1}, gewerbesteuerEingabe[2] = {-1, -1};
+    // Each business of a person (Anlage G repeats): its profit without the
+    // slider's change (for the trade-tax base amount), and the base amount
+    // and trade tax of the assessments the user entered for it (−1: none).
+    struct Betrieb {
+        qint64 gewinn = 0, messbetragEingabe = -1, gewerbesteuerEingabe = -1;
+    };
+    std::vector<Betrieb> betriebe[2];
+    qint64 gewerbeDelta[2] = {0, 0};
     qint64 lohnMitAG = 0;  // wages of persons whose employer paid towards their pension
     qint64 sdePerson[2] = {0, 0};
     qint64 vuv[2] = {0, 0}, leistungen22[2] = {0, 0}, abgeordnete[2] = {0, 0};
@@ -365,14 +368,30 @@ void rechne(TSteuer& t, const Einheit& u)
             // income lower it (a loss offsets the other incomes, §2(3)).
             vuv[i] -= e(p("VermietungUndVerpachtung[%1].delta_AusgabenBebauteGrundstuecke", i));
             luf = -e(p("LandUndForstwirtschaft[%1].delta_Ausgaben", i));
-            gewerbeGewinn[i] = e(p("Gewerbebetrieb[%1].Gewinn", i));
-            gew = gewerbeGewinn[i] - e(p("Gewerbebetrieb[%1].delta_Ausgaben", i));
-            for (auto [name, ziel] : {std::pair<const char*, qint64*>{"Gewerbebetrieb[%1].Messbetrag", &messbetragEingabe[i]},
-                                      {"Gewerbebetrieb[%1].Gewerbesteuer", &gewerbesteuerEingabe[i]}}) {
-                const Variable* v = t.getVar(p(name, i), QString(), false);
-                if (v && v->isNotEmptyValue())
-                    *ziel = std::max<qint64>(0, v->value().toEuro().cents());
+            // Trade (§15): the profits of the person's businesses add up; each
+            // keeps its base amount and trade tax for the credit of §35 (the
+            // business page repeats: Gewerbebetrieb[i].Betrieb[n]; a
+            // computation given one business holds it as Gewerbebetrieb[i]).
+            const int betriebAnzahl = std::max(0, int(zahl(p("Gewerbebetrieb[%1].Anzahl", i))));
+            for (int n = 0; n < std::max(1, betriebAnzahl); ++n) {
+                const QString ein = betriebAnzahl ? p("Gewerbebetrieb[%1].Betrieb", i) + QStringLiteral("[%1].").arg(n)
+                                                  : p("Gewerbebetrieb[%1].", i);
+                Betrieb b;
+                b.gewinn = e(ein + QStringLiteral("Gewinn"));
+                for (auto [name, ziel] : {std::pair<const char*, qint64*>{"Messbetrag", &b.messbetragEingabe},
+                                          {"Gewerbesteuer", &b.gewerbesteuerEingabe}}) {
+                    const Variable* v = t.getVar(ein + QLatin1String(name), QString(), false);
+                    if (v && v->isNotEmptyValue())
+                        *ziel = std::max<qint64>(0, v->value().toEuro().cents());
+                }
+                gew += b.gewinn;
+                setE(t, p("Gewerbebetrieb[%1].Betrieb", i) + QStringLiteral("[%1].Einkuenfte").arg(n), b.gewinn);
+                betriebe[i].push_back(b);
             }
+            t.setWert(p("Gewerbebetrieb[%1].AnzahlBetriebe", i), int(betriebe[i].size()));
+            // The slider's change of the trade income moves the first business.
+            gewerbeDelta[i] = e(p("Gewerbebetrieb[%1].delta_Ausgaben", i));
+            gew -= gewerbeDelta[i];
             // Anlage S: the profits of the freelance activities (§18), no
             // trade tax and no credit of §35 on them.
             frei = e(p("SelbstaendigeArbeit[%1].Gewinn", i)) - e(p("SelbstaendigeArbeit[%1].delta_Ausgaben", i));
@@ -762,45 +781,66 @@ void rechne(TSteuer& t, const Einheit& u)
     const qint64 mini = std::max<qint64>(0, teil(e1("Par35a.Eingabe.MiniJobs")) + e1("Par35a.delta_AufwendungenMinijobsAufwand"));
     const qint64 par35aWunsch = std::min<qint64>(mini * 20 / 100, 51000) + std::min<qint64>(hnd * 20 / 100, 400000)
         + std::min<qint64>(hw * 20 / 100, 120000);
-    // §35: the trade-tax credit. Per business (each person's): the
-    // trade-tax base amount times 3.8 (from 2020 on 4.0, §35(1) Satz 1),
-    // at most the trade tax actually payable (Satz 5); over all, at most the
-    // share of the tariff tax that the positive business income has in all
-    // positive incomes (the Ermäßigungshöchstbetrag, Satz 2). The base
-    // amount is the assessment's where it is entered, else worked from the
-    // profit (§11 GewStG: cut to whole hundreds, less the allowance of
-    // 24,500 €, at 3.5 %); a change of the slider moves it by what it moves
-    // the worked amount, and the trade tax entered with it at the same rate.
-    // Where the trade tax is not entered it is taken as the credit itself
-    // (a rate of 380 % or 400 % and more), and the computation says so.
+    // §35: the trade-tax credit. Per business (each of a person's own, as
+    // each is assessed for trade tax on its own): the trade-tax base amount
+    // times 3.8 (from 2020 on 4.0, §35(1) Satz 1), at most the trade tax
+    // actually payable for that business (Satz 5); the businesses' amounts
+    // summed, over all at most the share of the tariff tax that the positive
+    // business income has in all positive incomes (the
+    // Ermäßigungshöchstbetrag, Satz 2). The base amount is the assessment's
+    // where it is entered, else worked from the profit (§11 GewStG: cut to
+    // whole hundreds, less the allowance of 24,500 €, at 3.5 %); a change of
+    // the slider moves the first business's by what it moves the worked
+    // amount, and the trade tax entered with it at the same rate. Where the
+    // trade tax is not entered it is taken as the credit itself (a rate of
+    // 380 % or 400 % and more), and the computation says so.
     const qint64 faktor35 = jahr >= 2020 ? 40 : 38;  // tenths
     auto messbetragAus = [](qint64 gewinn) {
         return std::max<qint64>(0, gewinn / 10000 * 10000 - 2450000) * 35 / 1000;
     };
-    qint64 messbetrag = 0, gewerbePositiv = 0, anrechnung35 = 0, gewerbesteuer35 = 0;
+    qint64 messbetrag = 0, gewerbePositiv = 0, anrechnung35 = 0, gewerbesteuer35 = 0, anrechenbar35 = 0;
     bool gewerbesteuerAngenommen = false;
+    int betrieb35 = 0;
     for (int i = 0; i < 2; ++i) {
         if (!u.person[i] || gewerbe[i] <= 0)
             continue;
         gewerbePositiv += gewerbe[i];
-        qint64 mb = messbetragAus(gewerbe[i]);
-        if (messbetragEingabe[i] >= 0)
-            mb = std::max<qint64>(0, messbetragEingabe[i] + mb - messbetragAus(gewerbeGewinn[i]));
-        messbetrag += mb;
-        const qint64 anrechnung = mb * faktor35 / 10;
-        qint64 gewst = anrechnung;
-        if (gewerbesteuerEingabe[i] >= 0) {
-            gewst = gewerbesteuerEingabe[i];
-            if (messbetragEingabe[i] > 0 && mb != messbetragEingabe[i])
-                gewst = gewerbesteuerEingabe[i] * mb / messbetragEingabe[i];
-        } else if (mb > 0) {
-            gewerbesteuerAngenommen = true;
+        for (int n = 0; n < int(betriebe[i].size()); ++n) {
+            const Betrieb& b = betriebe[i][n];
+            const qint64 gewinn = b.gewinn - (n == 0 ? gewerbeDelta[i] : 0);
+            qint64 mb = messbetragAus(gewinn);
+            if (b.messbetragEingabe >= 0)
+                mb = std::max<qint64>(0, b.messbetragEingabe + mb - messbetragAus(b.gewinn));
+            const qint64 anrechnung = mb * faktor35 / 10;
+            qint64 gewst = anrechnung;
+            bool angenommen = false;
+            if (b.gewerbesteuerEingabe >= 0) {
+                gewst = b.gewerbesteuerEingabe;
+                if (b.messbetragEingabe > 0 && mb != b.messbetragEingabe)
+                    gewst = b.gewerbesteuerEingabe * mb / b.messbetragEingabe;
+            } else if (mb > 0) {
+                angenommen = true;
+            }
+            const qint64 anrechenbar = std::min(anrechnung, gewst);
+            messbetrag += mb;
+            anrechnung35 += anrechnung;
+            gewerbesteuer35 += gewst;
+            anrechenbar35 += anrechenbar;
+            gewerbesteuerAngenommen = gewerbesteuerAngenommen || angenommen;
+            // Each business's amounts for the details.
+            const QString aus = QStringLiteral("Par35.Betrieb[%1].").arg(betrieb35++);
+            t.setWert(aus + QStringLiteral("Person"), i);
+            t.setWert(aus + QStringLiteral("Nummer"), n + 1);
+            setE(t, aus + QStringLiteral("Gewinn"), gewinn);
+            setE(t, aus + QStringLiteral("Messbetrag"), mb);
+            setE(t, aus + QStringLiteral("Anrechnungsbetrag"), anrechnung);
+            setE(t, aus + QStringLiteral("Gewerbesteuer"), gewst);
+            setE(t, aus + QStringLiteral("Anrechenbar"), anrechenbar);
+            t.setWert(aus + QStringLiteral("GewerbesteuerAngenommen"), int(angenommen ? 1 : 0));
         }
-        anrechnung35 += anrechnung;
-        gewerbesteuer35 += gewst;
-        gewerbeAnrechenbar[i] = std::min(anrechnung, gewst);
     }
-    const qint64 anrechenbar35 = gewerbeAnrechenbar[0] + gewerbeAnrechenbar[1];
+    t.setWert(QStringLiteral("Par35.Anzahl"), betrieb35);
+    setE(t, QStringLiteral("Par35.Anrechenbar"), anrechenbar35);
     setE(t, QStringLiteral("Par35.Messbetrag"), messbetrag);
     setE(t, QStringLiteral("Par35.Anrechnungsbetrag"), anrechnung35);
     setE(t, QStringLiteral("Par35.Gewerbesteuer"), gewerbesteuer35);

@@ -61,6 +61,14 @@ const QList<Art>& arten()
          "Unterhalt.Person[%2].",
          "Unterhalt.Anzahl",
          {QStringLiteral("Name"), QStringLiteral("Verhaeltnis")}},
+        // Anlage G: each business with its profit, its trade-tax base amount
+        // and its trade tax (the credit of §35 is capped per business).
+        {"Ge_[%1]\\Ge0001_",
+         true,
+         {{"Gewinn", "Gewinn"}, {"Messbetrag", "Messbetrag"}, {"Gewerbesteuer", "Gewerbesteuer"}},
+         "Gewerbebetrieb[%1].Betrieb[%2].",
+         "Gewerbebetrieb[%1].Anzahl",
+         {}},
         {"Fb_[%1]\\Fb0001_", true, {{"Gewinn", "Gewinn"}}, "SelbstaendigeArbeit[%1].", nullptr, {QStringLiteral("Taetigkeit")}},
         // Riester contributions (Anlage AV): one page a person (instance 0).
         {"Av_[%1]\\Av0001_",
@@ -87,6 +95,20 @@ const QList<Art>& arten()
          {QStringLiteral("Beschaeftigungsort")}},
     };
     return a;
+}
+
+// A business with a base amount (entered above zero, or worked from a
+// profit above the allowance of 24,500 €) but no trade tax entered: the
+// credit of §35 takes the trade tax as 3.8 times the base amount, which the
+// user is told for that business.
+bool fehltGewerbesteuer(const DatenBase* db)
+{
+    const Variable* gewinnFeld = db->getVar(QStringLiteral("Gewinn"));
+    const qint64 gewinn = gewinnFeld && gewinnFeld->isNotEmptyValue() ? gewinnFeld->value().toEuro().cents() : 0;
+    const Variable* mb = db->getVar(QStringLiteral("Messbetrag"));
+    const bool messbetrag = mb && mb->isNotEmptyValue() ? mb->value().toEuro().cents() > 0 : gewinn / 10000 * 10000 > 2450000;
+    const Variable* steuer = db->getVar(QStringLiteral("Gewerbesteuer"));
+    return gewinn > 0 && messbetrag && !(steuer && steuer->isNotEmptyValue());
 }
 
 QString letter(int person) { return person == 0 ? QStringLiteral("M") : QStringLiteral("F"); }
@@ -180,6 +202,8 @@ bool sammle(Steuer* fall, TSteuer& t, QStringList& benutzt, QStringList& offen)
                     if (artFeld && artFeld->toInt() == 3)
                         offen.append(pfad + QStringLiteral("Rentenart"));
                 }
+                if (art.endsWith(QLatin1String("Ge0001_")) && fehltGewerbesteuer(db))
+                    offen.append(pfad + QStringLiteral("Gewerbesteuer"));
                 if (liest && a.anzahl)
                     ++n;
             }

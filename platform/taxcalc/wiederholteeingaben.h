@@ -2,8 +2,9 @@
 // Inputs of the computation that repeat per instance of their record and are
 // worked instance by instance: a person's pensions (Anlage R), the
 // civil-servant pensions of each wage certificate (Anlage N, §19(2) EStG),
-// the persons supported (Anlage Unterhalt, §33a(1) EStG) and the freelance
-// activities (Anlage S, §18 EStG); and the double household (Anlage
+// the persons supported (Anlage Unterhalt, §33a(1) EStG), the businesses
+// (Anlage G, §15 and §35 EStG) and the freelance activities (Anlage S, §18
+// EStG); and the double household (Anlage
 // N-Doppelte Haushaltsführung), one a person. The case's collection and the local tax
 // office's assessment both map a field through `zielFuerFeld`, so that both
 // give the computation the same variables.
@@ -35,7 +36,7 @@ QStringList recordArten();
 // Reads every instance of those records of the case into `t`. The fields
 // read go into `benutzt`; entries the computation knowingly leaves aside
 // (a pension begun after the tax year, a survivor's pension that may follow
-// an earlier one) into `offen`. True when any such field holds a value.
+// an earlier one, a business's trade tax not entered) into `offen`. True when any such field holds a value.
 bool sammle(Steuer* fall, TSteuer& t, QStringList& benutzt, QStringList& offen);
 
 } // namespace TaxCalcEingaben

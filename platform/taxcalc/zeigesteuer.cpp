@@ -474,12 +474,6 @@ const QList<SteuerEingabe>& steuerEingaben()
         {"Aa_[M]\\Aa0006_\\aa6_GradBehinderung", "Person[1].GradBehinderung"},
         {"Aa_[M]\\Aa0006_\\aa6_MerkzeichenH", "Person[1].MerkzeichenH"},
         {"Aa_[M]\\Aa0006_\\aa6_MerkzeichenBl", "Person[1].MerkzeichenBl"},
-        {"Ge_[M]\\Ge0001_\\Gewinn", "Gewerbebetrieb[0].Gewinn"},
-        {"Ge_[M]\\Ge0001_\\Messbetrag", "Gewerbebetrieb[0].Messbetrag"},
-        {"Ge_[M]\\Ge0001_\\Gewerbesteuer", "Gewerbebetrieb[0].Gewerbesteuer"},
-        {"Ge_[F]\\Ge0001_\\Gewinn", "Gewerbebetrieb[1].Gewinn"},
-        {"Ge_[F]\\Ge0001_\\Messbetrag", "Gewerbebetrieb[1].Messbetrag"},
-        {"Ge_[F]\\Ge0001_\\Gewerbesteuer", "Gewerbebetrieb[1].Gewerbesteuer"},
         {"Aa_[M]\\Aa0001_\\aa1_VerwitwetSeit", "Person[0].VerwitwetSeit"},
         {"Aa_[M]\\Aa0001_\\aa1_VorauszahlungenESt", "Vorauszahlungen.Einkommensteuer"},
         {"Aa_[M]\\Aa0001_\\aa1_VorauszahlungenSolZ", "Vorauszahlungen.Solidaritaetszuschlag"},
@@ -679,16 +673,6 @@ void ZeigeSteuer::aufsammeln(Steuer* fall, const ProjektIndex* slot, TSteuer& t)
             offen.append(QStringLiteral("Aa_[M]\\Aa0001_\\aa1_dauerndGetrenntSeit"));
         if (paar && vorher && vorher->toInt() == 1)
             offen.append(QStringLiteral("Aa_[M]\\Aa0001_\\aa1_dauerndGetrenntVorher"));
-    }
-    // A business's trade tax left out: the credit of §35 takes it as 3.8
-    // times the base amount, which the user is told.
-    for (int p = 0; p < 2; ++p) {
-        const QString pre = QStringLiteral("Gewerbebetrieb[%1].").arg(p);
-        const qint64 gewinn = t.getVar(pre + QStringLiteral("Gewinn"), QString(), true)->toEuro().cents();
-        const Variable* mb = t.getVar(pre + QStringLiteral("Messbetrag"), QString(), true);
-        const bool messbetrag = mb->isNotEmptyValue() ? mb->toEuro().cents() > 0 : gewinn / 10000 * 10000 > 2450000;
-        if (gewinn > 0 && messbetrag && !t.getVar(pre + QStringLiteral("Gewerbesteuer"), QString(), true)->isNotEmptyValue())
-            offen.append(QString::fromLatin1(p == 0 ? "Ge_[M]\\Ge0001_\\Gewerbesteuer" : "Ge_[F]\\Ge0001_\\Gewerbesteuer"));
     }
     // A degree of disability below 50 gives the lump sum of §33b only under
     // further conditions the forms do not ask: the degree is listed.

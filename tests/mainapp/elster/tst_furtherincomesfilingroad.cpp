@@ -1,11 +1,13 @@
-// A widow with two pension letters and an employee who supports her
-// mother, each from the program's own start-up: a new case typed on the
-// form pages with the keyboard (the second pension and the person supported
-// each made with the page's "… hinzufügen"), the computation's page read as
+// A widow with two pension letters, an employee who supports her mother
+// and a trader with two businesses, each from the program's own start-up: a
+// new case typed on the form pages with the keyboard (the second pension,
+// the person supported and the second business each made with the page's
+// "… hinzufügen"), the computation's page read as
 // the user sees it, the return sent through ELSTER to the local tax office
 // and the office's record of what arrived read back. The figures are those
 // docs/taxcalc.md works out by hand ("Worked by hand: several pensions,
-// civil-servant pensions, support, freelancers (2018)").
+// civil-servant pensions, support, freelancers (2018)", "Worked by hand: a
+// trader with two businesses").
 #include <platform/core/datenbase.h>
 #include <platform/core/optionsglobal.h>
 #include <platform/core/projektindex.h>
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBrowser>
 
@@ -122,7 +125,8 @@ Lauf fileNewCase(QuonFixture& fixture, TaxOfficeRun& office, const QStringList& 
             run.check(t != nullptr, QStringLiteral("Steuerberechnung"));
             if (t)
                 for (const char* name : {"SummeDerEinkuenfte", "Einkommen", "ZuVersteuerndesEinkommen", "FestzusetzendeEinkommensteuer",
-                                         "AussergewoehnlicheBelastungen.Aktuell.Abzug", "ZahlungErstattungAbschlusszahlung"})
+                                         "AussergewoehnlicheBelastungen.Aktuell.Abzug", "ZahlungErstattungAbschlusszahlung",
+                                         "Par35.Ermaessigung"})
                     lauf.figures.insert(QString::fromLatin1(name), t->euro(QString::fromLatin1(name)).cents());
             run.check(chooseMenuEntry(w, QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
                       QStringLiteral("Ansicht > Steuerberechnung im Menü"));
@@ -435,6 +439,76 @@ private slots:
         const QMap<QString, QString> werte = empfangen(office);
         QCOMPARE(werte.value(QStringLiteral("0520101")), QStringLiteral("192500"));
         QCOMPARE(werte.value(QStringLiteral("0520201")), QStringLiteral("4000000"));
+    }
+
+    // A trader in Berlin with two businesses in municipalities of 300 % and
+    // 450 %: each on its own entry of the business page, the credit of §35
+    // capped per business by its own trade tax and base amount.
+    void traderWithTwoBusinessesTypedComputedAndFiled()
+    {
+        QuonFixture fixture;
+        TaxOfficeRun office(fixture.dir.path());
+        QVERIFY(office.prepare());
+        QVERIFY(office.start());
+        Interaction::ScriptGuard script;
+        expectFiling(script, office.pki(QStringLiteral("user.pfx")));
+        const Lauf lauf = fileNewCase(
+            fixture, office,
+            {QStringLiteral("2001:aa1_Vorname=Gerd;aa1_Name=Handel;aa1_Geburtsdatum=17.05.1970;aa1_IdentifikationsnummerString=86095742719;aa1_Strasse=Lindenstraße;"
+                            "aa1_Hausnummer=12;aa1_PLZ=10115;aa1_Ort=Berlin;aa1_Familienstand=ledig"),
+             kStammdaten, kKonto,
+             QStringLiteral("2027+:Gewinn=60000;Messbetrag=1242,50;Gewerbesteuer=3727,50"),
+             QStringLiteral("2027+:Gewinn=40000;Messbetrag=542,50;Gewerbesteuer=2441,25")},
+            QStringLiteral("zwei-betriebe"), {2027});
+        QVERIFY2(script.verify(), qPrintable(pruefung()));
+        QVERIFY2(lauf.problems.isEmpty(), qPrintable(lauf.problems.join(QLatin1Char('\n'))));
+
+        // docs/taxcalc.md: 3,727.50 + 2,061.50 = 5,789.00 credited (added
+        // into one business it would be 6,168.75); income tax 27,574.00,
+        // surcharge 1,516.57.
+        QCOMPARE(lauf.figures.value(QStringLiteral("SummeDerEinkuenfte")), qint64(10000000));
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZuVersteuerndesEinkommen")), qint64(9996400));
+        QCOMPARE(lauf.figures.value(QStringLiteral("Par35.Ermaessigung")), qint64(578900));
+        QCOMPARE(lauf.figures.value(QStringLiteral("FestzusetzendeEinkommensteuer")), qint64(2757400));
+        QCOMPARE(lauf.figures.value(QStringLiteral("ZahlungErstattungAbschlusszahlung")), qint64(-2909057));
+        // "Berechnung im Detail": each business's profit, and its base
+        // amount, multiple, trade tax and the lesser of the two; a line's
+        // label and then its amount.
+        const auto zeile = [&lauf](const char* label, const char* betrag) {
+            const QRegularExpression re(QRegularExpression::escape(QString::fromUtf8(label)) + QStringLiteral("\\s+")
+                                        + QRegularExpression::escape(QString::fromUtf8(betrag)));
+            return lauf.details.contains(re);
+        };
+        const struct {
+            const char* label;
+            const char* betrag;
+        } zeilen[] = {{"Gewinn aus Gewerbebetrieb, Betrieb 1", "60.000,00 €"},
+                      {"Gewinn aus Gewerbebetrieb, Betrieb 2", "40.000,00 €"},
+                      {"Einkünfte aus Gewerbebetrieb", "100.000,00 €"},
+                      {"Betrieb 1: Gewerbesteuer-Messbetrag", "1.242,50 €"},
+                      {"3,8-facher Messbetrag (§ 35 Abs. 1 Satz 1 EStG)", "4.721,50 €"},
+                      {"tatsächlich zu zahlende Gewerbesteuer (§ 35 Abs. 1 Satz 5 EStG)", "3.727,50 €"},
+                      {"anrechenbar: der kleinere Betrag", "3.727,50 €"},
+                      {"Betrieb 2: Gewerbesteuer-Messbetrag", "542,50 €"},
+                      {"3,8-facher Messbetrag (§ 35 Abs. 1 Satz 1 EStG)", "2.061,50 €"},
+                      {"tatsächlich zu zahlende Gewerbesteuer (§ 35 Abs. 1 Satz 5 EStG)", "2.441,25 €"},
+                      {"anrechenbar: der kleinere Betrag", "2.061,50 €"},
+                      {"Summe der anrechenbaren Beträge der Betriebe", "5.789,00 €"},
+                      {"Ermäßigungshöchstbetrag (§ 35 Abs. 1 Satz 2 EStG)", "33.363,00 €"},
+                      {"der kleinste Betrag", "5.789,00 €"},
+                      {"= festzusetzende Einkommensteuer", "27.574,00 €"}};
+        for (const auto& z : zeilen)
+            QVERIFY2(zeile(z.label, z.betrag), qPrintable(QString::fromUtf8(z.label) + QLatin1Char('\n') + lauf.details));
+        QVERIFY2(lauf.details.contains(QStringLiteral("Alle Angaben des Falls sind in die Berechnung eingegangen.")), qPrintable(lauf.details));
+
+        // What the office received: each business as its own repeated record.
+        const QMap<QString, QString> werte = empfangen(office);
+        QCOMPARE(werte.value(QStringLiteral("1300101")), QStringLiteral("6000000"));
+        QCOMPARE(werte.value(QStringLiteral("1300201")), QStringLiteral("124250"));
+        QCOMPARE(werte.value(QStringLiteral("1300301")), QStringLiteral("372750"));
+        QCOMPARE(werte.value(QStringLiteral("1300101-2")), QStringLiteral("4000000"));
+        QCOMPARE(werte.value(QStringLiteral("1300201-2")), QStringLiteral("54250"));
+        QCOMPARE(werte.value(QStringLiteral("1300301-2")), QStringLiteral("244125"));
     }
 };
 

@@ -238,17 +238,24 @@ private slots:
         QuonFixture fixture;
         KltServices::Interaction::ScriptGuard script;  // no question on this road
         ProgramRun run;
-        QString mitSteuer, ohneSteuer;
+        QString mitSteuer, ohneSteuer, zweiBetriebe;
         bool seiteDa = false;
         const auto details = [] {
             QTextBrowser* text = resultBrowser();
             return text ? text->toPlainText().remove(QChar(0x00AD)) : QString();
         };
-        const auto tippe = [&run](int form, const QList<QPair<QString, QString>>& felder) {
+        // neu: a new entry of a repeated record made first with the page's
+        // "… hinzufügen" (the business page repeats).
+        const auto tippe = [&run](int form, const QList<QPair<QString, QString>>& felder, bool neu = false) {
             FormularApp* app = openForm(mainWindow(), form);
             run.check(app && !app->formPages().isEmpty(), QStringLiteral("Formularseite %1").arg(form));
             if (!app || app->formPages().isEmpty())
                 return;
+            if (neu) {
+                run.check(app->addButton()->isVisible() && app->addButton()->text() == QStringLiteral("Betrieb hinzufügen"),
+                          QStringLiteral("%1: Knopf %2").arg(form).arg(app->addButton()->text()));
+                QTest::keyClick(app->addButton(), Qt::Key_Space);
+            }
             if (focusedField().isEmpty())
                 app->focusField();
             for (const auto& [field, text] : felder) {
@@ -278,7 +285,8 @@ private slots:
                                        {QStringLiteral("aa1_Ort"), QStringLiteral("Koeln")}});
                           tippe(2027, {{QStringLiteral("Gewinn"), QStringLiteral("60000")},
                                        {QStringLiteral("Messbetrag"), QStringLiteral("1242,50")},
-                                       {QStringLiteral("Gewerbesteuer"), QStringLiteral("3106,25")}});
+                                       {QStringLiteral("Gewerbesteuer"), QStringLiteral("3106,25")}},
+                                true);
                           run.check(chooseMenuEntry(mainWindow(), QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
                                     QStringLiteral("Ansicht > Steuerberechnung"));
                       })
@@ -303,7 +311,16 @@ private slots:
                               text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
                           QCoreApplication::processEvents();
                           mainWindow()->window()->grab().save(shot(QStringLiteral("steuerberechnung-ohne-gewerbesteuer.png")));
-                      });
+                          // A second business with its trade tax beside the first without.
+                          tippe(2027, {{QStringLiteral("Gewinn"), QStringLiteral("40000")},
+                                       {QStringLiteral("Messbetrag"), QStringLiteral("542,50")},
+                                       {QStringLiteral("Gewerbesteuer"), QStringLiteral("2441,25")}},
+                                true);
+                          run.check(chooseMenuEntry(mainWindow(), QStringLiteral("&Ansicht"), QStringLiteral("&Steuerberechnung")),
+                                    QStringLiteral("Ansicht > Steuerberechnung mit zwei Betrieben"));
+                      })
+            .thenWhen([&] { return details().contains(QStringLiteral("Betrieb 2: Gewerbesteuer-Messbetrag")); },
+                      QStringLiteral("Details mit zwei Betrieben"), [&] { zweiBetriebe = details(); });
         QCOMPARE(run.run(), StillRunning);
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join('\n')));
         QVERIFY(script.verify());
@@ -346,6 +363,26 @@ private slots:
                                                            "die Steuerermäßigung für Einkünfte aus Gewerbebetrieb (§ 35 EStG)")),
                  qPrintable(offen(ohneSteuer)));
         QVERIFY2(offen(ohneSteuer).contains(QStringLiteral("Hebesatz der Gemeinde")), qPrintable(offen(ohneSteuer)));
+        // docs/taxcalc.md (a trader with two businesses): the first business
+        // without its trade tax takes 4,721.50, the second its 2,061.50;
+        // income tax 33,363 − 6,783 = 26,580. Only the first business's
+        // trade tax is named, as that business's.
+        const struct {
+            const char* label;
+            const char* betrag;
+        } zwei[] = {{"anrechenbar: der kleinere Betrag", "4.721,50 €"},
+                    {"anrechenbar: der kleinere Betrag", "2.061,50 €"},
+                    {"Summe der anrechenbaren Beträge der Betriebe", "6.783,00 €"},
+                    {"der kleinste Betrag", "6.783,00 €"},
+                    {"= festzusetzende Einkommensteuer", "26.580,00 €"}};
+        for (const auto& z : zwei)
+            QVERIFY2(zeile(zweiBetriebe, z.label, z.betrag), qPrintable(QString::fromUtf8(z.label) + QStringLiteral("\n") + zweiBetriebe));
+        QVERIFY2(offen(zweiBetriebe).contains(QStringLiteral("Gewerbebetrieb – Betrieb 1 – Tatsächlich zu zahlende Gewerbesteuer – "
+                                                             "Nicht angegeben")),
+                 qPrintable(offen(zweiBetriebe)));
+        QVERIFY2(!offen(zweiBetriebe).contains(QStringLiteral("Betrieb 2 – Tatsächlich")), qPrintable(offen(zweiBetriebe)));
+        QVERIFY2(zweiBetriebe.contains(QStringLiteral("Die tatsächlich zu zahlende Gewerbesteuer (Betrieb 1) ist nicht angegeben")),
+                 qPrintable(zweiBetriebe));
     }
 };
 

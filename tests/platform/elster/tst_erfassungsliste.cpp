@@ -426,6 +426,11 @@ private slots:
         QTest::newRow("base amount without the profit's trade tax")
             << "paar" << QStringList{ge + QStringLiteral("Gewinn=e:20000"), ge + QStringLiteral("Messbetrag=e:100")}
             << ge + QStringLiteral("Gewerbesteuer|Hebesatz");
+        // Each business its own: the second one's missing trade tax is named
+        // with its instance, the first one's entered trade tax is not.
+        QTest::newRow("second business without its trade tax")
+            << "gewerbesteuer" << QStringList{QStringLiteral("Ge_[M]\\Ge0001_[1]\\Gewinn=e:40000")}
+            << QStringLiteral("Ge_[M]\\Ge0001_[1]\\Gewerbesteuer|§ 35 EStG");
         QTest::newRow("spouse's business without its trade tax")
             << "paar" << QStringList{QStringLiteral("Ge_[F]\\Ge0001_\\Gewinn=e:60000")}
             << QStringLiteral("Ge_[F]\\Ge0001_\\Gewerbesteuer|§ 35 EStG");
@@ -567,6 +572,35 @@ private slots:
         QCOMPARE(t->euro(QStringLiteral("SonstigeEinkuenfte[0].Renten.Rente[0].Freibetrag")).cents(), qint64(403200));
         // 2014 (68 %): base 10,200, exempt 3,264.
         QCOMPARE(t->euro(QStringLiteral("SonstigeEinkuenfte[0].Renten.Rente[1].Freibetrag")).cents(), qint64(326400));
+    }
+
+    // The businesses likewise: the second business's trade tax stays the
+    // second's where the first has none, and each caps its own credit.
+    void repeatedBusinessesKeepTheirInstance()
+    {
+        Steuer* fall = kx_neuesProjekt(kSlot);
+        fall->setSteuerjahr(2018);
+        setze(fall, "Aa_[M]\\Aa0001_\\aa1_Familienstand", 0);
+        setze(fall, "Ge_[M]\\Ge0001_\\Gewinn", EuroType::fromCents(6000000));
+        setze(fall, "Ge_[M]\\Ge0001_\\Messbetrag", EuroType::fromCents(124250));
+        setze(fall, "Ge_[M]\\Ge0001_[1]\\Gewinn", EuroType::fromCents(4000000));
+        setze(fall, "Ge_[M]\\Ge0001_[1]\\Messbetrag", EuroType::fromCents(54250));
+        setze(fall, "Ge_[M]\\Ge0001_[1]\\Gewerbesteuer", EuroType::fromCents(162750));
+        ElsterErrorList fehler;
+        const QJsonObject satz = kltElsterCore::buildDatensatz(kSlot, BESITZER_STPFL, 1, 2018, fehler);
+        QMultiMap<QString, int> nr;
+        for (const QJsonValue& v : satz.value(QStringLiteral("felder")).toArray())
+            nr.insert(v.toObject().value(QStringLiteral("kz")).toString(), v.toObject().value(QStringLiteral("nr")).toInt());
+        QCOMPARE(nr.values(QStringLiteral("1300301")), QList<int>{1});
+        QCOMPARE(nr.values(QStringLiteral("1300101")).size(), 2);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        // docs/taxcalc.md (a trader with two businesses): the first taken
+        // as 3.8 × 1,242.50, the second capped by its 1,627.50.
+        QCOMPARE(t->euro(QStringLiteral("Par35.Betrieb[0].Anrechenbar")).cents(), qint64(472150));
+        QCOMPARE(t->euro(QStringLiteral("Par35.Betrieb[1].Anrechenbar")).cents(), qint64(162750));
+        QCOMPARE(t->euro(QStringLiteral("Par35.Ermaessigung")).cents(), qint64(634900));
+        QCOMPARE(t->nichtBeruecksichtigt(), QStringList{QStringLiteral("Ge_[M]\\Ge0001_\\Gewerbesteuer")});
     }
 
     // Each field does what the ledger says: an input changes the result and

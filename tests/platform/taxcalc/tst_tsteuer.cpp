@@ -1179,6 +1179,89 @@ private slots:
         vergleiche(t, erwartet);
     }
 
+    // docs/taxcalc.md ("Worked by hand: a trader with two businesses"): the
+    // business page repeats, the profits add up, and the credit of §35 is
+    // the least of 3.8 times the base amount and the trade tax per business,
+    // then capped once by the Ermäßigungshöchstbetrag.
+    void tradeTaxCreditPerBusiness_data()
+    {
+        QTest::addColumn<QString>("felder");
+        QTest::addColumn<QString>("erwartet");
+        QTest::addColumn<QStringList>("offen");
+        const QString g1 = QStringLiteral("Ge_[M]\\Ge0001_\\");
+        const QString g2 = QStringLiteral("Ge_[M]\\Ge0001_[1]\\");
+        const QString koeln = QStringLiteral("Aa_[M]\\Aa0001_\\aa1_PLZ=50667;");
+        const QString erster300 = g1 + "Gewinn=E:6000000;" + g1 + "Messbetrag=E:124250;" + g1 + "Gewerbesteuer=E:372750;";
+        const QString zweiter450 = g2 + "Gewinn=E:4000000;" + g2 + "Messbetrag=E:54250;" + g2 + "Gewerbesteuer=E:244125;";
+        QTest::newRow("two businesses at 300 % and 450 %")
+            << koeln + erster300 + zweiter450
+            << QStringLiteral("Gewerbebetrieb[0].Einkuenfte=10000000;ZuVersteuerndesEinkommen=9996400;TariflicheEinkommensteuer=3336300;"
+                              "Par35.Anzahl=2;Par35.Betrieb[0].Anrechnungsbetrag=472150;Par35.Betrieb[0].Anrechenbar=372750;"
+                              "Par35.Betrieb[1].Anrechnungsbetrag=206150;Par35.Betrieb[1].Anrechenbar=206150;"
+                              "Par35.Anrechenbar=578900;Par35.Hoechstbetrag=3336300;Par35.Ermaessigung=578900;"
+                              "FestzusetzendeEinkommensteuer=2757400;Solidaritaetszuschlag=151657;"
+                              "ZahlungErstattungAbschlusszahlung=-2909057;Par35.GewerbesteuerAngenommen=0")
+            << QStringList();
+        QTest::newRow("the rates the other way round")
+            << koeln + g1 + "Gewinn=E:6000000;" + g1 + "Messbetrag=E:124250;" + g1 + "Gewerbesteuer=E:559125;" + g2
+                   + "Gewinn=E:4000000;" + g2 + "Messbetrag=E:54250;" + g2 + "Gewerbesteuer=E:162750"
+            << QStringLiteral("Par35.Betrieb[0].Anrechenbar=472150;Par35.Betrieb[1].Anrechenbar=162750;Par35.Ermaessigung=634900;"
+                              "FestzusetzendeEinkommensteuer=2701400;Solidaritaetszuschlag=148577;"
+                              "ZahlungErstattungAbschlusszahlung=-2849977")
+            << QStringList();
+        // Both added into one business: its own trade tax caps it, which
+        // credits the second business's trade tax above 3.8 times its base
+        // amount.
+        QTest::newRow("both added into one business")
+            << koeln + g1 + "Gewinn=E:10000000;" + g1 + "Messbetrag=E:178500;" + g1 + "Gewerbesteuer=E:616875"
+            << QStringLiteral("Par35.Anzahl=1;Par35.Ermaessigung=616875;FestzusetzendeEinkommensteuer=2719425")
+            << QStringList();
+        QTest::newRow("one business as before")
+            << koeln + g1 + "Gewinn=E:6000000;" + g1 + "Messbetrag=E:124250;" + g1 + "Gewerbesteuer=E:310625"
+            << QStringLiteral("Par35.Anzahl=1;Par35.Ermaessigung=310625;FestzusetzendeEinkommensteuer=1345675;"
+                              "Solidaritaetszuschlag=74012;ZahlungErstattungAbschlusszahlung=-1419687")
+            << QStringList();
+        QTest::newRow("the second business with a loss")
+            << koeln + erster300 + g2 + "Gewinn=E:-1000000"
+            << QStringLiteral("Gewerbebetrieb[0].Einkuenfte=5000000;ZuVersteuerndesEinkommen=4996400;TariflicheEinkommensteuer=1241700;"
+                              "Par35.Betrieb[1].Messbetrag=0;Par35.Betrieb[1].Anrechenbar=0;Par35.Hoechstbetrag=1241700;"
+                              "Par35.Ermaessigung=372750;FestzusetzendeEinkommensteuer=868950;Solidaritaetszuschlag=47792;"
+                              "ZahlungErstattungAbschlusszahlung=-916742;Par35.GewerbesteuerAngenommen=0")
+            << QStringList();
+        QTest::newRow("the second business's trade tax not entered: assumed and named")
+            << koeln + erster300 + g2 + "Gewinn=E:4000000;" + g2 + "Messbetrag=E:54250"
+            << QStringLiteral("Par35.Betrieb[0].GewerbesteuerAngenommen=0;Par35.Betrieb[1].GewerbesteuerAngenommen=1;"
+                              "Par35.Betrieb[1].Gewerbesteuer=206150;Par35.Ermaessigung=578900;FestzusetzendeEinkommensteuer=2757400;"
+                              "Par35.GewerbesteuerAngenommen=1")
+            << QStringList{g2 + QStringLiteral("Gewerbesteuer")};
+        // A couple: the husband's business at 300 %, the wife's two (450 %
+        // and a loss); each person's businesses on their own pages.
+        const QString f1 = QStringLiteral("Ge_[F]\\Ge0001_\\");
+        const QString f2 = QStringLiteral("Ge_[F]\\Ge0001_[1]\\");
+        QTest::newRow("a couple, the wife with two businesses")
+            << koeln + "Aa_[M]\\Aa0001_\\aa1_Familienstand=I:1;Aa_[M]\\Aa0006_\\aa6_Vorname=Anna;" + erster300 + f1
+                   + "Gewinn=E:4000000;" + f1 + "Messbetrag=E:54250;" + f1 + "Gewerbesteuer=E:244125;" + f2 + "Gewinn=E:-1000000"
+            << QStringLiteral("Gewerbebetrieb[0].Einkuenfte=6000000;Gewerbebetrieb[1].Einkuenfte=3000000;ZuVersteuerndesEinkommen=8992800;"
+                              "TariflicheEinkommensteuer=2096400;Par35.Anzahl=3;Par35.Betrieb[1].Anrechenbar=206150;"
+                              "Par35.Betrieb[2].Anrechenbar=0;Par35.Hoechstbetrag=2096400;Par35.Ermaessigung=578900;"
+                              "FestzusetzendeEinkommensteuer=1517500;Solidaritaetszuschlag=83462;"
+                              "ZahlungErstattungAbschlusszahlung=-1600962")
+            << QStringList();
+    }
+    void tradeTaxCreditPerBusiness()
+    {
+        QFETCH(QString, felder);
+        QFETCH(QString, erwartet);
+        QFETCH(QStringList, offen);
+        Steuer* fall = kx_neuesProjekt(kSlot);
+        fall->setSteuerjahr(2018);
+        setzeFelder(fall, felder);
+        TSteuer* t = rechne();
+        QVERIFY(t);
+        QCOMPARE(t->nichtBeruecksichtigt(), offen);
+        vergleiche(t, erwartet);
+    }
+
     // Hand-worked cases of docs/taxcalc.md ("Worked by hand: widowhood, the
     // relief's answers and prepayments paid", 2018, Berlin, no church):
     // what the computation gives and what it lists as left aside.
