@@ -6,10 +6,10 @@
 #include <platform/casefile/casetakeover.h>
 #include <platform/core/datenbase.h>
 #include <platform/core/formpaths.h>
-#include <platform/core/projektindex.h>
 #include <platform/core/globalinst.h>
 #include <platform/core/identifikator.h>
 #include <platform/core/kxformfield.h>
+#include <platform/core/projektindex.h>
 #include <platform/elster/ericdatacontainer.h>
 #include <platform/expressions/parserreplace.h>
 #include <platform/expressions/parserstruct.h>
