@@ -23,19 +23,6 @@
 
 namespace {
 
-constexpr quint32 ModeFahrtenbuch = 0x4000000;
-constexpr quint32 ModeZuzahlung = 0x80000;
-constexpr quint32 ModePrognose = 0x10000;
-constexpr quint32 ModeEue = 0x200;
-constexpr quint32 ModeGehalt = 0x4000;
-constexpr quint32 ModeUstVa = 0x20000;
-constexpr quint32 ModeMinijob = 0x100000;
-constexpr quint32 ModeGef = 0x8;
-constexpr quint32 ModeFreibetrag = 0x2;
-constexpr quint32 Mode1024 = 0x400;
-constexpr quint32 Mode2048 = 0x800;
-constexpr quint32 ModeEstModul = 0x10035;
-
 kxQvkMainWindow* quonWindow(kxCommonMainWindow* window)
 {
     return qobject_cast<kxQvkMainWindow*>(window);
@@ -248,11 +235,11 @@ int ViewController::command(kxCommandEvt* event)
 
 int ViewController::showMainViewer(quint16 id)
 {
-    if (KLT::Project::isModiActive(ModeFahrtenbuch | ModeZuzahlung | ModePrognose | ModeEue))
+    if (KLT::Project::isModiActive(FAHRTENBUCH | ZUZAHLUNG | PROGNOSE | EUE))
         return 1;
-    if (KLT::Project::isModiActive(ModeGehalt)) {
+    if (KLT::Project::isModiActive(GEHALT)) {
         recalculate(mainWindow());
-    } else if (KLT::Project::isModiActive(ModeUstVa | ModeMinijob)) {
+    } else if (KLT::Project::isModiActive(USTVA | MINIJOB)) {
         kxOptionsGlobal::updateOptionData(DatenTyp(1u), QStringLiteral("Abgabeart"), QStringLiteral("Printer"));
         recalculate(mainWindow());
     }
@@ -291,12 +278,12 @@ int ViewController::showComputation(quint16 id)
     GlobalInst& global = GlobalInst::instance();
     const unsigned flagBefore = global.GetSteuerberechnungFlag();
     declSlist<Identifikator> list;
-    if (KLT::Project::isModiActive(ModeGef)) {
+    if (KLT::Project::isModiActive(GEF_ONLY)) {
         recalculate(mainWindow());
         if (auto* content = dynamic_cast<FormularType*>(getFInhalt(false)))
             content->AllgAnlagen(BESITZER_BEIDE)->delAnlage(2499);
         list.append(new Identifikator(2499, 1, BESITZER_BEIDE, 1, 0));
-    } else if (KLT::Project::isModiActive(Mode1024)) {
+    } else if (KLT::Project::isModiActive(STEUERPLANUNG)) {
         recalculate(mainWindow());
         if (auto* content = dynamic_cast<FormularType*>(getFInhalt(false))) {
             for (int annex : {2522, 2523}) {
@@ -309,12 +296,12 @@ int ViewController::showComputation(quint16 id)
     } else {
         const unsigned flag = id == viewcmd::ComputationDetail ? (flagBefore | 0x10) : flagBefore;
         global.SetSteuerberechnungFlag(flag);
-        if (KLT::Project::isModiActive(Mode2048)
-            || (!KLT::Project::isModiActive(ModeFreibetrag) && flag != flagBefore))
+        if (KLT::Project::isModiActive(STEUER_2048)
+            || (!KLT::Project::isModiActive(FREIBETRAG) && flag != flagBefore))
             recalculate(mainWindow());
-        if (KLT::Project::isModiActive(ModeFreibetrag | ModeGehalt)) {
+        if (KLT::Project::isModiActive(FREIBETRAG | GEHALT)) {
             // Wage-tax reduction and salary calculator: the wage-tax computation.
-            if (KLT::Project::isModiActive(ModeFreibetrag) && currentFInhalt())
+            if (KLT::Project::isModiActive(FREIBETRAG) && currentFInhalt())
                 if (ZeigeLohnsteuer* zl = KLT::global::getLohnsteuerberechnungPtr_global(false, ProjektIndex::activeIndex()))
                     zl->setModus(0);
             QuonTaxCalc::computeLohnsteuerActiveCase();
@@ -340,7 +327,7 @@ int ViewController::showComputation(quint16 id)
     }
     list.deleteAll();
 
-    if (id == viewcmd::ComputationDetail && !KLT::Project::isModiActive(Mode1024 | Mode2048))
+    if (id == viewcmd::ComputationDetail && !KLT::Project::isModiActive(STEUERPLANUNG | STEUER_2048))
         global.SetSteuerberechnungFlag(flagBefore);
     return 1;
 }
