@@ -6,6 +6,7 @@
 #include <mainapp/commands/commandids.h>
 #include <mainapp/commands/namedactions.h>
 #include <mainapp/commands/viewcommandids.h>
+#include <mainapp/filing/submissionchecklist.h>
 #include <mainapp/startcenter/filterdlg.h>
 #include <mainapp/window/help.h>
 #include <mainapp/window/kxcalendar.h>
@@ -385,7 +386,9 @@ void kxQvkMainWindow::showAbgabeCheckliste()
     kxOptionsGlobal::updateOptionDataNotPersistent(DatenTyp(1), QStringLiteral("FormularApp::doNotUpdatePrinttitles"),
                                                    sPrivate);
     declSlist<Identifikator> pages;
-    pages.append(new Identifikator(29999, 0, person, 1, 0));
+    auto* checklist = new Identifikator(SubmissionChecklist::FormNr, 0, person, 1, 0);
+    checklist->setTitel(SubmissionChecklist::title());
+    pages.append(checklist);
     showViewerSeiten(pages, 18, 0);
     pages.deleteAll();
 }

@@ -20,6 +20,7 @@
 #include <mainapp/developer/devsmalldialogs.h>
 #include <mainapp/developer/devtools.h>
 #include <mainapp/filing/plausisources.h>
+#include <mainapp/filing/submissionchecklist.h>
 #include <mainapp/filing/submissionrecords.h>
 #include <mainapp/filing/ustvaabgabe.h>
 #include <mainapp/filter/themefilterentry.h>
@@ -69,6 +70,7 @@
 #include <platform/gui/formularapp.h>
 #include <platform/gui/kxcommonapplication.h>
 #include <platform/gui/kxfensterstack.h>
+#include <platform/gui/kxformview.h>
 #include <platform/gui/kxmainwidgetfactory.h>
 #include <platform/gui/kxmessagebridge.h>
 #include <platform/gui/kxnaviview.h>
@@ -233,6 +235,8 @@ void registerForms()
     installFormSchema();
     for (const FormRecord& form : formTable())
         kxFormPaths::registerForm(form.formNr, form.path);
+    // The submission's checklist is worked out from the case as it is shown.
+    kxFormView::setComputedPageHook(SubmissionChecklist::lines);
     kxFormSchemas::setRecordSchemaHook([](const QString& path) -> const kxRecordSchema* {
         const FormSchema* schema = FormSchema::instance();
         return schema ? schema->recordFor(path) : nullptr;

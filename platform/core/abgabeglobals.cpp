@@ -235,30 +235,43 @@ double AbgabeGlobals::spendenNachweisgrenze(int steuerjahr)
 
 bool AbgabeGlobals::belegeNotwendig(ProjektIndex index, BesitzerType besitzer)
 {
+    return !belege(index, besitzer).isEmpty();
+}
+
+QStringList AbgabeGlobals::belege(ProjektIndex index, BesitzerType besitzer)
+{
+    QStringList belege;
     Steuer* fall = GetSteuerPtr(index);
     if (!fall)
-        return false;
+        return belege;
     const int jahr = fall->getSteuerjahr() > 0 ? fall->getSteuerjahr() : GlobalInst::instance().getSteuerjahr();
     const DatenBase* sonder = fall->GetDB(QStringLiteral("So_[M]\\So0001_"));
     if (amountOf(sonder, "Spenden") + amountOf(sonder, "Parteispenden") > spendenNachweisgrenze(jahr))
-        return true;
+        belege << QStringLiteral("Zuwendungsbestätigungen (über %1 €)")
+                      .arg(int(spendenNachweisgrenze(jahr)));
     if (amountOf(fall->GetDB(QStringLiteral("Ab_[M]\\Ab0001_")), "Aufwendungen") > 0)
-        return true;
+        belege << QStringLiteral("Nachweise: außergewöhnliche Belastungen");
     const PersonenList* pn = PN(index);
     if (!pn)
-        return false;
+        return belege;
     auto behindert = [pn](int i) {
         const Person* p = pn->getPerson(i);
         return p && p->getGradBehinderung() > 0;
     };
+    auto nachweis = [pn](int i) {
+        const Person* p = pn->getPerson(i);
+        const QString name = p ? p->getVorname().trimmed() : QString();
+        return name.isEmpty() ? QStringLiteral("Nachweis der Behinderung")
+                              : QStringLiteral("Nachweis der Behinderung (%1)").arg(name);
+    };
     if (besitzer != BESITZER_EHEGATTE && behindert(0))
-        return true;
+        belege << nachweis(0);
     if (besitzer != BESITZER_STPFL && pn->getStpflVerheiratet() && behindert(1))
-        return true;
+        belege << nachweis(1);
     for (int i = 2; pn->getPerson(i); ++i)
         if (behindert(i))
-            return true;
-    return false;
+            belege << nachweis(i);
+    return belege;
 }
 
 bool AbgabeGlobals::formularAnlagenNotwendig(ProjektIndex index, BesitzerType besitzer)

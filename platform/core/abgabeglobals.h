@@ -84,6 +84,9 @@ public:
     // donation and burden records are kept for the couple and count for
     // every person.
     static bool belegeNotwendig(ProjektIndex index, BesitzerType besitzer);
+    // The receipts themselves, each as the user reads it on the submission's
+    // checklist; empty where none is wanted.
+    static QStringList belege(ProjektIndex index, BesitzerType besitzer);
     // The amount up to which a donation is proved by the bank statement:
     // 300 € for donations from 2020 on, 200 € before.
     static double spendenNachweisgrenze(int steuerjahr);

@@ -156,6 +156,19 @@ private:
     std::unique_ptr<DatenBase> m_removed;
 };
 
+namespace {
+kxFormView::ComputedPage& computedPage()
+{
+    static kxFormView::ComputedPage hook;
+    return hook;
+}
+} // namespace
+
+void kxFormView::setComputedPageHook(ComputedPage hook)
+{
+    computedPage() = std::move(hook);
+}
+
 kxFormView::kxFormView(QWidget* parent) : QTableWidget(0, 3, parent)
 {
     setObjectName(QStringLiteral("kxFormView"));
@@ -264,6 +277,13 @@ void kxFormView::showPages(const QList<Identifikator>& pages)
                 addRow(row, base, f.label, QString());
             }
             continue;
+        }
+        if (records.isEmpty() && computedPage()) {
+            const QList<QPair<QString, QString>> lines = computedPage()(page);
+            for (const auto& line : lines)
+                addRow(row, base, line.first, line.second);
+            if (!lines.isEmpty())
+                continue;
         }
         if (records.isEmpty()) {
             // A page without record data still shows, so the user sees which form it is.

@@ -4,11 +4,15 @@
 #include <platform/core/identifikator.h>
 #include <platform/core/kxformfield.h>
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTableWidget>
 #include <QUndoStack>
 #include <QVector>
+
+#include <functional>
 
 class DatenTyp;
 class Steuer;
@@ -26,6 +30,11 @@ class kxFormView : public QTableWidget
 public:
     explicit kxFormView(QWidget* parent);
     ~kxFormView() override;
+    // Pages that hold no record of the case but lines the program works out
+    // as they are shown (the submission's checklist): the lines (label,
+    // text) of a page, empty for every other page. Set at start-up.
+    using ComputedPage = std::function<QList<QPair<QString, QString>>(const Identifikator& page)>;
+    static void setComputedPageHook(ComputedPage hook);
     // Fills the rows from the pages' records in the active case.
     void showPages(const QList<Identifikator>& pages);
     // Reads the values of the shown pages again.
