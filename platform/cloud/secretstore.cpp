@@ -42,7 +42,7 @@ QKeychain::Error runJob(KeychainJob job, const QString& service, const QString& 
         return QKeychain::OtherError;
     }
     if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
-        kx_logInfo(QStringLiteral("Schlüsselbund nicht verfügbar (%1).").arg(error));
+        kx_logInfo(QStringLiteral("Der Schlüsselbund meldet den Fehler %1.").arg(error));
     return QKeychain::Error(error);
 }
 
